@@ -1,0 +1,23 @@
+// The format writers. Each creates the destination ("wb"), converts the
+// image to the depth it needs, streams the rows and closes the file; true
+// when the file is complete. One unit each.
+#pragma once
+
+#include <string>
+
+#include "convert/kit_image.h"
+
+namespace tamberlo::kit {
+
+bool WriteBmp(const std::string& path, const KitImage& image, int depth);
+bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
+               int optimise, int smoothing);
+bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size);
+bool WriteTiff(const std::string& path, const KitImage& image, int depth);
+// kind: 1 (PBM), 8 (PGM) or 24 (PPM).
+bool WritePnm(const std::string& path, const KitImage& image, int kind, bool plain);
+bool WritePcx(const std::string& path, const KitImage& image, int depth);
+bool WritePic(const std::string& path, const KitImage& image, int depth);
+bool WriteSgi(const std::string& path, const KitImage& image);
+
+}  // namespace tamberlo::kit
