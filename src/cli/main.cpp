@@ -1,1 +1,48 @@
-int main() { return 2; }
+// tamberlo-cli: the slicing engine and the conversion kit without a window.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+
+#ifndef TAMBERLO_VERSION
+#define TAMBERLO_VERSION "0.1"
+#endif
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: tamberlo-cli COMMAND [ARGS...]\n"
+      "\n"
+      "Commands:\n"
+      "  slice FILE... [options]      cut images into row and column slices\n"
+      "  convert SRC DST --to FORMAT  convert one image file\n"
+      "\n"
+      "Run 'tamberlo-cli COMMAND --help' for the options of a command.\n"
+      "  --help       show this help\n"
+      "  --version    show the version\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  const char* command = argv[1];
+  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
+      std::strcmp(command, "help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
+    std::printf("tamberlo-cli %s\n", TAMBERLO_VERSION);
+    return 0;
+  }
+  if (std::strcmp(command, "convert") == 0) return tamberlo::cli::RunConvert(argc - 2, argv + 2);
+  if (std::strcmp(command, "slice") == 0) return tamberlo::cli::RunSlice(argc - 2, argv + 2);
+  std::fprintf(stderr, "tamberlo-cli: unknown command '%s' (try --help)\n", command);
+  return 2;
+}
