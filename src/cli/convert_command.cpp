@@ -1,6 +1,222 @@
-// placeholder, replaced by the real command
+// tamberlo-cli convert SRC DST --to FORMAT [options]
+//
+// Exit codes: 0 converted; 1 the conversion failed (missing or undecodable
+// source, destination not written); 2 usage error. Option values are handed
+// to the kit operation unchanged, and the operation is the one judge of their
+// range: its "bad arguments" answer (for example --quality 0) is reported with
+// its text and exit code 2, since it is the command line that was wrong.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "cli/commands.h"
+#include "convert/kit.h"
+
 namespace tamberlo::cli {
-int RunConvert(int, char**) { std::fputs("tamberlo-cli: convert is not built yet\n", stderr); return 2; }
+
+namespace {
+
+namespace kit = tamberlo::kit;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintConvertUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: tamberlo-cli convert SRC DST --to FORMAT [options]\n"
+      "\n"
+      "Decodes SRC (JPEG, 24-bit BMP, TIFF, PNG, PCX or Photo CD, recognised by\n"
+      "content) and writes it to DST in FORMAT.\n"
+      "\n"
+      "FORMAT: jpg png bmp tif ppm pgm pbm pcx pic sgi\n"
+      "\n"
+      "Options:\n"
+      "  --to FORMAT       output format (required)\n"
+      "  --quality N       jpg: quality 1-100 (default 100)\n"
+      "  --smoothing N     jpg: smoothing 0-100 (default 0)\n"
+      "  --no-optimise     jpg: standard instead of optimised Huffman tables\n"
+      "  --grey            jpg, tif: write greyscale\n"
+      "  --plain           ppm, pgm: write the plain (text) variant; pbm is always plain\n"
+      "  --help            show this help\n"
+      "\n"
+      "Prints nothing on success. Exit status: 0 converted, 1 conversion failed,\n"
+      "2 usage error.\n",
+      out);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tamberlo-cli: convert: %s (try 'tamberlo-cli convert --help')\n",
+               message.c_str());
+  return kExitUsage;
+}
+
+bool ParseInt(const char* text, int& value) {
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+struct FormatName {
+  const char* name;
+  kit::Format format;
+};
+constexpr FormatName kFormats[] = {
+    {"jpg", kit::Format::kJpeg}, {"jpeg", kit::Format::kJpeg}, {"png", kit::Format::kPng},
+    {"bmp", kit::Format::kBmp},  {"tif", kit::Format::kTiff},  {"tiff", kit::Format::kTiff},
+    {"ppm", kit::Format::kPpm},  {"pgm", kit::Format::kPgm},   {"pbm", kit::Format::kPbm},
+    {"pcx", kit::Format::kPcx},  {"pic", kit::Format::kPic},   {"sgi", kit::Format::kSgi},
+};
+
+struct Request {
+  const char* source = nullptr;
+  const char* destination = nullptr;
+  const char* format_name = nullptr;
+  kit::Format format = kit::Format::kBmp;
+  const char* quality = nullptr;
+  const char* smoothing = nullptr;
+  bool no_optimise = false;
+  bool grey = false;
+  bool plain = false;
+};
+
+// Runs the operation of the requested format; returns its result code.
+int RunOperation(const Request& r, int quality, int smoothing) {
+  switch (r.format) {
+    case kit::Format::kJpeg:
+      return kit::ConvertToJpeg(r.source, r.destination, r.grey ? 1 : 0, quality,
+                                r.no_optimise ? 0 : 1, smoothing);
+    case kit::Format::kPng:
+      return kit::ConvertToPng(r.source, r.destination, 24);
+    case kit::Format::kBmp:
+      return kit::ConvertToBmp(r.source, r.destination);
+    case kit::Format::kTiff:
+      return kit::ConvertToTiff(r.source, r.destination, r.grey ? 1 : 0);
+    case kit::Format::kPpm:
+      return kit::ConvertToPpm(r.source, r.destination, r.plain ? 0 : 1);
+    case kit::Format::kPgm:
+      return kit::ConvertToPgm(r.source, r.destination, r.plain ? 0 : 1);
+    case kit::Format::kPbm:
+      return kit::ConvertToPbm(r.source, r.destination);
+    case kit::Format::kPcx:
+      return kit::ConvertToPcx(r.source, r.destination);
+    case kit::Format::kPic:
+      return kit::ConvertToPic(r.source, r.destination);
+    case kit::Format::kSgi:
+      return kit::ConvertToSgi(r.source, r.destination);
+  }
+  return kit::kBadArguments;
+}
+
+}  // namespace
+
+int RunConvert(int argc, char** argv) {
+  Request r;
+  const char* positional[2] = {};
+  int positional_count = 0;
+  bool options_done = false;
+
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      if (positional_count == 2) return UsageError("unexpected argument '" + std::string(arg) + "'");
+      positional[positional_count++] = argv[i];
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    // "--name=value" or "--name value" for the options that take a value.
+    std::string name(arg);
+    const char* value = nullptr;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = argv[i] + eq + 1;
+      name.resize(eq);
+    }
+    const bool takes_value = name == "--to" || name == "--quality" || name == "--smoothing";
+    if (takes_value && value == nullptr) {
+      if (i + 1 >= argc) return UsageError("option '" + name + "' needs a value");
+      value = argv[++i];
+    } else if (!takes_value && value != nullptr) {
+      return UsageError("option '" + name + "' takes no value");
+    }
+
+    if (name == "--help" || name == "-h") {
+      PrintConvertUsage(stdout);
+      return kExitOk;
+    } else if (name == "--to") {
+      r.format_name = value;
+    } else if (name == "--quality") {
+      r.quality = value;
+    } else if (name == "--smoothing") {
+      r.smoothing = value;
+    } else if (name == "--no-optimise" || name == "--no-optimize") {
+      r.no_optimise = true;
+    } else if (name == "--grey" || name == "--gray") {
+      r.grey = true;
+    } else if (name == "--plain") {
+      r.plain = true;
+    } else {
+      return UsageError("unknown option '" + name + "'");
+    }
+  }
+
+  if (positional_count < 2) return UsageError("needs a source and a destination file");
+  r.source = positional[0];
+  r.destination = positional[1];
+  if (r.format_name == nullptr) return UsageError("needs --to FORMAT");
+  bool known = false;
+  for (const FormatName& f : kFormats) {
+    if (std::strcmp(f.name, r.format_name) == 0) {
+      r.format = f.format;
+      known = true;
+    }
+  }
+  if (!known) return UsageError("unknown format '" + std::string(r.format_name) + "'");
+
+  const bool jpeg = r.format == kit::Format::kJpeg;
+  if ((r.quality || r.smoothing || r.no_optimise) && !jpeg) {
+    return UsageError("--quality, --smoothing and --no-optimise apply to jpg only");
+  }
+  if (r.grey && !jpeg && r.format != kit::Format::kTiff) {
+    return UsageError("--grey applies to jpg and tif only");
+  }
+  if (r.plain && r.format != kit::Format::kPpm && r.format != kit::Format::kPgm &&
+      r.format != kit::Format::kPbm) {
+    return UsageError("--plain applies to ppm, pgm and pbm only");
+  }
+  int quality = 100;
+  int smoothing = 0;
+  if (r.quality && !ParseInt(r.quality, quality)) {
+    return UsageError("--quality needs a whole number, not '" + std::string(r.quality) + "'");
+  }
+  if (r.smoothing && !ParseInt(r.smoothing, smoothing)) {
+    return UsageError("--smoothing needs a whole number, not '" + std::string(r.smoothing) + "'");
+  }
+
+  const int code = RunOperation(r, quality, smoothing);
+  switch (code) {
+    case kit::kSuccess:
+      return kExitOk;
+    case kit::kBadArguments:
+      std::fprintf(stderr, "tamberlo-cli: convert: %s\n", kit::ResultText(code));
+      return kExitUsage;
+    case kit::kWriteFailed:
+      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.destination, kit::ResultText(code));
+      return kExitFailed;
+    default:
+      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.source, kit::ResultText(code));
+      return kExitFailed;
+  }
+}
+
 }  // namespace tamberlo::cli
