@@ -1,0 +1,159 @@
+// PNG reader: libpng with samples unpacked to one byte each. Palette files
+// become 8-bit images with the file's palette, grey files 8-bit grey (1, 2
+// and 4-bit levels spread over 0..255, the alpha of grey-with-alpha files
+// dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
+// 16-bit files are refused. Transparency chunks are not applied.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "convert/png_shared.h"
+#include "convert/reader.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+// Ancillary chunks (text, profiles) larger than this are refused by libpng.
+constexpr png_alloc_size_t kChunkMallocMax = 8000000;
+
+// Gamma assumed when the file names none, and for sRGB files.
+constexpr double kDefaultFileGamma = 0.45455;
+constexpr double kScreenGamma = 2.2;
+
+void ReadData(png_structp png, png_bytep data, size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, file) != length) png_error(png, "reading png image error");
+}
+
+class PngReader final : public Reader {
+ public:
+  ~PngReader() override { Reset(); }
+
+  bool Open(const std::string& path, KitImage* target) override {
+    Reset();
+    if (target == nullptr) return false;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) return false;
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngio::JumpBack,
+                                  pngio::IgnoreWarning);
+    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    if (info_ == nullptr || !ReadHeader()) {
+      Reset();
+      return false;
+    }
+    path_ = path;
+    target_ = target;
+    return true;
+  }
+
+  bool Decode() override {
+    bool ok = target_ != nullptr && png_ != nullptr && width_ <= INT32_MAX &&
+              height_ <= INT32_MAX &&
+              target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), bpp_,
+                                palette_size_);
+    if (ok && palette_size_ > 0) ok = CopyPalette();
+    ok = ok && ReadImage();
+    Reset();
+    return ok;
+  }
+
+  void Reset() override {
+    if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
+    png_ = nullptr;
+    info_ = nullptr;
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    target_ = nullptr;
+    path_.clear();
+    width_ = height_ = 0;
+    bpp_ = palette_size_ = 0;
+  }
+
+ private:
+  // libpng's state and everything the steps learn live in members, so nothing
+  // local to the functions below is modified between setjmp and a jump back.
+  bool ReadHeader() {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    // Width and height are limited by the kit image, which is allocated before
+    // libpng sizes its row buffers: lift the library's own default limits.
+    png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_malloc_max(png_, kChunkMallocMax);
+    png_set_read_fn(png_, file_, ReadData);
+    png_read_info(png_, info_);
+    png_get_IHDR(png_, info_, &width_, &height_, &bit_depth_, &colour_type_, nullptr, nullptr,
+                 nullptr);
+    if (bit_depth_ > 8) return false;
+    png_set_packing(png_);
+    if (colour_type_ == PNG_COLOR_TYPE_PALETTE) {
+      png_colorp palette = nullptr;
+      int count = 0;
+      if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count < 1) return false;
+      bpp_ = 8;
+      palette_size_ = count;
+    } else if ((colour_type_ & PNG_COLOR_MASK_COLOR) != 0) {
+      bpp_ = (colour_type_ & PNG_COLOR_MASK_ALPHA) != 0 ? 32 : 24;
+    } else {
+      bpp_ = 8;
+      if (bit_depth_ < 8) png_set_expand_gray_1_2_4_to_8(png_);
+      // Grey with alpha: keep the grey level, one byte per pixel.
+      if ((colour_type_ & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png_);
+    }
+    return true;
+  }
+
+  bool CopyPalette() {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count != palette_size_ ||
+        count > 256) {
+      return false;
+    }
+    for (int i = 0; i < count; ++i) {
+      target_->palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    }
+    return true;
+  }
+
+  bool ReadImage() {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    double file_gamma = kDefaultFileGamma;
+    if (png_get_valid(png_, info_, PNG_INFO_sRGB) == 0) {
+      double stored = 0;
+      if (png_get_gAMA(png_, info_, &stored) != 0 && stored > 0) file_gamma = stored;
+    }
+    // libpng corrects only when screen gamma times file gamma is more than
+    // 0.05 away from 1, so files at (or without) 1/2.2 pass through unchanged.
+    png_set_gamma(png_, kScreenGamma, file_gamma);
+    png_set_swap_alpha(png_);
+    const int passes = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    // The transformations above must give exactly one kit image row per row.
+    if (png_get_rowbytes(png_, info_) != target_->stride()) return false;
+    for (int pass = 0; pass < passes; ++pass) {
+      for (png_uint_32 r = 0; r < height_; ++r) {
+        png_read_row(png_, target_->row(static_cast<int32_t>(r)), nullptr);
+      }
+    }
+    png_read_end(png_, nullptr);
+    return true;
+  }
+
+  std::FILE* file_ = nullptr;
+  KitImage* target_ = nullptr;
+  std::string path_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 width_ = 0;
+  png_uint_32 height_ = 0;
+  int bit_depth_ = 0;
+  int colour_type_ = 0;
+  int bpp_ = 0;
+  int palette_size_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Reader> MakePngReader() { return std::make_unique<PngReader>(); }
+
+}  // namespace tamberlo::kit

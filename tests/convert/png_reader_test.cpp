@@ -1,0 +1,256 @@
+// PNG reader: files from encoders that are not ours (tests/data/convert/
+// png_fixtures.py) decode to the pattern they hold, in the kit image form the
+// colour type calls for; 16-bit files are refused; broken and hostile files
+// fail cleanly.
+#include <zlib.h>
+
+#include <cmath>
+#include <string>
+
+#include "convert/kit.h"
+#include "png_jpeg_tiff_support.h"
+
+namespace tamberlo::kit {
+namespace {
+
+using namespace codectest;
+
+constexpr int kW = 13, kH = 7;
+
+enum class Expect { kRgb, kArgb, kGrey, kGreyLevels, kPalette };
+
+struct DecodeCase {
+  const char* file;
+  Expect expect;
+  int param;  // kGreyLevels: bit depth; kPalette: palette size
+};
+
+class PngDecodes : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PngDecodes, ToThePatternItHolds) {
+  const DecodeCase& c = GetParam();
+  KitImage image;
+  auto reader = MakePngReader();
+  ASSERT_EQ(ReadWith(*reader, Fixture(c.file), image), "ok");
+  ASSERT_EQ(image.width(), kW);
+  ASSERT_EQ(image.height(), kH);
+  const int bpp = c.expect == Expect::kRgb ? 24 : c.expect == Expect::kArgb ? 32 : 8;
+  ASSERT_EQ(image.bpp(), bpp);
+  ASSERT_EQ(image.palette_size(), c.expect == Expect::kPalette ? c.param : 0);
+  for (int i = 0; i < image.palette_size(); ++i) {
+    const Rgb e = PatternPaletteEntry(i);
+    ASSERT_EQ((Rgb{image.palette[i].r, image.palette[i].g, image.palette[i].b}), e) << i;
+  }
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = image.row(y) + x * (bpp / 8);
+      switch (c.expect) {
+        case Expect::kRgb:
+          ASSERT_EQ(PixelRgb(image, x, y), PatternRgb(x, y)) << x << "," << y;
+          break;
+        case Expect::kArgb:
+          ASSERT_EQ(p[0], PatternAlpha(x, y)) << x << "," << y;
+          ASSERT_EQ((Rgb{p[1], p[2], p[3]}), PatternRgb(x, y)) << x << "," << y;
+          break;
+        case Expect::kGrey:
+          ASSERT_EQ(p[0], PatternGrey(x, y)) << x << "," << y;
+          break;
+        case Expect::kGreyLevels: {
+          const int top = (1 << c.param) - 1;
+          ASSERT_EQ(p[0], (x + 2 * y) % (top + 1) * 255 / top) << x << "," << y;
+          break;
+        }
+        case Expect::kPalette:
+          ASSERT_EQ(p[0], PatternIndex(x, y, c.param)) << x << "," << y;
+          break;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PngDecodes,
+    testing::Values(
+        // RGB, its interlaced twins and its gamma twins: no correction near 1/2.2.
+        DecodeCase{"png_rgb.png", Expect::kRgb, 0},
+        DecodeCase{"png_rgb_adam7.png", Expect::kRgb, 0},
+        DecodeCase{"png_rgb_adam7_im.png", Expect::kRgb, 0},
+        DecodeCase{"png_rgb_gamma_45455.png", Expect::kRgb, 0},
+        DecodeCase{"png_rgb_srgb.png", Expect::kRgb, 0},
+        DecodeCase{"png_rgb_gamma_47000.png", Expect::kRgb, 0},
+        // Alpha first, as the kit's 32-bit pixels have it.
+        DecodeCase{"png_rgba.png", Expect::kArgb, 0},
+        // Grey with alpha: the alpha is dropped, one byte per pixel.
+        DecodeCase{"png_grey_alpha.png", Expect::kGrey, 0},
+        DecodeCase{"png_grey8.png", Expect::kGrey, 0},
+        DecodeCase{"png_grey1.png", Expect::kGreyLevels, 1},
+        DecodeCase{"png_grey2.png", Expect::kGreyLevels, 2},
+        DecodeCase{"png_grey4.png", Expect::kGreyLevels, 4},
+        DecodeCase{"png_grey1_adam7.png", Expect::kGreyLevels, 1},
+        DecodeCase{"png_grey2_adam7.png", Expect::kGreyLevels, 2},
+        DecodeCase{"png_grey4_adam7.png", Expect::kGreyLevels, 4},
+        DecodeCase{"png_palette4.png", Expect::kPalette, 16},
+        DecodeCase{"png_palette4_adam7.png", Expect::kPalette, 16},
+        DecodeCase{"png_palette8.png", Expect::kPalette, 200},
+        DecodeCase{"png_palette8_adam7.png", Expect::kPalette, 200},
+        // Transparency is not applied: indices and palette stay.
+        DecodeCase{"png_palette8_trns.png", Expect::kPalette, 200}),
+    [](const testing::TestParamInfo<DecodeCase>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
+
+TEST(PngReader, CorrectsAFileGammaFarFromOneOverTwoPointTwo) {
+  KitImage image;
+  auto reader = MakePngReader();
+  ASSERT_EQ(ReadWith(*reader, Fixture("png_rgb_gamma_100000.png"), image), "ok");
+  ASSERT_EQ(image.bpp(), 24);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const Rgb in = PatternRgb(x, y);
+      const Rgb out = PixelRgb(image, x, y);
+      const uint8_t in_c[3] = {in.r, in.g, in.b};
+      const uint8_t out_c[3] = {out.r, out.g, out.b};
+      for (int k = 0; k < 3; ++k) {
+        const double expected = 255.0 * std::pow(in_c[k] / 255.0, 1.0 / 2.2);
+        EXPECT_NEAR(out_c[k], expected, 1.0) << x << "," << y << " channel " << k;
+      }
+    }
+  }
+}
+
+// Builds a PNG byte by byte: chunks with their CRCs.
+Bytes Chunk(const char* kind, const Bytes& data) {
+  Bytes out;
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(n >> s));
+  Bytes body(kind, kind + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  out.insert(out.end(), body.begin(), body.end());
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(crc >> s));
+  return out;
+}
+
+Bytes GreyPng(uint32_t w, uint32_t h, const Bytes& raw_rows) {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  for (uint32_t v : {w, h}) {
+    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
+  }
+  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+  auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
+  append(Chunk("IHDR", ihdr));
+  uLongf size = compressBound(static_cast<uLong>(raw_rows.size()));
+  Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, raw_rows.data(), static_cast<uLong>(raw_rows.size()), 9),
+            Z_OK);
+  packed.resize(size);
+  append(Chunk("IDAT", packed));
+  append(Chunk("IEND", {}));
+  return out;
+}
+
+TEST(PngReader, TakesHeightsBeyondTheLibrarysDefaultLimit) {
+  // 1 x 1,100,000: libpng's own default limit is 1,000,000 rows; the kit's
+  // pixel limit is what bounds a PNG here.
+  constexpr uint32_t kRows = 1100000;
+  Bytes raw(size_t{2} * kRows);
+  for (uint32_t r = 0; r < kRows; ++r) raw[2 * r + 1] = static_cast<uint8_t>(r);
+  ScratchDir dir;
+  WriteBytes(dir.Path("tall.png"), GreyPng(1, kRows, raw));
+  KitImage image;
+  auto reader = MakePngReader();
+  ASSERT_EQ(ReadWith(*reader, dir.Path("tall.png"), image), "ok");
+  ASSERT_EQ(image.height(), static_cast<int32_t>(kRows));
+  EXPECT_EQ(image.row(1000001)[0], static_cast<uint8_t>(1000001));
+}
+
+struct FailCase {
+  const char* name;
+  const char* failing_step;
+  Bytes (*make)();
+};
+
+Bytes Valid() { return ReadBytes(Fixture("png_rgb.png")); }
+size_t ChunkAt(const Bytes& png, const char* kind) {
+  return static_cast<size_t>(std::search(png.begin(), png.end(), kind, kind + 4) - png.begin()) - 4;
+}
+
+class PngFails : public testing::TestWithParam<FailCase> {};
+
+TEST_P(PngFails, CleanlyAtItsStep) {
+  ScratchDir dir;
+  const std::string path = dir.Path("bad.png");
+  WriteBytes(path, GetParam().make());
+  KitImage image;
+  auto reader = MakePngReader();
+  StderrCapture err(dir.Path("stderr.txt"));
+  EXPECT_EQ(ReadWith(*reader, path, image), GetParam().failing_step);
+  EXPECT_EQ(err.Finish(), "");  // no library message reaches the user
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PngFails,
+    testing::Values(
+        FailCase{"Rgb16", "open", [] { return ReadBytes(Fixture("png_rgb16.png")); }},
+        FailCase{"Grey16", "open", [] { return ReadBytes(Fixture("png_grey16.png")); }},
+        FailCase{"NotPng", "open", [] { return ReadBytes(Fixture("jpeg_rgb.jpg")); }},
+        FailCase{"Empty", "open", [] { return Bytes{}; }},
+        FailCase{"CutInIhdr", "open", [] { Bytes b = Valid(); b.resize(20); return b; }},
+        FailCase{"IhdrCrcWrong", "open", [] { Bytes b = Valid(); b[29] ^= 0xFF; return b; }},
+        FailCase{"CutInIdat",
+                 "decode",
+                 [] {
+                   Bytes b = Valid();
+                   b.resize(ChunkAt(b, "IDAT") + 40);
+                   return b;
+                 }},
+        FailCase{"CutBeforeIend",
+                 "decode",
+                 [] {
+                   Bytes b = Valid();
+                   b.resize(ChunkAt(b, "IEND"));
+                   return b;
+                 }},
+        FailCase{"IdatCrcWrong",
+                 "decode",
+                 [] {
+                   Bytes b = Valid();
+                   b[ChunkAt(b, "IEND") - 1] ^= 0xFF;
+                   return b;
+                 }},
+        FailCase{"IdatNotZlib",
+                 "decode",
+                 [] {
+                   Bytes b = Valid();
+                   b[ChunkAt(b, "IDAT") + 8] ^= 0x5A;
+                   b[ChunkAt(b, "IDAT") + 9] ^= 0x5A;
+                   return b;
+                 }},
+        // Hostile sizes: refused by the kit's pixel limit before libpng
+        // sizes anything by them.
+        FailCase{"Ihdr2147483647Square", "decode",
+                 [] { return GreyPng(0x7FFFFFFF, 0x7FFFFFFF, Bytes(2)); }},
+        FailCase{"Ihdr70000Square", "decode", [] { return GreyPng(70000, 70000, Bytes(2)); }}),
+    [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+TEST(PngReader, SixteenBitFilesAreUndecodableForTheKit) {
+  // The PNG reader refuses them at its open step and no later reader takes them.
+  KitImage image;
+  EXPECT_EQ(LoadAnyImage(Fixture("png_rgb16.png"), image), kUndecodable);
+}
+
+TEST(PngReader, CanBeOpenedAgainAfterAReset) {
+  auto reader = MakePngReader();
+  KitImage first, second;
+  ASSERT_TRUE(reader->Open(Fixture("png_rgb.png"), &first));
+  reader->Reset();
+  ASSERT_EQ(ReadWith(*reader, Fixture("png_grey8.png"), second), "ok");
+  EXPECT_EQ(second.bpp(), 8);
+  EXPECT_TRUE(first.Empty());
+}
+
+}  // namespace
+}  // namespace tamberlo::kit
