@@ -1,6 +1,361 @@
-// placeholder, replaced by the real command
+// tamberlo-cli slice FILE... [options]
+//
+// The slicing engine without a window: the settings come from the options
+// and stay fixed for the run; in pixel mode each source's count comes from
+// its own size by the ceiling rule. Exit codes: 0 every slice written; 1 a
+// source could not be read or a slice not written; 2 usage error; 130
+// interrupted (Ctrl-C stops like the abort button: no new row starts).
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
 #include "cli/commands.h"
+#include "export/export_run.h"
+#include "export/formats.h"
+
 namespace tamberlo::cli {
-int RunSlice(int, char**) { std::fputs("tamberlo-cli: slice is not built yet\n", stderr); return 2; }
+
+namespace {
+
+namespace ex = tamberlo::exporter;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+void PrintSliceUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: tamberlo-cli slice FILE... [options]\n"
+      "\n"
+      "Cuts each image into rows along its height and columns across its width and\n"
+      "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
+      "dot; EXT: the format in capitals), next to its source or into --out.\n"
+      "\n"
+      "Division (default: 1 row, 1 column):\n"
+      "  --rows N           N rows of even height\n"
+      "  --row-height PX    rows PX pixels high, the last takes the rest\n"
+      "  --cols N           N columns of even width\n"
+      "  --col-width PX     columns PX pixels wide, the last takes the rest\n"
+      "Processing, in this order:\n"
+      "  --flip-h           mirror each slice left to right\n"
+      "  --flip-v           mirror each slice top to bottom\n"
+      "  --rotate DEG       rotate each slice by DEG degrees (clockwise), black corners\n"
+      "  --grey             turn each slice grey (plain mean of red, green and blue)\n"
+      "Output:\n"
+      "  --format F         jpg png bmp tif ppm pgm pbm pcx pic sgi (default jpg)\n"
+      "  --quality Q        jpg quality 1-100 (default 100; the desktop tool offers\n"
+      "                     100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
+      "  --out DIR          write every slice into DIR (made when missing)\n"
+      "  --jobs N           threads (default: the number of cores)\n"
+      "  --quiet            no progress bar and no summary; errors are still shown\n"
+      "  --help             show this help\n"
+      "\n"
+      "Exit status: 0 every slice written, 1 some source or slice failed,\n"
+      "2 usage error, 130 interrupted.\n",
+      out);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tamberlo-cli: slice: %s (try 'tamberlo-cli slice --help')\n",
+               message.c_str());
+  return kExitUsage;
+}
+
+// A whole decimal number from 1 to 2147483647.
+bool ParseCount(std::string_view text, int32_t& value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 1;
+}
+
+// A finite decimal number, optionally signed.
+bool ParseAngle(std::string_view text, float& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.find_first_of("iInN") != std::string_view::npos) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(value);
+}
+
+struct Options {
+  std::vector<std::string> files;
+  bool rows_by_pixels = false;
+  int32_t rows = 1;
+  int32_t row_height = 0;
+  bool columns_by_pixels = false;
+  int32_t columns = 1;
+  int32_t column_width = 0;
+  bool flip_h = false;
+  bool flip_v = false;
+  bool rotate = false;
+  std::string angle_text;
+  bool grey = false;
+  int format_index = 0;
+  int32_t quality = 100;
+  std::string out;
+  int jobs = 1;
+  bool quiet = false;
+  bool help = false;
+};
+
+// Parses the arguments; an empty text on success, else the usage error.
+std::string Parse(int argc, char** argv, Options& o) {
+  bool rows_given = false, row_height_given = false;
+  bool cols_given = false, col_width_given = false;
+  const unsigned cores = std::thread::hardware_concurrency();
+  o.jobs = cores == 0 ? 1 : static_cast<int>(cores);
+  bool options_done = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      o.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string value;
+    bool has_value = false;
+    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_value = true;
+    }
+    auto take = [&](std::string& out) -> bool {
+      if (has_value) {
+        out = value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    auto flag = [&](bool& target) -> std::string {
+      if (has_value) return "option " + arg + " takes no value";
+      target = true;
+      return {};
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--rows" || arg == "--row-height" || arg == "--cols" ||
+               arg == "--col-width" || arg == "--quality" || arg == "--jobs") {
+      if (!take(text)) return "option " + arg + " needs a value";
+      int32_t n = 0;
+      if (!ParseCount(text, n)) return "option " + arg + " needs a whole number of at least 1, not '" + text + "'";
+      if (arg == "--rows") o.rows = n, rows_given = true;
+      else if (arg == "--row-height") o.row_height = n, row_height_given = true;
+      else if (arg == "--cols") o.columns = n, cols_given = true;
+      else if (arg == "--col-width") o.column_width = n, col_width_given = true;
+      else if (arg == "--jobs") o.jobs = n;
+      else {
+        if (n > 100) return "--quality must be from 1 to 100, not " + text;
+        o.quality = n;
+      }
+    } else if (arg == "--rotate") {
+      if (!take(text)) return "option --rotate needs a value";
+      float angle = 0;
+      if (!ParseAngle(text, angle)) return "--rotate needs a number of degrees, not '" + text + "'";
+      o.rotate = true;
+      o.angle_text = text;
+    } else if (arg == "--format") {
+      if (!take(text)) return "option --format needs a value";
+      const auto index = ex::FormatIndexOf(text);
+      if (!index) return "unknown format '" + text + "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)";
+      o.format_index = *index;
+    } else if (arg == "--out") {
+      if (!take(text)) return "option --out needs a value";
+      if (text.empty()) return "--out needs a folder";
+      o.out = text;
+    } else if (arg == "--flip-h") {
+      if (auto e = flag(o.flip_h); !e.empty()) return e;
+    } else if (arg == "--flip-v") {
+      if (auto e = flag(o.flip_v); !e.empty()) return e;
+    } else if (arg == "--grey") {
+      if (auto e = flag(o.grey); !e.empty()) return e;
+    } else if (arg == "--quiet" || arg == "-q") {
+      if (auto e = flag(o.quiet); !e.empty()) return e;
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+  }
+  if (rows_given && row_height_given) return "use either --rows or --row-height, not both";
+  if (cols_given && col_width_given) return "use either --cols or --col-width, not both";
+  o.rows_by_pixels = row_height_given;
+  o.columns_by_pixels = col_width_given;
+  if (!o.help && o.files.empty()) return "no image files given";
+  return {};
+}
+
+class FixedSettings : public ex::ExportSettings {
+ public:
+  explicit FixedSettings(const Options& o) : o_(o) {}
+  int32_t RowCount() override { return o_.rows; }
+  int32_t ColumnCount() override { return o_.columns; }
+  int32_t RowHeight() override { return o_.row_height; }
+  int32_t ColumnWidth() override { return o_.column_width; }
+  ex::CutMode RowMode() override { return o_.rows_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount; }
+  ex::CutMode ColumnMode() override {
+    return o_.columns_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount;
+  }
+  bool MirrorHorizontal() override { return o_.flip_h; }
+  bool MirrorVertical() override { return o_.flip_v; }
+  bool RotateSlices() override { return o_.rotate; }
+  std::string AngleText() override { return o_.angle_text; }
+  bool Grey() override { return o_.grey; }
+  int FormatIndex() override { return o_.format_index; }
+  std::string FormatText() override { return ex::FormatText(o_.format_index); }
+  int Quality() override { return o_.quality; }
+  bool ToSourceFolder() override { return o_.out.empty(); }
+  int64_t FileCount() override { return static_cast<int64_t>(o_.files.size()); }
+  std::string FileAt(int64_t position) override { return o_.files[static_cast<size_t>(position - 1)]; }
+
+ private:
+  const Options& o_;
+};
+
+class TerminalHooks : public ex::ExportHooks {
+ public:
+  TerminalHooks(const Options& o, bool bar) : o_(o), bar_(bar) {}
+
+  std::string AskOutputFolder() override { return o_.out; }
+
+  void AfterSlice(const ex::ExportProgress& p) override {
+    if (!bar_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
+    last_draw_ = now;
+    const double fraction =
+        p.total > 0 ? std::min(1.0, static_cast<double>(p.counter) / static_cast<double>(p.total)) : 0.0;
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(fraction * kWidth);
+    std::string line = "\r[";
+    line.append(static_cast<size_t>(filled), '#');
+    line.append(static_cast<size_t>(kWidth - filled), '-');
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "] %3d%%  %lld slices  %lld/%lld sources", static_cast<int>(fraction * 100),
+                  static_cast<long long>(p.counter), static_cast<long long>(p.sources_done),
+                  static_cast<long long>(p.source_count));
+    line += tail;
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+  void CloseProgress() override { ClearBar(); }
+
+  void SourceFailed(const ex::SourceFailure& f) override {
+    ClearBar();
+    std::fprintf(stderr, "tamberlo-cli: skipped '%s': %s\n", f.path.c_str(), f.reason.c_str());
+  }
+
+  void SliceFailed(const ex::SliceFailure& f) override {
+    ClearBar();
+    if (f.count == 1) {
+      std::fprintf(stderr, "tamberlo-cli: could not write '%s': %s\n", f.path.c_str(), f.reason.c_str());
+    } else {
+      std::fprintf(stderr, "tamberlo-cli: %lld slices from '%s' on not written: %s\n",
+                   static_cast<long long>(f.count), f.path.c_str(), f.reason.c_str());
+    }
+  }
+
+ private:
+  void ClearBar() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+  const Options& o_;
+  bool bar_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// Makes the folder and its missing parents; an empty text on success.
+std::string MakeFolder(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : "not a folder";
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "not a folder";
+  return {};
+}
+
+}  // namespace
+
+int RunSlice(int argc, char** argv) {
+  Options options;
+  if (const std::string error = Parse(argc, argv, options); !error.empty()) return UsageError(error);
+  if (options.help) {
+    PrintSliceUsage(stdout);
+    return kExitOk;
+  }
+  if (!options.out.empty()) {
+    if (const std::string error = MakeFolder(options.out); !error.empty()) {
+      std::fprintf(stderr, "tamberlo-cli: cannot use the output folder '%s': %s\n", options.out.c_str(),
+                   error.c_str());
+      return kExitFailed;
+    }
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  FixedSettings settings(options);
+  TerminalHooks hooks(options, !options.quiet && isatty(STDERR_FILENO) == 1);
+  ex::ExportOptions run_options;
+  run_options.fixed_settings = true;
+  run_options.jobs = options.jobs;
+  run_options.stop = &g_interrupted;
+
+  g_interrupted.store(false);
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the process at once
+  sigaction(SIGINT, &action, &previous);
+  ex::ExportRun run(settings, hooks, run_options);
+  const ex::ExportSummary summary = run.Run();
+  sigaction(SIGINT, &previous, nullptr);
+
+  const bool interrupted = g_interrupted.load();
+  if (!options.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string line = std::to_string(summary.slices_written) + " slices written, " +
+                       std::to_string(summary.sources_failed) + " sources failed";
+    if (summary.slices_failed > 0) line += ", " + std::to_string(summary.slices_failed) + " slices failed";
+    char time_text[32];
+    std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
+    line += time_text;
+    if (interrupted) line += " (interrupted)";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+  if (interrupted) return kExitInterrupted;
+  return summary.sources_failed > 0 || summary.slices_failed > 0 ? kExitFailed : kExitOk;
+}
+
 }  // namespace tamberlo::cli

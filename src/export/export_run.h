@@ -1,0 +1,150 @@
+// The export run: for every file of the list, decode it, cut it into row
+// strips and slices, post-process each slice and write it in the chosen
+// format as base_row_col.EXT, next to the source or into one folder.
+//
+// Two ways to drive it share the geometry, processing and writing below:
+// - live settings (the desktop tool): every setting is read anew where the
+//   run needs it (counts at every use, pixel sizes once at the start, modes
+//   per strip and slice, mirror, rotation, grey, format and quality per
+//   slice), the hooks run after every slice on the calling thread, and
+//   Abort() sets the total slice count to 0, which the abort test at the
+//   start of the next row notices;
+// - fixed settings (the command line): the settings are read once, pixel
+//   mode takes each source's count from its own size, and slices (and the
+//   next source's decoding) are spread over a pool of threads with output
+//   identical to one thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "export/geometry.h"
+
+namespace tamberlo::exporter {
+
+// Where the run reads its settings; the desktop tool answers from its
+// controls, the command line from its options.
+class ExportSettings {
+ public:
+  virtual ~ExportSettings() = default;
+  virtual int32_t RowCount() = 0;     // the row count box, as an integer
+  virtual int32_t ColumnCount() = 0;  // the column count box
+  virtual int32_t RowHeight() = 0;    // the row height box
+  virtual int32_t ColumnWidth() = 0;  // the column width box
+  virtual CutMode RowMode() = 0;      // count or pixel radio button of the rows
+  virtual CutMode ColumnMode() = 0;
+  virtual bool MirrorHorizontal() = 0;
+  virtual bool MirrorVertical() = 0;
+  virtual bool RotateSlices() = 0;
+  virtual std::string AngleText() = 0;  // read with the angle rule
+  virtual bool Grey() = 0;
+  virtual int FormatIndex() = 0;        // file-type list selection, 0..9
+  virtual std::string FormatText() = 0; // its item text ("JPG" ...): the extension
+  virtual int Quality() = 0;            // JPG quality list value
+  virtual bool ToSourceFolder() = 0;    // write next to each source
+  virtual int64_t FileCount() = 0;      // size of the file list
+  virtual std::string FileAt(int64_t position) = 0;  // entry, 1-based
+};
+
+struct ExportProgress {
+  int64_t counter = 0;  // slices passed through writing so far (failed ones too)
+  int64_t total = 0;    // the total slice count (fixed settings: as known so far)
+  int position = 0;     // trunc((counter / total) * 100) in doubles; 0 when total is 0
+  int64_t sources_done = 0;
+  int64_t source_count = 0;
+};
+
+struct SourceFailure {
+  int64_t position = 0;  // 1-based place in the file list
+  std::string path;
+  std::string reason;
+};
+
+struct SliceFailure {
+  std::string path;   // the slice's file name (the first of them when count > 1)
+  std::string reason;
+  int64_t count = 1;  // empty slices are reported together
+};
+
+// What the run asks of its caller and tells it. Everything has a default
+// that does nothing. With fixed settings and several jobs the calls come
+// from worker threads, one at a time.
+class ExportHooks {
+ public:
+  virtual ~ExportHooks() = default;
+  // The output folder when the slices do not go next to their sources;
+  // empty means cancelled (the run then does nothing).
+  virtual std::string AskOutputFolder() { return {}; }
+  virtual void OpenProgress() {}
+  virtual void CloseProgress() {}
+  // After every slice; the desktop tool moves its bar and lets events run.
+  virtual void AfterSlice(const ExportProgress&) {}
+  // At the end: the output folder (of the last source visited).
+  virtual void OpenFolder(const std::string&) {}
+  virtual void SourceFailed(const SourceFailure&) {}
+  virtual void SliceFailed(const SliceFailure&) {}
+};
+
+enum class SliceRoute {
+  // Decode into the kit image, cut slices out of it and write them with the
+  // kit's in-memory writer.
+  kInMemory,
+  // Convert each source to the conversion source file, load it into a
+  // bitmap object, cut with CopyRect, write each slice to the slice temp
+  // file and convert that. The straightforward path; one thread only.
+  kThroughFiles,
+};
+
+struct ExportOptions {
+  SliceRoute route = SliceRoute::kInMemory;
+  bool fixed_settings = false;
+  int jobs = 1;  // threads for fixed settings; live settings always use one
+  // Polled like Abort() (for a signal handler); may be null.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+struct ExportSummary {
+  bool cancelled = false;  // no output folder was given
+  bool aborted = false;
+  int64_t slices_written = 0;
+  int64_t slices_failed = 0;
+  int64_t sources_failed = 0;
+  int64_t sources_visited = 0;
+  std::string folder;  // the output folder at the end
+};
+
+// trunc((counter / total) * 100) in double precision; 0 when total is 0.
+int ProgressPosition(int64_t counter, int64_t total);
+
+// The slice file name: folder + base name of source + "_" + row + "_" +
+// column + "." + extension.
+std::string SliceFileName(const std::string& folder, const std::string& source, int64_t row,
+                          int64_t column, const std::string& extension);
+
+class ExportRun {
+ public:
+  ExportRun(ExportSettings& settings, ExportHooks& hooks, ExportOptions options = {});
+  ~ExportRun();
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+
+  // ExportSlices: runs to its end and tells what happened.
+  ExportSummary Run();
+  // The abort button: sets the total slice count to 0. Safe from the hooks
+  // and from other threads.
+  void Abort();
+  int64_t TotalSliceCount() const { return total_.load(); }
+
+ private:
+  struct Impl;
+  ExportSettings& settings_;
+  ExportHooks& hooks_;
+  ExportOptions options_;
+  std::atomic<int64_t> total_{0};
+  std::atomic<bool> abort_requested_{false};
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tamberlo::exporter

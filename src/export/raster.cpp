@@ -1,0 +1,139 @@
+#include "export/raster.h"
+
+#include <cstring>
+
+namespace tamberlo::exporter {
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+size_t Stride24(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+
+}  // namespace
+
+bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
+                 int32_t mirror_vertical, kit::KitImage& out) {
+  if (source.bpp() != 24 || columns.Empty() || rows.Empty() || columns.offset < 0 ||
+      rows.offset < 0 || int64_t{columns.offset} + columns.length > source.width() ||
+      int64_t{rows.offset} + rows.length > source.height())
+    return false;
+  if (!out.Allocate(columns.length, rows.length, 24, 0)) return false;
+  const size_t bytes = static_cast<size_t>(columns.length) * 3;
+  for (int32_t r = 0; r < rows.length; ++r) {
+    const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;
+    const uint8_t* src = source.row(from) + static_cast<size_t>(columns.offset) * 3;
+    uint8_t* dst = out.row(r);
+    if (mirror_horizontal == 1) {
+      const uint8_t* s = src + bytes - 3;
+      for (int32_t x = 0; x < columns.length; ++x, s -= 3, dst += 3) {
+        dst[0] = s[0];
+        dst[1] = s[1];
+        dst[2] = s[2];
+      }
+    } else {
+      std::memcpy(dst, src, bytes);
+    }
+  }
+  return true;
+}
+
+std::vector<uint8_t> KitToBmpData(const kit::KitImage& image) {
+  if (image.bpp() != 24 || image.width() < 1 || image.height() < 1) return {};
+  const int32_t width = image.width();
+  const int32_t height = image.height();
+  const size_t stride = Stride24(width);
+  std::vector<uint8_t> data(54 + stride * static_cast<size_t>(height), 0);
+  uint8_t* h = data.data();
+  h[0] = 'B';
+  h[1] = 'M';
+  Put32(h + 2, static_cast<uint32_t>(data.size()));
+  Put32(h + 10, 54);
+  Put32(h + 14, 40);
+  Put32(h + 18, static_cast<uint32_t>(width));
+  Put32(h + 22, static_cast<uint32_t>(height));
+  Put16(h + 26, 1);
+  Put16(h + 28, 24);
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* src = image.row(r);
+    uint8_t* dst = h + 54 + stride * static_cast<size_t>(height - 1 - r);
+    for (int32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  return data;
+}
+
+bool KitToDib(const kit::KitImage& image, DIB& out) {
+  const std::vector<uint8_t> data = KitToBmpData(image);
+  if (data.empty()) return false;
+  return out.LoadData(data);
+}
+
+bool DibToKit(DIB& image, kit::KitImage& out) {
+  const int32_t width = image.GetWidth();
+  const int32_t height = image.GetHeight();
+  if (width < 1 || height < 1) return false;
+  if (!out.Allocate(width, height, 24, 0)) return false;
+  const uint8_t* block = image.Block();
+  const size_t stride = Stride24(width);
+  if (image.GetBitDepth() == 24 && block != nullptr && image.BlockSize() >= 40) {
+    const uint32_t colours = Get32(block + 32);
+    const size_t pixels_at = 40 + 4 * static_cast<size_t>(colours);
+    if (colours <= 256 && image.BlockSize() >= pixels_at + stride * static_cast<size_t>(height)) {
+      for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* src = block + pixels_at + stride * static_cast<size_t>(height - 1 - r);
+        uint8_t* dst = out.row(r);
+        for (int32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+          dst[0] = src[2];
+          dst[1] = src[1];
+          dst[2] = src[0];
+        }
+      }
+      return true;
+    }
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* dst = out.row(y);
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+      const uint32_t c = image.GetPixel(x, y);
+      dst[0] = static_cast<uint8_t>(c);
+      dst[1] = static_cast<uint8_t>(c >> 8);
+      dst[2] = static_cast<uint8_t>(c >> 16);
+    }
+  }
+  return true;
+}
+
+bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
+                          const SliceProcessing& settings, kit::KitImage& out) {
+  if (!CutMirrored(source, columns, rows, settings.mirror_horizontal, settings.mirror_vertical, out))
+    return false;
+  if (settings.rotate) {
+    std::unique_ptr<DIB> rotated;
+    {
+      DIB mirrored;
+      if (!KitToDib(out, mirrored)) return false;
+      out.Clear();
+      rotated = mirrored.Rotate(settings.angle, 0);
+    }
+    if (!DibToKit(*rotated, out)) return false;
+  }
+  if (settings.grey) {
+    for (int32_t r = 0; r < out.height(); ++r) GreyPixels(out.row(r), static_cast<size_t>(out.width()));
+  }
+  return true;
+}
+
+}  // namespace tamberlo::exporter
