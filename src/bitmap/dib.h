@@ -36,6 +36,8 @@ inline constexpr const char* kNoColourTable = "当前位图格式不使用颜色
 inline constexpr const char* kBadIndex = "颜色索引无效";
 inline constexpr const char* kBadColourTable = "颜色表数据格式错误";
 inline constexpr const char* kNoMemory = "内存不足，无法创建位图";
+// The image (or its BMP file image) would exceed 4 GiB or a 32-bit size.
+inline constexpr const char* kTooLarge = "位图尺寸过大，无法处理";
 }  // namespace dibmsg
 
 class DIB {
@@ -85,17 +87,29 @@ class DIB {
   void SetColourTable(const uint8_t* table, size_t length);
 
   // Direct access for the core's fast paths. Null / 0 while empty.
-  bool Empty() const { return block_.empty(); }
-  const uint8_t* Block() const { return block_.empty() ? nullptr : block_.data(); }
-  size_t BlockSize() const { return block_.size(); }
+  bool Empty() const { return !block_; }
+  const uint8_t* Block() const { return block_.get(); }
+  size_t BlockSize() const { return block_size_; }
+
+  // CopyRect (called on the source), Mirror, Rotate (on the source) and the
+  // fill of Create normally take direct row and pixel paths wherever their
+  // result is byte-identical to the per-pixel rule. Off: always the rule
+  // (one validated GetPixel / SetPixel per pixel). For tests and benchmarks.
+  void SetFastPaths(bool enabled) { fast_paths_ = enabled; }
+  bool FastPaths() const { return fast_paths_; }
 
  private:
   struct Impl;
   friend struct Impl;
+  struct FreeBlock {
+    void operator()(uint8_t* p) const noexcept;
+  };
 
-  std::vector<uint8_t> block_;   // header, colour table, pixel area
+  std::unique_ptr<uint8_t[], FreeBlock> block_;  // header, colour table, pixel area
+  size_t block_size_ = 0;
+  bool fast_paths_ = true;
   std::string last_error_;
-  std::unique_ptr<Impl> impl_;   // nearest-entry tables and other caches
+  std::unique_ptr<Impl> impl_;   // nearest-entry tables
 };
 
 }  // namespace tamberlo
