@@ -310,6 +310,7 @@ struct ExportRun::Impl {
     progress.position = ProgressPosition(counter, progress.total);
     progress.sources_done = sources_done;
     progress.source_count = source_count;
+    progress.path = path;
     run.hooks_.AfterSlice(progress);
   }
 

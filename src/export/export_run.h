@@ -54,6 +54,7 @@ struct ExportProgress {
   int position = 0;     // trunc((counter / total) * 100) in doubles; 0 when total is 0
   int64_t sources_done = 0;
   int64_t source_count = 0;
+  std::string path;  // the slice file just passed (the first of them for empty slices)
 };
 
 struct SourceFailure {
