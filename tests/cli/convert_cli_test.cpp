@@ -1,0 +1,186 @@
+// tamberlo-cli convert: exit codes, silence on success, one-line reasons.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/kit.h"
+#include "convert/own_formats_support.h"
+
+extern char** environ;
+
+namespace tamberlo::cli {
+namespace {
+
+using kit::owntest::Bytes;
+using kit::owntest::ScratchDir;
+
+const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
+const std::string kBmpSource = kData + "bmp_win_7x3.bmp";
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs tamberlo-cli with the arguments, in the folder cwd when given;
+// standard output and error go to files.
+Outcome RunCli(const std::vector<std::string>& args, const std::string& cwd = "") {
+  ScratchDir dir;
+  const std::string out_path = dir.Path("stdout"), err_path = dir.Path("stderr");
+  std::vector<char*> argv;
+  std::string program = TAMBERLO_CLI;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = 0;
+  Outcome outcome;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return outcome;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  const Bytes out = kit::owntest::ReadBytes(out_path), err = kit::owntest::ReadBytes(err_path);
+  outcome.out.assign(out.begin(), out.end());
+  outcome.err.assign(err.begin(), err.end());
+  return outcome;
+}
+
+bool OneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+TEST(ConvertCommand, SuccessPrintsNothing) {
+  ScratchDir dir;
+  const Outcome o = RunCli({"convert", kBmpSource, dir.Path("out.bmp"), "--to", "bmp"});
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(kit::owntest::ReadBytes(dir.Path("out.bmp")).size(), 54u + 3 * 24);
+}
+
+TEST(ConvertCommand, OptionsMayComeFirstAndTakeEqualsValues) {
+  ScratchDir dir;
+  const Outcome o = RunCli({"convert", "--to=ppm", "--plain", kBmpSource, dir.Path("out.ppm")});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  const Bytes file = kit::owntest::ReadBytes(dir.Path("out.ppm"));
+  ASSERT_GE(file.size(), 2u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 2), "P3");
+}
+
+TEST(ConvertCommand, QualityReachesTheJpegOperation) {
+  ScratchDir dir;
+  const Outcome low = RunCli({"convert", kBmpSource, dir.Path("low.jpg"), "--to", "jpg", "--quality", "5"});
+  const Outcome high = RunCli({"convert", kBmpSource, dir.Path("high.jpg"), "--to", "jpg"});
+  if (low.exit_code == 1 && high.exit_code == 1) GTEST_SKIP() << "no JPEG writer in this build";
+  ASSERT_EQ(low.exit_code, 0) << low.err;
+  ASSERT_EQ(high.exit_code, 0) << high.err;
+  EXPECT_LT(kit::owntest::ReadBytes(dir.Path("low.jpg")).size(),
+            kit::owntest::ReadBytes(dir.Path("high.jpg")).size());
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // "SRC_OK", "MISSING", "GARBAGE", "OUT", "BAD_OUT" are replaced
+  int exit_code;
+  std::string message;  // expected standard error, "SRC"/"OUT" replaced by the paths
+};
+
+class ConvertCommandFails : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
+  const FailureCase& c = GetParam();
+  ScratchDir dir;
+  kit::owntest::WriteBytes(dir.Path("garbage.png"), kit::owntest::Text("not a picture"));
+  std::string src, out;
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    if (a == "SRC_OK") args.push_back(src = kBmpSource);
+    else if (a == "MISSING") args.push_back(src = dir.Path("missing.png"));
+    else if (a == "GARBAGE") args.push_back(src = dir.Path("garbage.png"));
+    else if (a == "OUT") args.push_back(out = dir.Path("out.x"));
+    else if (a == "BAD_OUT") args.push_back(out = dir.Path("no/folder/out.x"));
+    else args.push_back(a);
+  }
+  const Outcome o = RunCli(args);
+  EXPECT_EQ(o.exit_code, c.exit_code) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(OneLine(o.err)) << o.err;
+  std::string message = c.message;
+  if (const size_t at = message.find("SRC"); at != std::string::npos) message.replace(at, 3, src);
+  if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
+  EXPECT_EQ(o.err.rfind(message, 0), 0u) << "got: " << o.err << "want: " << message;
+  if (!out.empty()) EXPECT_FALSE(kit::owntest::Exists(out));
+}
+
+const std::string kMissing = std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kMissingSource) + "\n";
+const std::string kUndecodable = std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kUndecodable) + "\n";
+const std::string kWriteFailed = std::string("tamberlo-cli: OUT: ") + kit::ResultText(kit::kWriteFailed) + "\n";
+const std::string kBadArguments = std::string("tamberlo-cli: convert: ") + kit::ResultText(kit::kBadArguments) + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertCommandFails,
+    testing::Values(
+        FailureCase{"MissingSource", {"convert", "MISSING", "OUT", "--to", "bmp"}, 1, kMissing},
+        FailureCase{"UndecodableSource", {"convert", "GARBAGE", "OUT", "--to", "png"}, 1, kUndecodable},
+        FailureCase{"UnwritableDestination", {"convert", "SRC_OK", "BAD_OUT", "--to", "bmp"}, 1, kWriteFailed},
+        FailureCase{"QualityOutOfRange", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "0"}, 2, kBadArguments},
+        FailureCase{"SmoothingOutOfRange", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--smoothing", "101"}, 2, kBadArguments},
+        FailureCase{"EmptySourcePath", {"convert", "", "OUT", "--to", "bmp"}, 2, kBadArguments},
+        FailureCase{"QualityNotANumber", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "9x"}, 2,
+                    "tamberlo-cli: convert: --quality needs a whole number, not '9x'"},
+        FailureCase{"QualityTooBigForAnInt", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "99999999999"}, 2,
+                    "tamberlo-cli: convert: --quality needs a whole number"},
+        FailureCase{"UnknownFormat", {"convert", "SRC_OK", "OUT", "--to", "gif"}, 2,
+                    "tamberlo-cli: convert: unknown format 'gif'"},
+        FailureCase{"NoFormat", {"convert", "SRC_OK", "OUT"}, 2, "tamberlo-cli: convert: needs --to FORMAT"},
+        FailureCase{"FormatWithoutValue", {"convert", "SRC_OK", "OUT", "--to"}, 2,
+                    "tamberlo-cli: convert: option '--to' needs a value"},
+        FailureCase{"OneFileOnly", {"convert", "SRC_OK", "--to", "bmp"}, 2,
+                    "tamberlo-cli: convert: needs a source and a destination file"},
+        FailureCase{"ThreeFiles", {"convert", "SRC_OK", "OUT", "extra", "--to", "bmp"}, 2,
+                    "tamberlo-cli: convert: unexpected argument 'extra'"},
+        FailureCase{"UnknownOption", {"convert", "SRC_OK", "OUT", "--to", "bmp", "--fast"}, 2,
+                    "tamberlo-cli: convert: unknown option '--fast'"},
+        FailureCase{"FlagWithValue", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--grey=1"}, 2,
+                    "tamberlo-cli: convert: option '--grey' takes no value"},
+        FailureCase{"GreyForBmp", {"convert", "SRC_OK", "OUT", "--to", "bmp", "--grey"}, 2,
+                    "tamberlo-cli: convert: --grey applies to jpg and tif only"},
+        FailureCase{"QualityForPng", {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"}, 2,
+                    "tamberlo-cli: convert: --quality, --smoothing and --no-optimise apply to jpg only"},
+        FailureCase{"PlainForPcx", {"convert", "SRC_OK", "OUT", "--to", "pcx", "--plain"}, 2,
+                    "tamberlo-cli: convert: --plain applies to ppm, pgm and pbm only"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertCommand, HelpGoesToStandardOutput) {
+  const Outcome o = RunCli({"convert", "--help"});
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_NE(o.out.find("Usage: tamberlo-cli convert SRC DST --to FORMAT"), std::string::npos);
+  for (const char* option : {"--quality", "--grey", "--plain", "--smoothing", "--no-optimise"}) {
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(ConvertCommand, DoubleDashEndsTheOptions) {
+  ScratchDir dir;
+  kit::owntest::WriteBytes(dir.Path("-odd.bmp"), kit::owntest::ReadBytes(kBmpSource));
+  const Outcome refused = RunCli({"convert", "--to", "bmp", "-odd.bmp", "-out.bmp"}, dir.Path(""));
+  EXPECT_EQ(refused.exit_code, 2);
+  const Outcome o = RunCli({"convert", "--to", "bmp", "--", "-odd.bmp", "-out.bmp"}, dir.Path(""));
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_TRUE(kit::owntest::Exists(dir.Path("-out.bmp")));
+}
+
+}  // namespace
+}  // namespace tamberlo::cli
