@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ struct Decoder {
   std::string program;  // skipped when missing
   std::string command;  // "{}" for the file; empty: Pillow
 };
+
+inline void PrintTo(const Decoder& decoder, std::ostream* os) { *os << decoder.name; }
 
 inline std::optional<Decoded> DecodeWith(const Decoder& decoder, const std::string& path) {
   if (decoder.command.empty()) return DecodeWithPillow(path);

@@ -24,6 +24,7 @@ struct SizeCase {
   int32_t width, height;
   bool accepted;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnWriterSize : public testing::TestWithParam<SizeCase> {};
 

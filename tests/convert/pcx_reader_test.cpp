@@ -16,6 +16,7 @@ struct FixtureCase {
   const char* name;  // pcx_<name>.pcx, pixels in pcx_<name>.rgb
   int bpp;
 };
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 class PcxReaderFixture : public testing::TestWithParam<FixtureCase> {};
 
@@ -99,6 +100,7 @@ struct MalformedCase {
   Bytes (*make)();
   bool opens;  // the header is accepted, decoding fails
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Fixture(const char* name) { return owntest::ReadBytes(kData + name); }
 

@@ -18,6 +18,7 @@ struct RleCase {
   Bytes line;
   Bytes encoded;
 };
+void PrintTo(const RleCase& c, std::ostream* os) { *os << c.name; }
 
 class PcxRunLength : public testing::TestWithParam<RleCase> {};
 

@@ -74,6 +74,7 @@ struct OpenCase {
   bool signature;
   bool opens;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class PhotoCdOpen : public testing::TestWithParam<OpenCase> {};
 

@@ -23,6 +23,7 @@ struct HeaderCase {
   bool plain;
   const char* header;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class PnmHeader : public testing::TestWithParam<HeaderCase> {};
 
@@ -105,6 +106,7 @@ struct ReadBackCase {
   bool plain;
   owntest::Decoder decoder;
 };
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 
 class PnmReadBack : public testing::TestWithParam<ReadBackCase> {};
 
