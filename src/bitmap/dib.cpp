@@ -424,7 +424,10 @@ void DIB::Impl::CreateImage(DIB& d, int64_t width, int64_t height, int64_t depth
   if (fill == -1) return;
   const Layout l = Read(d);
   const uint32_t colour = static_cast<uint32_t>(fill);
-  if (d.fast_paths_ && FastFill(d, l, colour)) return;
+  if (d.fast_paths_ && FastFill(d, l, colour)) {
+    CountFastPath();
+    return;
+  }
   for (int64_t x = 0; x < l.width; ++x)
     for (int64_t y = 0; y < l.height; ++y) PutColour(d, l, x, y, colour);
 }

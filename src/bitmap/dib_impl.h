@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,11 @@ inline void Wr32(uint8_t* p, uint32_t v) {
 }
 
 [[noreturn]] inline void Throw(const char* message) { throw CDIBException(message); }
+
+// How many operations a direct path has completed in this process; lets the
+// tests see that the path they compare with the rule was really taken.
+inline std::atomic<uint64_t> fast_paths_taken{0};
+inline void CountFastPath() { fast_paths_taken.fetch_add(1, std::memory_order_relaxed); }
 
 // Information header offsets.
 inline constexpr size_t kHeaderSize = 40;

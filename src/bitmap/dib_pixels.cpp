@@ -205,7 +205,10 @@ bool DIB::CopyRect(int32_t sx, int32_t sy, std::optional<int32_t> width,
     if (sx + w - 1 > int64_t(sl.width) - 1) Throw(dibmsg::kOutOfRange);
     if (sy + h - 1 > int64_t(sl.height) - 1) Throw(dibmsg::kOutOfRange);
     if (w <= 0 || h <= 0) return true;
-    if (fast_paths_ && Impl::FastCopy(*this, sl, sx, sy, w, h, dst, dx, dy, transparent)) return true;
+    if (fast_paths_ && Impl::FastCopy(*this, sl, sx, sy, w, h, dst, dx, dy, transparent)) {
+      CountFastPath();
+      return true;
+    }
 
     // The rule: columns left to right, each top to bottom, one validated read
     // (through the virtual GetPixel) and one validated write per pixel.

@@ -147,7 +147,10 @@ std::unique_ptr<DIB> DIB::Mirror(int32_t horizontal, int32_t vertical) {
     const int64_t w = sl.width, ht = sl.height;
     Impl::CreateImage(r, w, ht, sl.bits, -1);
     if (sl.Paletted()) r.SetColourTable(sl.table, 4 * static_cast<size_t>(sl.colours));
-    if (fast_paths_ && Impl::FastMirror(*this, sl, r, h, v)) return true;
+    if (fast_paths_ && Impl::FastMirror(*this, sl, r, h, v)) {
+      CountFastPath();
+      return true;
+    }
     for (int64_t x = 0; x < w; ++x) {
       for (int64_t y = 0; y < ht; ++y) {
         const int32_t tx = static_cast<int32_t>(h ? w - 1 - x : x);
@@ -184,7 +187,10 @@ std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
     const int64_t new_h = std::max({int64_t(0), y1, y2, y3}) - std::min({int64_t(0), y1, y2, y3});
     Impl::CreateImage(r, new_w, new_h, sl.bits, fill);
     if (sl.Paletted()) r.SetColourTable(sl.table, 4 * static_cast<size_t>(sl.colours));
-    if (fast_paths_ && Impl::FastRotate(*this, sl, r, cos_a, sin_a)) return true;
+    if (fast_paths_ && Impl::FastRotate(*this, sl, r, cos_a, sin_a)) {
+      CountFastPath();
+      return true;
+    }
 
     const int64_t cx = new_w / 2, cy = new_h / 2, hw = sl.width / 2, hh = sl.height / 2;
     for (int64_t ty = 0; ty < new_h; ++ty) {

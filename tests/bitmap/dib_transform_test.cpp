@@ -1,0 +1,270 @@
+// Mirror, Rotate and SetColourTable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bitmap/dib.h"
+#include "dib_test_support.h"
+
+namespace {
+
+using namespace dibtest;
+using tamberlo::CDIBException;
+using tamberlo::DIB;
+namespace msg = tamberlo::dibmsg;
+
+// Distinct, non-black colour for every pixel (x, y) of a small image.
+uint32_t Tag(int x, int y) { return Rgb(10 + x, 20 + y, 30 + (x + y) % 200); }
+
+void Tagged(DIB& d, int w, int h, int depth = 24) {
+  ASSERT_TRUE(d.Create(w, h, depth));
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) ASSERT_TRUE(d.SetPixel(x, y, Tag(x, y)));
+}
+
+// --- Mirror --------------------------------------------------------------------
+
+TEST(DibMirror, FlagsFlipRowsAndColumns) {
+  struct Case {
+    const char* name;
+    int w, h, horizontal, vertical;
+    std::vector<uint32_t> expected;  // row by row
+  } cases[] = {
+      {"horizontal 3x1", 3, 1, 1, 0, {Tag(2, 0), Tag(1, 0), Tag(0, 0)}},
+      {"vertical 1x3", 1, 3, 0, 1, {Tag(0, 2), Tag(0, 1), Tag(0, 0)}},
+      {"flag 2 is not set", 3, 1, 2, 2, {Tag(0, 0), Tag(1, 0), Tag(2, 0)}},
+      {"both: a half turn", 2, 2, 1, 1, {Tag(1, 1), Tag(0, 1), Tag(1, 0), Tag(0, 0)}},
+      {"neither: a copy", 2, 2, 0, 0, {Tag(0, 0), Tag(1, 0), Tag(0, 1), Tag(1, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DIB s;
+    Tagged(s, c.w, c.h);
+    auto r = s.Mirror(c.horizontal, c.vertical);
+    EXPECT_TRUE(s.LastError().empty());
+    EXPECT_EQ(r->GetWidth(), c.w);
+    EXPECT_EQ(r->GetHeight(), c.h);
+    EXPECT_EQ(Pixels(*r), c.expected);
+  }
+}
+
+TEST(DibMirror, ResultCarriesTheHeaderCreateWrites) {
+  BmpSpec spec;
+  spec.width = 2;
+  spec.height = 1;
+  spec.colours_used = 2;  // a table on a 24-bit image
+  spec.table.assign(8, 0x44);
+  spec.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
+  std::vector<uint8_t> in = MakeBmp(spec);
+  Put32(in, 38, 2835);  // resolutions
+  Put32(in, 42, 2835);
+  Put32(in, 34, 8);     // image size
+  DIB s;
+  ASSERT_TRUE(s.LoadData(in));
+  auto r = s.Mirror(0, 0);
+  BmpSpec plain = spec;
+  plain.colours_used = 0;
+  plain.table.clear();
+  EXPECT_EQ(r->GetData(), MakeBmp(plain));
+}
+
+TEST(DibMirror, PalettedImagesKeepTheirIndexesAndTable) {
+  std::mt19937 rng(5);
+  for (int depth : {1, 4, 8}) {
+    SCOPED_TRACE(depth);
+    DIB s;
+    ASSERT_TRUE(LoadRandom(s, depth, 5, 3, 40 + depth));
+    auto r = s.Mirror(1, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(r->GetPixelIndex(4 - x, y), s.GetPixelIndex(x, y));
+    const std::vector<uint8_t> a = s.GetData(), b = r->GetData();
+    const size_t table = 4u << depth;
+    EXPECT_TRUE(std::equal(a.begin() + 54, a.begin() + 54 + table, b.begin() + 54));
+  }
+}
+
+// --- Rotate --------------------------------------------------------------------
+
+TEST(DibRotate, ResultSizes) {
+  struct Case {
+    int w, h;
+    float degrees;
+    int new_w, new_h;
+  } cases[] = {
+      {100, 50, 30, 111, 92}, {100, 50, 45, 106, 105}, {100, 50, -30, 110, 93},
+      {100, 50, 90, 50, 100}, {100, 50, 1, 100, 50},   {100, 50, 0, 100, 50},
+      {100, 50, 360, 100, 50}, {3, 3, 1, 3, 2},        {1, 1, 1, 1, 0},
+      {0, 0, 30, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " by " << c.degrees);
+    DIB s;
+    ASSERT_TRUE(s.Create(c.w, c.h, 24, 0));
+    auto r = s.Rotate(c.degrees, 0);
+    EXPECT_TRUE(s.LastError().empty());
+    EXPECT_EQ(r->GetWidth(), c.new_w);
+    EXPECT_EQ(r->GetHeight(), c.new_h);
+  }
+}
+
+TEST(DibRotate, ZeroDegreesIsAnExactCopy) {
+  DIB s;
+  ASSERT_TRUE(LoadRandom(s, 24, 9, 7, 3));
+  auto r = s.Rotate(0, 0);
+  EXPECT_EQ(Pixels(*r), Pixels(s));
+}
+
+TEST(DibRotate, ThreeByThreeByNinety) {
+  DIB s;
+  Tagged(s, 3, 3);
+  auto r = s.Rotate(90, 0);
+  ASSERT_EQ(r->GetWidth(), 3);
+  ASSERT_EQ(r->GetHeight(), 3);
+  EXPECT_EQ(Pixels(*r), (std::vector<uint32_t>{Tag(0, 1), Tag(0, 0), Tag(0, 0),  //
+                                               Tag(0, 2), Tag(1, 1), Tag(1, 0),  //
+                                               Tag(1, 2), Tag(2, 1), Tag(2, 0)}));
+}
+
+TEST(DibRotate, FourByTwoByNinetyLeavesTwoLowerLeftPixelsFilled) {
+  DIB s;
+  Tagged(s, 4, 2);
+  auto r = s.Rotate(90, 0);
+  ASSERT_EQ(r->GetWidth(), 2);
+  ASSERT_EQ(r->GetHeight(), 4);
+  EXPECT_EQ(Pixels(*r), (std::vector<uint32_t>{Tag(0, 1), Tag(0, 0),  //
+                                               Tag(0, 1), Tag(1, 0),  //
+                                               0, Tag(2, 1),          //
+                                               0, Tag(3, 1)}));
+}
+
+TEST(DibRotate, PositiveAnglesTurnClockwise) {
+  // The top-left pixel goes to the top-right corner region at about 90.
+  DIB s;
+  ASSERT_TRUE(s.Create(21, 11, 24, 0));
+  ASSERT_TRUE(s.SetPixel(10, 0, Rgb(255, 0, 0)));  // top centre
+  auto r = s.Rotate(90, 0);
+  ASSERT_EQ(r->GetWidth(), 11);
+  int found_x = -1, found_y = -1;
+  for (int y = 0; y < r->GetHeight(); ++y)
+    for (int x = 0; x < r->GetWidth(); ++x)
+      if (r->GetPixel(x, y) == Rgb(255, 0, 0)) found_x = x, found_y = y;
+  EXPECT_GE(found_x, 9);  // right edge
+  EXPECT_NEAR(found_y, 10, 1);
+}
+
+TEST(DibRotate, FullTurnIsNotAnExactCopy) {
+  DIB s;
+  Tagged(s, 100, 50);
+  auto r = s.Rotate(360, 0);
+  ASSERT_EQ(r->GetWidth(), 100);
+  ASSERT_EQ(r->GetHeight(), 50);
+  EXPECT_NE(Pixels(*r), Pixels(s));
+}
+
+TEST(DibRotate, FillColourAndPalettedCorners) {
+  DIB s;
+  Tagged(s, 20, 10);
+  auto r = s.Rotate(30, int32_t(Rgb(1, 2, 3)));
+  EXPECT_EQ(r->GetPixel(0, 0), Rgb(1, 2, 3));
+
+  // A paletted source: the fill takes its index in the default table (0 for
+  // black), which then shows the source table's entry 0.
+  BmpSpec spec;
+  spec.width = 20;
+  spec.height = 20;
+  spec.bits = 8;
+  spec.table.assign(1024, 0);
+  spec.table[2] = 255;      // entry 0 red
+  spec.table[4 + 1] = 255;  // entry 1 green
+  spec.pixels.assign(400, 1);
+  DIB p;
+  ASSERT_TRUE(p.LoadData(MakeBmp(spec)));
+  auto rp = p.Rotate(45, 0);
+  EXPECT_EQ(rp->GetPixelIndex(0, 0), 0);
+  EXPECT_EQ(rp->GetPixel(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(rp->GetPixel(rp->GetWidth() / 2, rp->GetHeight() / 2), Rgb(0, 255, 0));
+}
+
+TEST(DibRotate, AngleThatIsNotANumberFails) {
+  DIB s;
+  ASSERT_TRUE(s.Create(3, 3, 24, 0));
+  for (float a : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    auto r = s.Rotate(a, 0);
+    EXPECT_TRUE(r->Empty());
+    EXPECT_EQ(s.LastError(), msg::kBadArgument);
+  }
+  auto big = s.Rotate(3.0e38f, 0);  // finite: an ordinary angle
+  EXPECT_FALSE(big->Empty());
+  EXPECT_TRUE(s.LastError().empty());
+}
+
+// --- Shared failure paths ------------------------------------------------------
+
+TEST(DibTransform, EmptySourceGivesAnEmptyResult) {
+  DIB s;
+  auto m = s.Mirror(1, 1);
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->Empty());
+  EXPECT_TRUE(m->LastError().empty());
+  EXPECT_EQ(s.LastError(), msg::kNotCreated);
+  auto r = s.Rotate(30, 0);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->Empty());
+  EXPECT_EQ(s.LastError(), msg::kNotCreated);
+}
+
+TEST(DibTransform, PalettedSourceWithAnotherTableSize) {
+  BmpSpec spec;
+  spec.width = 3;
+  spec.height = 2;
+  spec.bits = 8;
+  spec.colours_used = 4;
+  spec.table.assign(16, 0x80);
+  spec.pixels.assign(8, 2);
+  DIB s;
+  ASSERT_TRUE(s.LoadData(MakeBmp(spec)));
+
+  auto m = s.Mirror(1, 0);
+  EXPECT_EQ(s.LastError(), msg::kBadColourTable);
+  EXPECT_TRUE(m->LastError().empty());
+  ASSERT_EQ(m->GetWidth(), 3);
+  for (uint32_t c : Pixels(*m)) EXPECT_EQ(c, 0u);  // default table, pixels not written
+
+  auto r = s.Rotate(0, int32_t(Rgb(255, 255, 255)));
+  EXPECT_EQ(s.LastError(), msg::kBadColourTable);
+  for (uint32_t c : Pixels(*r)) EXPECT_EQ(c, Rgb(255, 255, 255));  // only the fill
+}
+
+TEST(DibSetColourTable, Errors) {
+  const std::vector<uint8_t> eight(8, 1), sixty_four(64, 1);
+  struct Case {
+    const char* name;
+    int depth;  // 0: empty object
+    const std::vector<uint8_t>* table;
+    const char* message;
+  } cases[] = {
+      {"empty", 0, &eight, msg::kNotCreated},
+      {"24-bit", 24, &eight, msg::kNoColourTable},
+      {"16-bit", 16, &eight, msg::kNoColourTable},
+      {"wrong length", 8, &sixty_four, msg::kBadColourTable},
+      {"right length", 4, &sixty_four, ""},
+      {"1-bit", 1, &eight, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DIB d;
+    if (c.depth) {
+      ASSERT_TRUE(d.Create(1, 1, c.depth));
+    }
+    std::string thrown;
+    try {
+      d.SetColourTable(c.table->data(), c.table->size());
+    } catch (const CDIBException& e) {
+      thrown = e.what();
+    }
+    EXPECT_EQ(thrown, c.message);
+  }
+}
+
+}  // namespace
