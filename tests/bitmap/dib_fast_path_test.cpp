@@ -143,11 +143,12 @@ TEST_P(DibFastPath, CopyRectFailuresAndEmptyRectangles) {
   }
 }
 
-TEST_P(DibFastPath, CopyRectFromPalettedTablesThatAreNotOneToOne) {
+class DibFastPathPaletted : public testing::TestWithParam<int> {};
+
+TEST_P(DibFastPathPaletted, CopyRectFromTablesThatAreNotOneToOne) {
   // Tables with repeated entries and a source whose table is shorter than
   // its indexes reach: the index map differs from the identity.
   const int depth = GetParam();
-  if (depth > 8) GTEST_SKIP() << "no colour table";
   std::mt19937 rng(4000 + depth);
   BmpSpec spec;
   spec.width = 11;
@@ -259,5 +260,6 @@ TEST_P(DibFastPath, TruncatedSources) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDepths, DibFastPath, testing::ValuesIn(kDepths), DepthName);
+INSTANTIATE_TEST_SUITE_P(PalettedDepths, DibFastPathPaletted, testing::Values(1, 4, 8), DepthName);
 
 }  // namespace
