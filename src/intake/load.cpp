@@ -24,7 +24,9 @@ LoadOutcome LoadThroughConversionFile(const std::string& path, DIB& image) {
     std::remove(conversion.c_str());
     return outcome;
   }
-  if (!image.LoadFile(conversion)) {
+  const bool loaded = image.LoadFile(conversion);
+  std::remove(conversion.c_str());  // read once; nothing else uses it
+  if (!loaded) {
     outcome.reason = image.LastError();
     image.LoadData(nothing);
     return outcome;

@@ -15,7 +15,7 @@ struct LoadOutcome {
 
 // Converts path with the kit's ConvertToBmp into the conversion source file
 // (removed first, so nothing of an earlier image can be loaded in its
-// place) and loads that into image. When the file cannot be read the image
+// place), loads that into image and removes it again. When the file cannot be read the image
 // is left empty and the outcome says why.
 LoadOutcome LoadThroughConversionFile(const std::string& path, DIB& image);
 

@@ -1,0 +1,68 @@
+#include "intake/load.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bitmap/dib.h"
+#include "convert/kit.h"
+#include "export/raster.h"
+#include "intake/temp_dir.h"
+
+namespace {
+
+namespace kit = tamberlo::kit;
+using tamberlo::DIB;
+using tamberlo::intake::TempDir;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+kit::KitImage Picture(int32_t w, int32_t h) {
+  kit::KitImage image;
+  image.Allocate(w, h, 24, 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t i = 0; i < 3 * w; ++i) image.row(y)[i] = static_cast<uint8_t>(i * 7 + y * 13);
+  return image;
+}
+
+TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
+  TempDir dir("tamberlo-load-test-");
+  const std::string png = dir.File("odd.png");
+  const kit::KitImage picture = Picture(13, 7);
+  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
+  DIB through_file;
+  const auto outcome = tamberlo::intake::LoadThroughConversionFile(png, through_file);
+  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  // The bitmap built straight from the decoded image is the same, byte for byte.
+  kit::KitImage decoded;
+  ASSERT_EQ(kit::LoadAnyImage(png, decoded), kit::kSuccess);
+  DIB direct;
+  ASSERT_TRUE(tamberlo::exporter::KitToDib(decoded, direct));
+  EXPECT_EQ(through_file.GetData(), direct.GetData());
+  EXPECT_FALSE(Exists(tamberlo::intake::ConversionSourcePath()));
+}
+
+TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
+  TempDir dir("tamberlo-load-test-");
+  const std::string good = dir.File("good.png");
+  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, Picture(5, 5), good.c_str(), {}), kit::kSuccess);
+  const std::string bad = dir.File("bad.png");
+  std::ofstream(bad) << "no picture here";
+  DIB image;
+  ASSERT_TRUE(tamberlo::intake::LoadThroughConversionFile(good, image).ok);
+  // An earlier picture is never shown in place of one that cannot be read.
+  const auto outcome = tamberlo::intake::LoadThroughConversionFile(bad, image);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.reason, kit::ResultText(kit::kUndecodable));
+  EXPECT_EQ(image.GetWidth(), -1);
+  EXPECT_TRUE(image.GetData().empty());
+  EXPECT_FALSE(tamberlo::intake::LoadThroughConversionFile(dir.File("missing.png"), image).ok);
+}
+
+}  // namespace
