@@ -1,0 +1,279 @@
+// tamberlo-cli slice, run as a separate process.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/kit.h"
+#include "convert/kit_image.h"
+#include "intake/temp_dir.h"
+
+namespace {
+
+namespace kit = tamberlo::kit;
+using tamberlo::intake::TempDir;
+
+struct CliResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs tamberlo-cli slice ARGS with stdout and stderr in files.
+CliResult RunSlice(const std::vector<std::string>& args, const std::string& scratch) {
+  const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv = {const_cast<char*>(TAMBERLO_CLI), const_cast<char*>("slice")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TAMBERLO_CLI, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  CliResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadAll(out);
+  r.err = ReadAll(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+std::vector<std::string> List(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != ".." && n[0] != '.') names.push_back(n);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> ListHidden(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string n = e->d_name;
+      if (n.find(".part") != std::string::npos) names.push_back(n);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+std::string MakePicture(const std::string& path, int32_t w, int32_t h,
+                        kit::Format format = kit::Format::kPng) {
+  kit::KitImage image;
+  image.Allocate(w, h, 24, 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t i = 0; i < 3 * w; ++i) image.row(y)[i] = static_cast<uint8_t>((i / 3) * 3 + y * 5 + i % 3 * 70);
+  EXPECT_EQ(kit::WriteImage(format, image, path.c_str(), {}), kit::kSuccess);
+  return path;
+}
+
+class SliceCliTest : public testing::Test {
+ protected:
+  TempDir dir_{"tamberlo-cli-test-"};
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+};
+
+TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
+  const std::string source = MakePicture(Path("long.page.png"), 40, 90);
+  const CliResult r = RunSlice({source, "--rows", "3", "--cols", "2", "--format", "png"}, dir_.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("6 slices written, 0 sources failed, [0-9]+\\.[0-9]{2} s\n")))
+      << r.out;
+  EXPECT_EQ(r.err, "");  // no progress bar when stderr is not a terminal
+  EXPECT_EQ(List(dir_.path()),
+            (std::vector<std::string>{"long.page.png", "long_1_1.PNG", "long_1_2.PNG", "long_2_1.PNG",
+                                      "long_2_2.PNG", "long_3_1.PNG", "long_3_2.PNG"}));
+  kit::KitImage slice;
+  ASSERT_EQ(kit::LoadAnyImage(Path("long_3_2.PNG"), slice), kit::kSuccess);
+  EXPECT_EQ(slice.width(), 20);
+  EXPECT_EQ(slice.height(), 30);
+
+  const CliResult quiet = RunSlice({source, "--quiet", "--out", Path("q/r")}, dir_.path());
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(List(Path("q/r")), std::vector<std::string>{"long_1_1.JPG"});
+}
+
+TEST_F(SliceCliTest, PixelModeCountsPerSource) {
+  const std::string tall = MakePicture(Path("tall.png"), 10, 1000);
+  const std::string low = MakePicture(Path("low.png"), 10, 900);
+  const CliResult r =
+      RunSlice({tall, low, "--row-height", "300", "--format", "bmp", "--out", Path("out")}, dir_.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(List(Path("out")),
+            (std::vector<std::string>{"low_1_1.BMP", "low_2_1.BMP", "low_3_1.BMP", "tall_1_1.BMP",
+                                      "tall_2_1.BMP", "tall_3_1.BMP", "tall_4_1.BMP"}));
+}
+
+TEST_F(SliceCliTest, BadSourceIsNamedAndGivesExitOne) {
+  const std::string a = MakePicture(Path("a.png"), 20, 20);
+  const std::string bad = Path("bad.jpg");
+  std::ofstream(bad) << "not an image";
+  const std::string c = MakePicture(Path("c.png"), 20, 20);
+  const CliResult r = RunSlice({a, bad, c, "--rows", "2", "--out", Path("out")}, dir_.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("'" + bad + "'"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("4 slices written, 1 sources failed"), std::string::npos) << r.out;
+  EXPECT_EQ(List(Path("out")),
+            (std::vector<std::string>{"a_1_1.JPG", "a_2_1.JPG", "c_1_1.JPG", "c_2_1.JPG"}));
+  // --quiet keeps the errors.
+  const CliResult quiet = RunSlice({bad, "--quiet"}, dir_.path());
+  EXPECT_EQ(quiet.code, 1);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_NE(quiet.err.find("bad.jpg"), std::string::npos);
+}
+
+TEST_F(SliceCliTest, UsageErrorsGiveExitTwoAndWriteNothing) {
+  const std::string source = MakePicture(Path("u.png"), 8, 8);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--rows", "3"},
+      {source, "--bogus"},
+      {source, "--rows"},
+      {source, "--rows", "0"},
+      {source, "--rows", "-2"},
+      {source, "--rows", "3x"},
+      {source, "--rows", "99999999999"},
+      {source, "--rows", "2", "--row-height", "5"},
+      {source, "--cols", "2", "--col-width", "5"},
+      {source, "--format", "gif"},
+      {source, "--quality", "101"},
+      {source, "--quality", "0"},
+      {source, "--rotate", "abc"},
+      {source, "--rotate", "inf"},
+      {source, "--jobs", "0"},
+      {source, "--grey=yes"},
+  };
+  for (const auto& args : cases) {
+    const CliResult r = RunSlice(args, dir_.path());
+    std::string joined;
+    for (const std::string& a : args) joined += a + " ";
+    EXPECT_EQ(r.code, 2) << joined;
+    EXPECT_NE(r.err.find("tamberlo-cli: slice:"), std::string::npos) << joined;
+  }
+  EXPECT_EQ(List(dir_.path()), std::vector<std::string>{"u.png"});
+  const CliResult help = RunSlice({"--help"}, dir_.path());
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--row-height PX"), std::string::npos);
+}
+
+TEST_F(SliceCliTest, OptionFormsAndProcessing) {
+  const std::string source = MakePicture(Path("o.png"), 30, 12);
+  const CliResult r = RunSlice({"--format=PNG", "--cols=3", "--flip-h", "--flip-v", "--grey", "--rotate", "-90",
+                                "--jobs", "2", "--", source},
+                               dir_.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  kit::KitImage slice;
+  ASSERT_EQ(kit::LoadAnyImage(Path("o_1_3.PNG"), slice), kit::kSuccess);
+  EXPECT_EQ(slice.width(), 12);  // 10 x 12 turned by a quarter
+  EXPECT_EQ(slice.height(), 10);
+}
+
+TEST_F(SliceCliTest, JobsDoNotChangeTheBytes) {
+  const std::string a = MakePicture(Path("a.png"), 64, 300);
+  const std::string b = MakePicture(Path("b.jpg"), 50, 200, kit::Format::kJpeg);
+  std::map<std::string, std::string> results[2];
+  for (int jobs = 1; jobs <= 2; ++jobs) {
+    const std::string out = Path("out" + std::to_string(jobs));
+    const CliResult r = RunSlice({a, b, "--rows", "7", "--cols", "2", "--quality", "90", "--jobs",
+                                  std::to_string(jobs), "--out", out},
+                                 dir_.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const std::string& n : List(out)) results[jobs - 1][n] = ReadAll(out + "/" + n);
+  }
+  EXPECT_EQ(results[0].size(), 28u);
+  EXPECT_TRUE(results[0] == results[1]);
+}
+
+TEST_F(SliceCliTest, ProgressBarOnlyOnATerminal) {
+  const std::string source = MakePicture(Path("t.png"), 20, 50);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(TAMBERLO_CLI, TAMBERLO_CLI, "slice", source.c_str(), "--rows", "5", "--format", "bmp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buf[512];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) break;
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(screen.find("\r["), std::string::npos) << screen;
+  EXPECT_NE(screen.find("5 slices written"), std::string::npos) << screen;
+}
+
+TEST_F(SliceCliTest, InterruptStopsAfterTheCurrentRowWithExit130) {
+  // Enough one-pixel rows to be still running when the signal comes.
+  const std::string source = MakePicture(Path("big.png"), 64, 20000);
+  const std::string out = Path("out");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(TAMBERLO_CLI, TAMBERLO_CLI, "slice", source.c_str(), "--rows", "20000", "--cols", "2",
+          "--format", "bmp", "--jobs", "2", "--out", out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (List(out).size() < 10 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::vector<std::string> names = List(out);
+  EXPECT_GE(names.size(), 10u);
+  EXPECT_LT(names.size(), 40000u);
+  EXPECT_TRUE(ListHidden(out).empty());
+  // No row is left with one column only.
+  std::map<std::string, int> per_row;
+  for (const std::string& n : names) per_row[n.substr(0, n.rfind('_'))]++;
+  for (const auto& [row, count] : per_row) EXPECT_EQ(count, 2) << row;
+}
+
+}  // namespace
