@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Draws the desktop tool's pictures into this folder.
+
+watermark_window.png  294 x 289 RGBA, black diagonal text mark, alpha 0..15
+watermark_canvas.png  the same mark in white, for the black preview canvas
+about.png             210 x 400 credits picture, white text on black
+
+Run with a Python that has Pillow (Debian: /usr/bin/python3 with python3-pil).
+The outputs are committed; run this again only to change the pictures.
+"""
+import os
+
+from PIL import Image, ImageDraw, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TILE = (294, 289)
+ABOUT = (210, 400)
+MAX_ALPHA = 15
+
+LATIN_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"]
+CJK_FONTS = ["/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"]
+
+
+def font(candidates, size):
+    for path in candidates:
+        if os.path.exists(path):
+            return ImageFont.truetype(path, size)
+    raise SystemExit("no font found among: " + ", ".join(candidates))
+
+
+def watermark(rgb):
+    """A diagonal text mark stamped twice, wrapped at the edges so that the
+    tiles join without seams."""
+    w, h = TILE
+    big = font(LATIN_FONTS, 30)
+    small = font(CJK_FONTS, 16)
+    stamp = Image.new("L", (200, 90), 0)
+    draw = ImageDraw.Draw(stamp)
+    draw.text((10, 8), "Tamberlo", font=big, fill=255)
+    draw.text((30, 50), "长图切片", font=small, fill=255)
+    stamp = stamp.rotate(30, resample=Image.BICUBIC, expand=True)
+    mask = Image.new("L", TILE, 0)
+    for x, y in ((10, 20), (157, 164)):
+        for dx in (-w, 0, w):
+            for dy in (-h, 0, h):
+                layer = Image.new("L", TILE, 0)
+                layer.paste(stamp, (x + dx, y + dy))
+                mask = Image.composite(layer, mask, layer)
+    alpha = mask.point(lambda v: v * MAX_ALPHA // 255)
+    tile = Image.new("RGBA", TILE, rgb + (0,))
+    tile.putalpha(alpha)
+    return tile
+
+
+def about_picture():
+    picture = Image.new("RGB", ABOUT, (0, 0, 0))
+    draw = ImageDraw.Draw(picture)
+    title = font(LATIN_FONTS, 26)
+    text = font(CJK_FONTS, 14)
+    small = font(CJK_FONTS, 12)
+    draw.text((105, 48), "Tamberlo", font=title, fill=(255, 255, 255), anchor="mm")
+    draw.text((105, 78), "0.1", font=text, fill=(255, 255, 255), anchor="mm")
+    draw.line((30, 100, 180, 100), fill=(255, 255, 255))
+    lines = [
+        "长图切片工具",
+        "",
+        "按行、按列切分长图",
+        "按数量均分，或按像素切片",
+        "镜像 · 旋转 · 黑白",
+        "",
+        "JPG PNG BMP TIF PPM",
+        "PGM PBM PCX PIC SGI",
+        "",
+        "导入图片或直接拖入",
+        "选择切法后导出切片",
+    ]
+    y = 120
+    for line in lines:
+        if line:
+            draw.text((105, y), line, font=text, fill=(255, 255, 255), anchor="mm")
+        y += 19
+    draw.line((30, y + 6, 180, y + 6), fill=(255, 255, 255))
+    draw.text((105, y + 24), "libjpeg · libpng · libtiff · zlib", font=small,
+              fill=(255, 255, 255), anchor="mm")
+    draw.text((105, y + 42), "Qt 6", font=small, fill=(255, 255, 255), anchor="mm")
+    return picture
+
+
+def main():
+    watermark((0, 0, 0)).save(os.path.join(HERE, "watermark_window.png"), optimize=True)
+    watermark((255, 255, 255)).save(os.path.join(HERE, "watermark_canvas.png"), optimize=True)
+    about_picture().save(os.path.join(HERE, "about.png"), optimize=True)
+
+
+if __name__ == "__main__":
+    main()

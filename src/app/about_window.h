@@ -1,0 +1,45 @@
+// The About window: the credits picture tiled on the face colour. It lives
+// inside the preview canvas, so it draws its own thin frame and caption
+// ("ABOUT") with a close button; Esc closes it while it has the focus. It
+// deletes itself when closed.
+#pragma once
+
+#include <memory>
+
+#include <QPixmap>
+#include <QWidget>
+
+class QToolButton;
+
+namespace Ui {
+class AboutWindowForm;
+}
+
+namespace tamberlo::app {
+
+class AboutWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFrame = 3;
+  static constexpr int kCaption = 24;
+
+  // Loads the window, non-modal, owned by `owner`.
+  explicit AboutWindow(QWidget* owner);
+  ~AboutWindow() override;
+
+  QToolButton* CloseButton() const { return close_; }
+  QRect ClientRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::AboutWindowForm> ui_;
+  QPixmap picture_;
+  QToolButton* close_ = nullptr;
+};
+
+}  // namespace tamberlo::app

@@ -1,0 +1,141 @@
+// Export from the window: the slicing engine reads its settings from the
+// live controls, the progress window follows it slice by slice, and the
+// pending events run between slices.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/main_window.h"
+#include "app/toolkit.h"
+#include "export/export_run.h"
+#include "settings/rules.h"
+
+namespace tamberlo::app {
+
+namespace {
+
+int32_t ValueOf(const QLineEdit* box) {
+  return settings::TextToInt(box->text().toStdString());
+}
+
+// The settings of a run, read from the controls at every use.
+class WindowSettings : public exporter::ExportSettings {
+ public:
+  WindowSettings(const MainControls& c, const SharedState& state, const bool& closing)
+      : c_(c), state_(state), closing_(closing) {}
+
+  int32_t RowCount() override { return ValueOf(c_.编辑框_纵向切片数量); }
+  int32_t ColumnCount() override { return ValueOf(c_.编辑框_横向切片数量); }
+  int32_t RowHeight() override { return ValueOf(c_.编辑框_纵向切片像素); }
+  int32_t ColumnWidth() override { return ValueOf(c_.编辑框_横向切片像素); }
+  exporter::CutMode RowMode() override {
+    return c_.单选框_纵向切片数量->isChecked() ? exporter::CutMode::kCount
+                                                : exporter::CutMode::kPixels;
+  }
+  exporter::CutMode ColumnMode() override {
+    return c_.单选框_横向切片数量->isChecked() ? exporter::CutMode::kCount
+                                                : exporter::CutMode::kPixels;
+  }
+  bool MirrorHorizontal() override { return c_.选择框_水平镜像->isChecked(); }
+  bool MirrorVertical() override { return c_.选择框_垂直镜像->isChecked(); }
+  bool RotateSlices() override { return c_.选择框_旋转图片->isChecked(); }
+  std::string AngleText() override { return c_.编辑框_旋转角度->text().toStdString(); }
+  bool Grey() override { return c_.选择框_黑白图片->isChecked(); }
+  int FormatIndex() override { return c_.组合框_文件类型->currentIndex(); }
+  std::string FormatText() override { return c_.组合框_文件类型->currentText().toStdString(); }
+  int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
+  bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
+  // Once the main window is closing, the remaining sources are not visited.
+  int64_t FileCount() override {
+    return closing_ ? 0 : static_cast<int64_t>(state_.file_list.size());
+  }
+  std::string FileAt(int64_t position) override {
+    if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
+    return state_.file_list[static_cast<size_t>(position - 1)];
+  }
+
+ private:
+  const MainControls& c_;
+  const SharedState& state_;
+  const bool& closing_;
+};
+
+}  // namespace
+
+// The run's requests to the window: folder browser, progress window, the
+// wait between slices, the folder opener.
+class WindowHooks : public exporter::ExportHooks {
+ public:
+  explicit WindowHooks(MainWindow& window) : w_(window) {}
+
+  std::string AskOutputFolder() override {
+    const QString folder =
+        w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"));
+    return QFile::encodeName(folder).toStdString();
+  }
+
+  void OpenProgress() override {
+    ProgressWindow* progress = new ProgressWindow(&w_);
+    w_.progress_ = progress;
+    QObject::connect(progress->按钮_中止(), &QPushButton::clicked, &w_, &MainWindow::Abort);
+    if (QScreen* screen = w_.screen()) {
+      progress->move(screen->availableGeometry().center() - progress->rect().center());
+    }
+    progress->show();
+  }
+
+  void CloseProgress() override {
+    if (w_.progress_) w_.progress_->close();
+  }
+
+  void AfterSlice(const exporter::ExportProgress& progress) override {
+    if (w_.progress_) w_.progress_->进度条_储存进度()->setValue(progress.position);
+    if (!w_.closing_) w_.wait_between_slices();
+  }
+
+  void OpenFolder(const std::string& folder) override {
+    if (!w_.closing_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+  }
+
+ private:
+  MainWindow& w_;
+};
+
+void MainWindow::ExportSlices() {
+  if (export_running_) return;  // one run at a time
+  export_running_ = true;
+  c_.拖放对象_载入->SetEnabled(false);
+
+  WindowSettings settings(c_, state_, closing_);
+  WindowHooks hooks(*this);
+  exporter::ExportRun run(settings, hooks);
+  run_ = &run;
+  const exporter::ExportSummary summary = run.Run();
+  run_ = nullptr;
+
+  export_running_ = false;
+  c_.拖放对象_载入->SetEnabled(true);
+  if (closing_) return;
+  if (summary.sources_failed > 0 || summary.slices_failed > 0) {
+    QStringList parts;
+    if (summary.sources_failed > 0) {
+      parts << QStringLiteral("%1 个源文件无法读取").arg(summary.sources_failed);
+    }
+    if (summary.slices_failed > 0) {
+      parts << QStringLiteral("%1 个切片未能写入").arg(summary.slices_failed);
+    }
+    c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") + parts.join(QStringLiteral("，")));
+  }
+}
+
+// The abort button: sets the total slice count to 0; nothing else.
+void MainWindow::Abort() {
+  if (run_ != nullptr) run_->Abort();
+}
+
+}  // namespace tamberlo::app

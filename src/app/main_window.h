@@ -1,0 +1,180 @@
+// The main window: the preview canvas on the left, the settings panel on the
+// right, the information line below. Its handlers are spread over a few
+// files by subject: main_window.cpp (creation, layout, About, window
+// events), settings_panel.cpp, intake.cpp, preview.cpp, export.cpp.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "app/about_window.h"
+#include "app/progress_window.h"
+#include "app/shared_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace Ui {
+class MainWindowForm;
+}
+
+namespace tamberlo::exporter {
+class ExportRun;
+}
+
+namespace tamberlo::app {
+
+class EditBox;
+class FileDropTarget;
+class PeriodTimer;
+class PreviewCanvas;
+
+// Every control of the main window, under the name it has in the window
+// description (and as its object name).
+struct MainControls {
+  QCheckBox* 选择框_导出原目录;
+  QPushButton* 按钮_载入图片;
+  QPushButton* 按钮_保存;
+  QComboBox* 组合框_文件类型;
+  QComboBox* 组合框_JPG品质;
+  QPushButton* 按钮_关于;
+  QCheckBox* 选择框_垂直镜像;
+  QCheckBox* 选择框_水平镜像;
+  EditBox* 编辑框_旋转角度;
+  QCheckBox* 选择框_黑白图片;
+  QCheckBox* 选择框_位图处理;
+  QCheckBox* 选择框_切线预览;
+  QLabel* 标签_关于;
+  FileDropTarget* 拖放对象_载入;
+  PeriodTimer* 时钟_划分切片;
+  QCheckBox* 选择框_垂直划分;
+  QGroupBox* 分组框_横向分隔;
+  EditBox* 编辑框_横向切片像素;
+  EditBox* 编辑框_横向切片数量;
+  QRadioButton* 单选框_横向切片像素;
+  QRadioButton* 单选框_横向切片数量;
+  QCheckBox* 选择框_水平划分;
+  QGroupBox* 分组框_纵向分隔;
+  EditBox* 编辑框_纵向切片像素;
+  EditBox* 编辑框_纵向切片数量;
+  QRadioButton* 单选框_纵向切片像素;
+  QRadioButton* 单选框_纵向切片数量;
+  QGroupBox* 分组框_划分切片;
+  PreviewCanvas* 画板_展示;
+  QLabel* 标签_图片信息;
+  QGroupBox* 分组框_位图处理;
+  QCheckBox* 选择框_旋转图片;
+  QLabel* 标签_导出设置;
+};
+
+// The two directions of the settings panel.
+enum class Direction {
+  kRows,     // 纵向: along the height
+  kColumns,  // 横向: across the width
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Loads the window from its description, hidden, every control in its
+  // described default state and bound to its handlers.
+  explicit MainWindow(SharedState& state, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  const MainControls& Controls() const { return c_; }
+  SharedState& State() { return state_; }
+
+  // Created event.
+  void OnMainWindowCreated();
+
+  // Layout and About window.
+  void LayoutMainWindow();
+  void ToggleAbout();
+  void OnAboutCreated();
+  AboutWindow* About() const { return about_; }
+
+  // Settings panel.
+  void UpdateEnableStates();
+  void RecomputeDivision();
+  void OnCountBoxChanged(Direction direction);
+  void OnPixelBoxChanged(Direction direction);
+  void OnCountBoxKey(Direction direction, int virtual_key);
+  void OnAngleKey(int virtual_key);
+  void OnAngleChanged();
+  void ApplyQualityEnableRule();
+
+  // Intake.
+  void OpenCommand();
+  void DropCommand(const QStringList& paths);
+  void LoadImageList(const QStringList& paths);
+
+  // Preview.
+  void RedrawPreview();
+  void OnCutPreviewClicked();
+  void OnRedrawTimer();
+  int RedrawCount() const { return redraw_count_; }
+
+  // Export.
+  void ExportSlices();
+  void Abort();
+  bool ExportRunning() const { return export_running_; }
+  ProgressWindow* Progress() const { return progress_; }
+
+  // The window's outer size, frame included where the window has one.
+  QSize OuterSize() const;
+
+  // Platform services; tests replace them so that nothing opens on the
+  // desktop. An empty answer means the user cancelled.
+  std::function<QStringList(QWidget* owner, const QString& title, const QString& filter)>
+      ask_for_images;
+  std::function<QString(QWidget* owner, const QString& title)> browse_for_folder;
+  std::function<void(const QString& folder)> open_folder;
+  // Runs between two slices of an export: lets pending events run for
+  // about 10 ms.
+  std::function<void()> wait_between_slices;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ResolveControls();
+  void CompleteDescription();
+  void BindEvents();
+
+  EditBox* CountBox(Direction d) const;
+  EditBox* PixelBox(Direction d) const;
+  QRadioButton* CountRadio(Direction d) const;
+  QRadioButton* PixelRadio(Direction d) const;
+  int32_t ImageSize(Direction d) const;
+  void RearmRedrawTimer();
+  void ShowPlainWorkingImage();
+  void WriteImageInfo();
+
+  friend class WindowHooks;
+
+  SharedState& state_;
+  std::unique_ptr<Ui::MainWindowForm> ui_;
+  MainControls c_{};
+  QPixmap watermark_;
+  QPointer<AboutWindow> about_;
+  QPointer<ProgressWindow> progress_;
+  exporter::ExportRun* run_ = nullptr;  // the run in progress
+  bool export_running_ = false;
+  bool closing_ = false;
+  int redraw_count_ = 0;
+};
+
+}  // namespace tamberlo::app

@@ -1,0 +1,31 @@
+// The platform services the window handlers use: the open-file dialog, the
+// folder browser, the system's file browser and a wait that lets events run.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tamberlo::app {
+
+// The patterns of the dialog's single filter entry, each matching its
+// extension in any letter case ("*.[jJ][pP][gG]" for *.JPG).
+QStringList ImagePatterns();
+// The filter entry "图像文件" with those patterns.
+QString ImageFilter();
+
+// The open-file dialog with multiple selection, modal to `owner`. Returns
+// the chosen paths in the dialog's order; empty when cancelled.
+QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter);
+
+// The folder browser. Returns the chosen folder, empty when cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& title);
+
+// Shows a folder in the system's file browser.
+void OpenFolder(const QString& folder);
+
+// Lets pending window events run until more than `milliseconds` have passed.
+void WaitProcessingEvents(int milliseconds);
+
+}  // namespace tamberlo::app

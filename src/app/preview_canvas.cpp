@@ -1,0 +1,56 @@
+#include "app/preview_canvas.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace tamberlo::app {
+
+namespace {
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kPenColour = 0xFF8800;  // 0x00BBGGRR: RGB(0, 136, 255)
+}  // namespace
+
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_.SetBackgroundColour(kBlack);
+  surface_.SetPen(kPenColour, 1);
+  surface_.SetTextColour(kBlack);
+  surface_.SetFont(font());
+  surface_.Resize(contentsRect().size());
+}
+
+void PreviewCanvas::SetBackgroundPicture(preview::Picture picture) {
+  surface_.SetBackgroundPicture(std::move(picture));
+  update();
+}
+
+void PreviewCanvas::DrawLine(int x1, int y1, int x2, int y2) {
+  surface_.SetPen(kPenColour, 1);
+  surface_.DrawLine(x1, y1, x2, y2);
+  update();
+}
+
+void PreviewCanvas::WriteAt(int x, int y, uint32_t colour, const QString& text) {
+  surface_.SetFont(font());
+  surface_.SetWritePosition(x, y);
+  surface_.SetTextColour(colour);
+  surface_.Write(text);
+  update();
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.drawImage(contentsRect().topLeft(), surface_.Image());
+  }
+  QFrame::paintEvent(event);
+}
+
+void PreviewCanvas::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  surface_.Resize(contentsRect().size());
+}
+
+}  // namespace tamberlo::app

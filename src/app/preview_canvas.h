@@ -1,0 +1,36 @@
+// The preview canvas control: a thin single-line border around the canvas
+// surface (black background colour, pen RGB(0, 136, 255) of width 1, white
+// text on a transparent background). Its width and height are those of the
+// control, border included; drawing coordinates start inside the border.
+#pragma once
+
+#include <QFrame>
+
+#include "preview/canvas_surface.h"
+
+namespace tamberlo::app {
+
+class PreviewCanvas : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit PreviewCanvas(QWidget* parent = nullptr);
+
+  preview::CanvasSurface& Surface() { return surface_; }
+  const preview::CanvasSurface& Surface() const { return surface_; }
+
+  // Background picture assignment; repaints the whole canvas.
+  void SetBackgroundPicture(preview::Picture picture);
+  void SetPictureMode(int mode) { surface_.SetPictureMode(mode); }
+  void DrawLine(int x1, int y1, int x2, int y2);
+  void WriteAt(int x, int y, uint32_t colour, const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  preview::CanvasSurface surface_;
+};
+
+}  // namespace tamberlo::app

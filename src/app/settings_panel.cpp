@@ -1,0 +1,130 @@
+// The settings panel: enable states, the linked boxes of each direction,
+// silent correction and arrow-key stepping, the redraw timer.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+
+#include "app/main_window.h"
+#include "app/toolkit.h"
+#include "settings/rules.h"
+
+namespace tamberlo::app {
+
+namespace {
+
+constexpr int kUp = 38;
+constexpr int kDown = 40;
+constexpr int kRedrawDelay = 500;
+constexpr double kTolerance = 0.0000001;
+
+int32_t ValueOf(const QLineEdit* box) {
+  return settings::TextToInt(box->text().toStdString());
+}
+
+}  // namespace
+
+EditBox* MainWindow::CountBox(Direction d) const {
+  return d == Direction::kRows ? c_.编辑框_纵向切片数量 : c_.编辑框_横向切片数量;
+}
+EditBox* MainWindow::PixelBox(Direction d) const {
+  return d == Direction::kRows ? c_.编辑框_纵向切片像素 : c_.编辑框_横向切片像素;
+}
+QRadioButton* MainWindow::CountRadio(Direction d) const {
+  return d == Direction::kRows ? c_.单选框_纵向切片数量 : c_.单选框_横向切片数量;
+}
+QRadioButton* MainWindow::PixelRadio(Direction d) const {
+  return d == Direction::kRows ? c_.单选框_纵向切片像素 : c_.单选框_横向切片像素;
+}
+int32_t MainWindow::ImageSize(Direction d) const {
+  return d == Direction::kRows ? state_.image_height : state_.image_width;
+}
+
+void MainWindow::RearmRedrawTimer() {
+  c_.时钟_划分切片->SetPeriod(0);
+  c_.时钟_划分切片->SetPeriod(kRedrawDelay);
+}
+
+void MainWindow::UpdateEnableStates() {
+  c_.分组框_纵向分隔->setEnabled(c_.选择框_水平划分->isChecked());
+  c_.分组框_横向分隔->setEnabled(c_.选择框_垂直划分->isChecked());
+  for (Direction d : {Direction::kRows, Direction::kColumns}) {
+    PixelBox(d)->setEnabled(PixelRadio(d)->isChecked());
+    CountBox(d)->setEnabled(CountRadio(d)->isChecked());
+  }
+  RecomputeDivision();
+}
+
+void MainWindow::RecomputeDivision() {
+  state_.image_width = state_.working_image.GetWidth();
+  state_.image_height = state_.working_image.GetHeight();
+  // Columns first, then rows. Every write runs the written box's handler
+  // before the next step.
+  for (Direction d : {Direction::kColumns, Direction::kRows}) {
+    if (CountRadio(d)->isChecked()) {
+      PixelBox(d)->Write(settings::LinkedValue(ImageSize(d), ValueOf(CountBox(d))));
+    } else {
+      CountBox(d)->Write(settings::LinkedValue(ImageSize(d), ValueOf(PixelBox(d))));
+    }
+  }
+  RearmRedrawTimer();
+}
+
+// A count box of 0 or less becomes "1"; in count mode the linked pixel box
+// follows. The recompute writes count boxes only in pixel mode, so this
+// never recomputes for a value the recompute wrote.
+void MainWindow::OnCountBoxChanged(Direction d) {
+  if (ValueOf(CountBox(d)) <= 0) CountBox(d)->Write(QStringLiteral("1"));
+  if (CountRadio(d)->isChecked()) RecomputeDivision();
+}
+
+// A pixel size above the image size becomes the image size (-1 while no
+// single image is loaded); in pixel mode the linked count box follows.
+void MainWindow::OnPixelBoxChanged(Direction d) {
+  const int32_t limit = ImageSize(d);
+  if (ValueOf(PixelBox(d)) > limit) PixelBox(d)->Write(limit);
+  if (PixelRadio(d)->isChecked()) RecomputeDivision();
+}
+
+void MainWindow::OnCountBoxKey(Direction d, int virtual_key) {
+  EditBox* box = CountBox(d);
+  const int64_t n = ValueOf(box);
+  if (virtual_key == kUp) {
+    box->Write(n + 1);
+  } else if (virtual_key == kDown) {
+    if (static_cast<double>(n - 1) > kTolerance) {
+      box->Write(n - 1);
+    } else {
+      box->Write(QStringLiteral("1"));
+    }
+  }
+}
+
+void MainWindow::OnAngleKey(int virtual_key) {
+  EditBox* box = c_.编辑框_旋转角度;
+  if (virtual_key == kUp) {
+    const int64_t v = ValueOf(box);
+    if (static_cast<double>(v + 1) - 360 > kTolerance) {
+      box->Write(QStringLiteral("360"));
+    } else {
+      box->Write(v + 1);
+    }
+  } else if (virtual_key == kDown) {
+    const int64_t v = ValueOf(box);
+    if (static_cast<double>(v - 1) + 360 >= -kTolerance) {
+      box->Write(v - 1);
+    } else {
+      box->Write(QStringLiteral("-360"));
+    }
+  }
+  RearmRedrawTimer();
+}
+
+// Every change of the angle switches rotation on (no click event).
+void MainWindow::OnAngleChanged() { c_.选择框_旋转图片->setChecked(true); }
+
+void MainWindow::ApplyQualityEnableRule() {
+  c_.组合框_JPG品质->setEnabled(c_.组合框_文件类型->currentIndex() == 0);
+}
+
+}  // namespace tamberlo::app

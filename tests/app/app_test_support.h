@@ -1,0 +1,94 @@
+// Shared by the desktop tool's Qt tests: a main window loaded as the tool
+// loads it, with every platform service replaced so that nothing opens on
+// the desktop, and small helpers to find controls and make image files.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "app/toolkit.h"
+
+namespace tamberlo::app::testing {
+
+struct FatalErrorRaised : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Once per test program: the tool's font, and fatal errors as exceptions.
+inline void SetUpTestApplication() {
+  SetUpApplication(*static_cast<QApplication*>(QCoreApplication::instance()));
+  SetFatalErrorHandler([](std::optional<int> code, const QString& message) {
+    throw FatalErrorRaised(FatalErrorText(code, message).toStdString());
+  });
+}
+
+// The main window as StartUp shows it: created handler, first layout pass,
+// shown. The platform services answer from the fields below.
+struct LoadedWindow {
+  SharedState state;
+  std::unique_ptr<MainWindow> window;
+  QStringList chosen_images;     // the open dialog's answer
+  QString chosen_folder;         // the folder browser's answer
+  QStringList opened_folders;    // what the file browser was asked to show
+  int dialogs_shown = 0;
+  int folder_browsers_shown = 0;
+  std::function<void()> between_slices = [] {};
+
+  explicit LoadedWindow(QSize size = QSize(540, 540)) {
+    window = std::make_unique<MainWindow>(state);
+    window->ask_for_images = [this](QWidget*, const QString&, const QString&) {
+      ++dialogs_shown;
+      return chosen_images;
+    };
+    window->browse_for_folder = [this](QWidget*, const QString&) {
+      ++folder_browsers_shown;
+      return chosen_folder;
+    };
+    window->open_folder = [this](const QString& folder) { opened_folders << folder; };
+    window->wait_between_slices = [this] {
+      between_slices();
+      QCoreApplication::processEvents();
+    };
+    LoadMainWindow(*window, size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) throw std::runtime_error("not exposed");
+  }
+
+  const MainControls& c() const { return window->Controls(); }
+};
+
+// A control of a window by its object name.
+template <typename T>
+T* Named(QObject* window, const char* name) {
+  return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+// Writes a PNG of the given size whose rows run through a colour ramp.
+inline QString WriteImage(const QDir& dir, const QString& name, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1), 90));
+    }
+  }
+  const QString path = dir.filePath(name);
+  if (!image.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
+  return path;
+}
+
+// The working image filled with a blank picture of the given size.
+inline void SetWorkingImage(SharedState& state, int width, int height) {
+  state.working_image.Create(width, height, 24, 0xFFFFFF);
+}
+
+}  // namespace tamberlo::app::testing

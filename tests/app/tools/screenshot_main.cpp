@@ -1,0 +1,54 @@
+// Renders the desktop tool's main window with one image loaded and saves
+// the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS]].
+// Used by scripts/screenshot.sh under a virtual display; the tool itself
+// takes no arguments.
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QScreen>
+
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "app/toolkit.h"
+
+using namespace tamberlo::app;
+
+namespace {
+
+void RunEventsFor(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application app(argc, argv);
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() < 3) {
+    std::fprintf(stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS]]\n");
+    return 2;
+  }
+  SetUpApplication(app);
+
+  SharedState state;
+  MainWindow window(state);
+  LoadMainWindow(window);
+  if (QScreen* screen = window.screen()) {
+    window.move(screen->availableGeometry().center() - window.rect().center());
+  }
+  window.show();
+  RunEventsFor(300);
+
+  window.LoadImageList({args[1]});
+  if (args.size() > 3) window.Controls().编辑框_纵向切片数量->Write(args[3]);
+  if (args.size() > 4) window.Controls().编辑框_横向切片数量->Write(args[4]);
+  RunEventsFor(900);  // the redraw timer fires 500 ms after the last change
+
+  if (!window.grab().save(args[2], "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
+    return 1;
+  }
+  return 0;
+}
