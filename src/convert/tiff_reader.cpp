@@ -1,0 +1,102 @@
+// TIFF reader: the first image of the file through libtiff's RGBA-image
+// interface, which handles whatever photometric interpretations, sample
+// layouts and compressions the library build supports. The result is always
+// 24-bit RGB; alpha is dropped without blending.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "convert/reader.h"
+#include "convert/tiff_shared.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+class TiffReader final : public Reader {
+ public:
+  ~TiffReader() override { Reset(); }
+
+  bool Open(const std::string& path, KitImage* target) override {
+    Reset();
+    if (target == nullptr) return false;
+    tif_ = tiffio::OpenQuietly(path, "r");
+    if (tif_ == nullptr) return false;
+    if (TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width_) != 1 ||
+        TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height_) != 1 || width_ == 0 || height_ == 0) {
+      Reset();
+      return false;
+    }
+    path_ = path;
+    target_ = target;
+    return true;
+  }
+
+  bool Decode() override {
+    const bool ok = target_ != nullptr && tif_ != nullptr && ReadPicture();
+    Reset();
+    return ok;
+  }
+
+  void Reset() override {
+    if (tif_ != nullptr) TIFFClose(tif_);
+    tif_ = nullptr;
+    target_ = nullptr;
+    path_.clear();
+    width_ = height_ = 0;
+  }
+
+ private:
+  bool ReadPicture() {
+    // The raster holds four bytes per pixel: refuse, before anything is
+    // allocated, a picture whose raster would pass the kit's limit.
+    const uint64_t raster_bytes = uint64_t{4} * width_ * height_;
+    if (width_ > INT32_MAX || height_ > INT32_MAX || raster_bytes > kMaxPixelBytes) return false;
+    // With errors not stopping the read, strips of a compression this build
+    // cannot decode would silently come out black: refuse such files.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsCODECConfigured(compression) != 1) return false;
+    if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
+      return false;
+    }
+    std::unique_ptr<uint32_t, FreeDeleter> raster(
+        static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
+    if (!raster) return false;
+    // Asking for the top-left origin gives the rows top row first, the same
+    // as reading bottom row first and reversing the rows afterwards.
+    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 0) !=
+        1) {
+      return false;
+    }
+    for (uint32_t r = 0; r < height_; ++r) {
+      const uint32_t* in = raster.get() + static_cast<size_t>(r) * width_;
+      uint8_t* out = target_->row(static_cast<int32_t>(r));
+      for (uint32_t x = 0; x < width_; ++x) {
+        const uint32_t pixel = in[x];
+        out[0] = static_cast<uint8_t>(TIFFGetR(pixel));
+        out[1] = static_cast<uint8_t>(TIFFGetG(pixel));
+        out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
+        out += 3;
+      }
+    }
+    return true;
+  }
+
+  TIFF* tif_ = nullptr;
+  KitImage* target_ = nullptr;
+  std::string path_;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Reader> MakeTiffReader() { return std::make_unique<TiffReader>(); }
+
+}  // namespace tamberlo::kit
