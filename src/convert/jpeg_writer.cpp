@@ -1,0 +1,73 @@
+// JPEG writer: libjpeg with its default settings (JFIF 1.01, sequential
+// Huffman coding), the chosen quality with baseline tables, optional optimised
+// Huffman tables and smoothing. Colour files are written from 24-bit RGB,
+// greyscale files from 8-bit grey; other images are converted first.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "convert/jpeg_shared.h"
+#include "convert/writers.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+struct Compressor {
+  jpeg_compress_struct cinfo{};
+  jpeg::ErrorManager errors{};
+  bool created = false;
+};
+
+// The library's state lives in *c, outside this frame, so a jump back leaves
+// nothing here with an indeterminate value.
+bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality, bool colour,
+              int optimise, int smoothing) {
+  c->cinfo.err = jpeg::InstallErrorManager(c->errors);
+  if (setjmp(c->errors.jump)) return false;
+  jpeg_create_compress(&c->cinfo);
+  c->created = true;
+  jpeg_stdio_dest(&c->cinfo, file);
+  c->cinfo.image_width = static_cast<JDIMENSION>(image.width());
+  c->cinfo.image_height = static_cast<JDIMENSION>(image.height());
+  c->cinfo.input_components = colour ? 3 : 1;
+  c->cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&c->cinfo);
+  c->cinfo.optimize_coding = optimise != 0 ? TRUE : FALSE;
+  c->cinfo.smoothing_factor = smoothing;
+  jpeg_set_quality(&c->cinfo, quality, TRUE);
+  jpeg_start_compress(&c->cinfo, TRUE);
+  while (c->cinfo.next_scanline < c->cinfo.image_height) {
+    // libjpeg copies the rows it is given; it never writes to them.
+    JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int32_t>(c->cinfo.next_scanline)));
+    if (jpeg_write_scanlines(&c->cinfo, &row, 1) != 1) return false;
+  }
+  jpeg_finish_compress(&c->cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
+               int optimise, int smoothing) {
+  if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
+  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+
+  KitImage converted;
+  const KitImage* source = &image;
+  bool ok = true;
+  if (colour ? image.bpp() != 24 : (image.bpp() != 8 || image.palette_size() != 0)) {
+    ok = ConvertDepth(image, converted, colour ? 24 : 8);
+    source = &converted;
+  }
+
+  Compressor compressor;
+  ok = ok && Compress(&compressor, file, *source, quality, colour, optimise, smoothing);
+  if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
+  if (std::fclose(file) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace tamberlo::kit
