@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs one of them for a while, then merges
+# what it found into its saved corpus, tests/fuzz/corpus/HARNESS, keeping the
+# corpus minimal. Crashes land in BUILD/fuzz-work/HARNESS/crashes/.
+#
+# Usage: scripts/fuzz.sh HARNESS [SECONDS] [extra libFuzzer options...]
+#   HARNESS: dib_load | load_any | writers | slice
+#   SECONDS: fuzzing time, default 60
+# Environment: TAMBERLO_FUZZ_BUILD (build directory, default build-fuzz),
+#   TAMBERLO_FUZZ_NO_MERGE=1 to leave the saved corpus alone.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+harness="${1:?usage: scripts/fuzz.sh HARNESS [SECONDS] [libFuzzer options...]}"
+seconds="${2:-60}"
+shift $(( $# >= 2 ? 2 : 1 ))
+build="${TAMBERLO_FUZZ_BUILD:-$root/build-fuzz}"
+
+case "$harness" in
+  dib_load) max_len=8192;  seed_pattern='*.bmp' ;;
+  load_any) max_len=16384; seed_pattern='*' ;;
+  writers)  max_len=4096;  seed_pattern='' ;;
+  slice)    max_len=8192;  seed_pattern='*.bmp' ;;
+  *) echo "unknown harness '$harness'" >&2; exit 2 ;;
+esac
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLO_FUZZ=ON -DTAMBERLO_SANITIZE=ON \
+    -DTAMBERLO_BUILD_GUI=OFF -DTAMBERLO_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target "fuzz_$harness"
+
+corpus="$root/tests/fuzz/corpus/$harness"
+work="$build/fuzz-work/$harness"
+mkdir -p "$corpus" "$work/new" "$work/crashes" "$work/seeds"
+
+# Seeds: the test fixtures that fit the harness's input size.
+if [ -n "$seed_pattern" ]; then
+  find "$root/tests/data" -type f -name "$seed_pattern" -size -"$((max_len / 1024 + 1))"k -print0 |
+    while IFS= read -r -d '' f; do
+      cp "$f" "$work/seeds/$(printf '%s' "$f" | sha1sum | cut -c1-16)"
+    done
+fi
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+log="$work/fuzz-$(date +%Y%m%d-%H%M%S).log"
+set +e
+"$build/tests/fuzz/fuzz_$harness" "$work/new" "$corpus" "$work/seeds" \
+  -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=3072 \
+  -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/crashes/" "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+
+if [ "${TAMBERLO_FUZZ_NO_MERGE:-0}" != 1 ]; then
+  rm -rf "$work/merged" && mkdir -p "$work/merged"
+  "$build/tests/fuzz/fuzz_$harness" -merge=1 -max_len="$max_len" -timeout=10 \
+    -rss_limit_mb=3072 "$work/merged" "$corpus" "$work/new" >"$work/merge.log" 2>&1
+  find "$corpus" -type f -delete
+  cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
+  echo "saved corpus: $(find "$corpus" -type f | wc -l) files, $(du -sh "$corpus" | cut -f1)"
+fi
+grep -E '^(#[0-9]+ +DONE|stat::)' "$log" || true
+exit "$status"
