@@ -442,7 +442,8 @@ bool DIB::LoadFile(const char* path) {
   last_error_.clear();
   return Impl::Guarded(*this, false, [&] {
     if (!path) Throw(dibmsg::kBadArgument);
-    FileHandle file(::open(path, O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO or device given as the path cannot stall the open.
+    FileHandle file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
       Throw(dibmsg::kCannotOpen);

@@ -2,6 +2,9 @@
 // Create, the error convention and hostile headers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <limits>
 
@@ -85,7 +88,10 @@ TEST(DibLoad, FileThatCannotBeOpenedKeepsTheImage) {
   } cases[] = {
       {"missing", dir.File("no-such.bmp"), msg::kCannotOpen},
       {"directory", dir.File(""), msg::kCannotOpen},
+      {"fifo without a writer", dir.File("fifo"), msg::kCannotOpen},
+      {"character device", "/dev/zero", msg::kCannotOpen},
   };
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DIB d;
@@ -119,6 +125,22 @@ TEST(DibLoad, FileAndBlockGiveTheSameImage) {
   EXPECT_FALSE(from_file.LoadFile(junk));
   EXPECT_EQ(from_file.LastError(), msg::kUnsupported);
   EXPECT_TRUE(from_file.Empty());
+}
+
+TEST(DibLoad, FileBeyondFourGibibytesIsRefused) {
+  // A BMP file image cannot be larger than its 32-bit size field; the file
+  // is sparse, so this costs no disk space.
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.File("huge.bmp");
+  const std::vector<uint8_t> bytes = Bmp24(2, 2);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (truncate(path.c_str(), (off_t(1) << 32) + 54) != 0) GTEST_SKIP() << "no sparse files here";
+  DIB d;
+  ASSERT_TRUE(d.Create(1, 1, 24));
+  EXPECT_FALSE(d.LoadFile(path));
+  EXPECT_EQ(d.LastError(), msg::kUnsupported);
+  EXPECT_TRUE(d.Empty());
 }
 
 TEST(DibLoad, TwentyFourBitThreeByTwo) {
