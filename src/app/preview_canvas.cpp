@@ -33,7 +33,9 @@ void PreviewCanvas::DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void PreviewCanvas::WriteAt(int x, int y, uint32_t colour, const QString& text) {
-  surface_.SetFont(font());
+  QFont crisp = font();  // the canvas writes with plain, unsmoothed glyphs
+  crisp.setStyleStrategy(QFont::NoAntialias);
+  surface_.SetFont(crisp);
   surface_.SetWritePosition(x, y);
   surface_.SetTextColour(colour);
   surface_.Write(text);

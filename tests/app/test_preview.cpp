@@ -1,0 +1,288 @@
+// The preview canvas: picture, cut lines and names read back from the
+// canvas's own pixels; the export button; the line positions' fast path.
+#include <algorithm>
+#include <set>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/preview_canvas.h"
+#include "app_test_support.h"
+#include "preview/canvas_surface.h"
+#include "preview/cut_lines.h"
+
+using namespace tamberlo;
+using namespace tamberlo::app;
+using namespace tamberlo::app::testing;
+
+namespace {
+
+const QRgb kPen = qRgb(0, 136, 255);
+
+bool IsPen(QRgb p) { return (p & 0xFFFFFF) == (kPen & 0xFFFFFF); }
+
+// Rows whose every pixel is in the pen colour.
+QList<int> HorizontalLines(const QImage& s) {
+  QList<int> rows;
+  for (int y = 0; y < s.height(); ++y) {
+    bool all = true;
+    for (int x = 0; x < s.width() && all; ++x) all = IsPen(s.pixel(x, y));
+    if (all) rows << y;
+  }
+  return rows;
+}
+
+QList<int> VerticalLines(const QImage& s) {
+  QList<int> columns;
+  for (int x = 0; x < s.width(); ++x) {
+    bool all = true;
+    for (int y = 0; y < s.height() && all; ++y) all = IsPen(s.pixel(x, y));
+    if (all) columns << x;
+  }
+  return columns;
+}
+
+int CountPen(const QImage& s) {
+  int n = 0;
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x) n += IsPen(s.pixel(x, y));
+  return n;
+}
+
+// White pixels inside a rectangle (nearly white: allowing for smoothed glyphs).
+int WhiteIn(const QImage& s, QRect area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = s.pixel(x, y);
+      n += qRed(p) >= 200 && qGreen(p) >= 200 && qBlue(p) >= 200;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+  // A window whose canvas is 440 pixels high (and 235 wide) with one image
+  // loaded and the redraw done.
+  std::unique_ptr<LoadedWindow> WindowWithImage(int width, int height) {
+    auto w = std::make_unique<LoadedWindow>(QSize(540, 440 + 8 + 75));
+    w->window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("base.name.png"), width, height)});
+    return w;
+  }
+
+ private slots:
+  void initTestCase() {
+    SetUpTestApplication();
+    QVERIFY(dir_.isValid());
+  }
+
+  void threeRowsOnA440HighCanvas() {
+    auto w = WindowWithImage(300, 1000);
+    QCOMPARE(w->c().画板_展示->height(), 440);
+    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    w->window->RedrawPreview();
+    const QImage& s = w->c().画板_展示->Surface().Image();
+    QCOMPARE(HorizontalLines(s), (QList<int>{146, 293}));
+    QVERIFY(VerticalLines(s).isEmpty());
+    // The base name in white with its top-left corner at (14, 14).
+    QVERIFY(WhiteIn(s, QRect(14, 14, 80, 14)) > 10);
+    QCOMPARE(WhiteIn(s, QRect(0, 0, s.width(), 14)), 0);
+    QCOMPARE(WhiteIn(s, QRect(0, 14, 14, 14)), 0);
+    QVERIFY(w->c().按钮_保存->isEnabled());
+  }
+
+  void oneRowAndOneColumnDrawNoLines() {
+    auto w = WindowWithImage(300, 1000);
+    w->window->RedrawPreview();
+    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);
+  }
+
+  void pixelModeLines() {
+    auto w = WindowWithImage(300, 1000);
+    QTest::mouseClick(w->c().单选框_纵向切片像素, Qt::LeftButton);
+    w->c().编辑框_纵向切片像素->Write(QStringLiteral("300"));
+    QCOMPARE(w->c().编辑框_纵向切片数量->text(), QStringLiteral("4"));
+    w->window->RedrawPreview();
+    QCOMPARE(HorizontalLines(w->c().画板_展示->Surface().Image()), (QList<int>{132, 264, 396}));
+  }
+
+  void aNewDrawingReplacesTheOldLines() {
+    auto w = WindowWithImage(300, 1000);
+    w->c().编辑框_横向切片数量->Write(QStringLiteral("3"));
+    w->window->RedrawPreview();
+    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{78, 156}));
+    w->c().编辑框_横向切片数量->Write(QStringLiteral("4"));
+    w->window->RedrawPreview();
+    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{58, 117, 176}));
+  }
+
+  void theTimerRedrawsOnce() {
+    auto w = WindowWithImage(300, 1000);
+    w->c().编辑框_纵向切片数量->Write(QStringLiteral("2"));
+    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);  // not yet
+    QTRY_COMPARE_WITH_TIMEOUT(HorizontalLines(w->c().画板_展示->Surface().Image()),
+                              (QList<int>{220}), 3000);
+  }
+
+  void mirrorIsShownAndGreyIsNot() {
+    auto w = WindowWithImage(60, 90);
+    w->window->RedrawPreview();
+    const QImage plain = w->c().画板_展示->Surface().Image().copy();
+    const QPoint origin((plain.width() - 60) / 2, (plain.height() - 90) / 2);
+    QCOMPARE(QColor(plain.pixel(origin)), QColor(0, 0, 90));
+
+    QTest::mouseClick(w->c().选择框_黑白图片, Qt::LeftButton);
+    QCOMPARE(w->c().画板_展示->Surface().Image(), plain);
+
+    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
+    QCOMPARE(QColor(w->c().画板_展示->Surface().Image().pixel(origin)), QColor(255, 0, 90));
+  }
+
+  void rotationIsShown() {
+    auto w = WindowWithImage(60, 90);
+    w->c().编辑框_旋转角度->Write(QStringLiteral("90"));
+    QVERIFY(w->c().选择框_旋转图片->isChecked());
+    w->window->RedrawPreview();
+    const QImage& s = w->c().画板_展示->Surface().Image();
+    // Turned a quarter: 90 wide and 60 high, centred.
+    const QPoint centre(s.width() / 2, s.height() / 2);
+    QVERIFY((s.pixel(centre + QPoint(40, 0)) & 0xFFFFFF) != 0);
+    QCOMPARE(s.pixel(centre + QPoint(0, 35)) & 0xFFFFFF, 0u);
+  }
+
+  void untickingCutPreviewShowsThePlainImage() {
+    auto w = WindowWithImage(60, 90);
+    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
+    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    w->window->RedrawPreview();
+    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
+    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
+    const QImage& s = w->c().画板_展示->Surface().Image();
+    QCOMPARE(CountPen(s), 0);
+    const QPoint origin((s.width() - 60) / 2, (s.height() - 90) / 2);
+    QCOMPARE(QColor(s.pixel(origin)), QColor(0, 0, 90));  // unmirrored
+    // Ticking it again redraws.
+    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
+    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
+  }
+
+  void theExportButtonWaitsForADrawingRedraw() {
+    LoadedWindow w;
+    w.window->RedrawPreview();  // nothing loaded: nothing drawn
+    QVERIFY(!w.c().按钮_保存->isEnabled());
+    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // unticked
+    w.window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("x.png"), 10, 10)});
+    w.window->RedrawPreview();
+    QVERIFY(!w.c().按钮_保存->isEnabled());
+    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // ticked: redraws
+    QVERIFY(w.c().按钮_保存->isEnabled());
+  }
+
+  void severalImagesListTheirNames() {
+    LoadedWindow w;
+    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // plays no part here
+    QStringList paths;
+    for (const char* name : {"one.a.png", "two.png", "three.png"}) {
+      paths << WriteImage(dir_.path(), QString::fromLatin1(name), 4, 4);
+    }
+    w.window->LoadImageList(paths);
+    w.window->RedrawPreview();
+    QVERIFY(w.c().按钮_保存->isEnabled());
+    const QImage& s = w.c().画板_展示->Surface().Image();
+    for (int top : {14, 28, 42}) QVERIFY(WhiteIn(s, QRect(14, top, 60, 12)) > 5);
+    QCOMPARE(WhiteIn(s, QRect(0, 57, s.width(), s.height() - 57)), 0);
+    // The watermark shows around the names.
+    int marked = 0;
+    for (int y = 60; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) marked += qRed(s.pixel(x, y)) > 0 && qRed(s.pixel(x, y)) <= 15;
+    QVERIFY(marked > 100);
+    // Unticking the box now shows the empty working image: black only.
+    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
+    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
+    QVERIFY(w.c().选择框_切线预览->isChecked() == false);
+    const QImage& after = w.c().画板_展示->Surface().Image();
+    QVERIFY(std::all_of(after.constBits(), after.constBits() + after.sizeInBytes(),
+                        [](uchar b) { return b == 0 || b == 0xFF; }));
+  }
+
+  void pictureFitting_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("smaller: centred, never enlarged") << QSize(60, 90) << QSize(233, 438)
+                                                      << QRect(86, 174, 60, 90);
+    QTest::newRow("long: fits the height") << QSize(1080, 40000) << QSize(233, 455)
+                                           << QRect(110, 0, 12, 455);
+    QTest::newRow("wide: fits the width") << QSize(1000, 100) << QSize(200, 400)
+                                          << QRect(0, 190, 200, 20);
+  }
+  void pictureFitting() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(QRect, expected);
+    QCOMPARE(preview::FittedRect(picture, area), expected);
+  }
+
+  void aLargeDibIsReducedForShowing() {
+    DIB image;
+    QVERIFY(image.Create(100, 9000, 24, 0x0000FF));  // red in 0x00BBGGRR
+    const preview::Picture picture = preview::PictureFromDib(image.Block(), image.BlockSize());
+    QCOMPARE(picture.natural, QSize(100, 9000));
+    QVERIFY(picture.image.height() <= preview::Picture::kMaxStoredSide);
+    QCOMPARE(QColor(picture.image.pixel(10, 10)), QColor(255, 0, 0));
+  }
+
+  // The visible lines found without visiting every line are exactly the
+  // straightforward rule's positions that land on the canvas.
+  void visibleLinesMatchTheStraightforwardRule_data() {
+    QTest::addColumn<bool>("countMode");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("imageLength");
+    QTest::addColumn<int>("canvas");
+    QTest::newRow("count 3 on 440") << true << 3 << 0 << 0 << 440;
+    QTest::newRow("count 1: no lines") << true << 1 << 0 << 0 << 440;
+    QTest::newRow("count 0: no lines") << true << 0 << 0 << 0 << 440;
+    QTest::newRow("more lines than pixels") << true << 5000 << 0 << 0 << 457;
+    QTest::newRow("just under two per pixel") << true << 800 << 0 << 0 << 457;
+    QTest::newRow("pixel mode 300 of 1000") << false << 4 << 300 << 1000 << 440;
+    QTest::newRow("pixel mode past the canvas") << false << 50 << 300 << 1000 << 440;
+    QTest::newRow("pixel mode, tiny pieces") << false << 20000 << 1 << 20000 << 457;
+    QTest::newRow("pixel size 0") << false << 2 << 0 << 1000 << 440;
+    QTest::newRow("negative pixel size") << false << 5 << -3 << 1000 << 440;
+    QTest::newRow("image length 0") << false << 3 << 10 << 0 << 440;
+  }
+  void visibleLinesMatchTheStraightforwardRule() {
+    QFETCH(bool, countMode);
+    QFETCH(int, count);
+    QFETCH(int, pixels);
+    QFETCH(int, imageLength);
+    QFETCH(int, canvas);
+    const preview::CutLines lines = countMode
+                                        ? preview::CountModeLines(canvas, count)
+                                        : preview::PixelModeLines(pixels, imageLength, canvas, count);
+    std::set<int> expected;
+    for (double p : preview::CutLinePositions(lines)) {
+      if (p >= 0 && p <= canvas) expected.insert(static_cast<int>(p));
+    }
+    const std::vector<int32_t> fast = preview::VisibleCutLinePositions(lines, canvas);
+    QCOMPARE(std::set<int>(fast.begin(), fast.end()), expected);
+    QVERIFY(std::is_sorted(fast.begin(), fast.end()));
+  }
+
+  void aHugeCountStaysQuick() {
+    const preview::CutLines lines = preview::CountModeLines(457, 2000000000);
+    QCOMPARE(lines.count, int64_t(1999999999));
+    QCOMPARE(preview::VisibleCutLinePositions(lines, 457).size(), size_t(457));
+  }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "test_preview.moc"
