@@ -63,6 +63,9 @@ bool KitImage::Allocate(int32_t width, int32_t height, int bpp, int palette_size
     if (p == MAP_FAILED) return false;
     block = static_cast<uint8_t*>(p);
     mapped = size;
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);  // a hint: far fewer page faults when filled
+#endif
   } else {
     block = static_cast<uint8_t*>(std::calloc(size, 1));
     if (block == nullptr) return false;
