@@ -26,8 +26,7 @@ int32_t ValueOf(const QLineEdit* box) {
 // The settings of a run, read from the controls at every use.
 class WindowSettings : public exporter::ExportSettings {
  public:
-  WindowSettings(const MainControls& c, const SharedState& state, const bool& closing)
-      : c_(c), state_(state), closing_(closing) {}
+  WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
 
   int32_t RowCount() override { return ValueOf(c_.编辑框_纵向切片数量); }
   int32_t ColumnCount() override { return ValueOf(c_.编辑框_横向切片数量); }
@@ -50,10 +49,7 @@ class WindowSettings : public exporter::ExportSettings {
   std::string FormatText() override { return c_.组合框_文件类型->currentText().toStdString(); }
   int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
   bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
-  // Once the main window is closing, the remaining sources are not visited.
-  int64_t FileCount() override {
-    return closing_ ? 0 : static_cast<int64_t>(state_.file_list.size());
-  }
+  int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
   std::string FileAt(int64_t position) override {
     if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
     return state_.file_list[static_cast<size_t>(position - 1)];
@@ -62,7 +58,6 @@ class WindowSettings : public exporter::ExportSettings {
  private:
   const MainControls& c_;
   const SharedState& state_;
-  const bool& closing_;
 };
 
 }  // namespace
@@ -95,11 +90,11 @@ class WindowHooks : public exporter::ExportHooks {
 
   void AfterSlice(const exporter::ExportProgress& progress) override {
     if (w_.progress_) w_.progress_->进度条_储存进度()->setValue(progress.position);
-    if (!w_.closing_) w_.wait_between_slices();
+    w_.wait_between_slices();
   }
 
   void OpenFolder(const std::string& folder) override {
-    if (!w_.closing_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    if (!w_.close_after_run_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
   }
 
  private:
@@ -111,7 +106,7 @@ void MainWindow::ExportSlices() {
   export_running_ = true;
   c_.拖放对象_载入->SetEnabled(false);
 
-  WindowSettings settings(c_, state_, closing_);
+  WindowSettings settings(c_, state_);
   WindowHooks hooks(*this);
   exporter::ExportRun run(settings, hooks);
   run_ = &run;
@@ -120,7 +115,11 @@ void MainWindow::ExportSlices() {
 
   export_running_ = false;
   c_.拖放对象_载入->SetEnabled(true);
-  if (closing_) return;
+  if (close_after_run_) {
+    close_after_run_ = false;
+    close();
+    return;
+  }
   if (summary.sources_failed > 0 || summary.slices_failed > 0) {
     QStringList parts;
     if (summary.sources_failed > 0) {

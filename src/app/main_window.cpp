@@ -253,9 +253,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+// Closing the window during an export aborts the run; the window closes
+// when the run has ended, without opening the output folder.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  closing_ = true;
-  if (export_running_) Abort();
+  if (export_running_) {
+    close_after_run_ = true;
+    Abort();
+    event->ignore();
+    return;
+  }
   if (progress_) progress_->close();
   if (about_) about_->close();
   QWidget::closeEvent(event);

@@ -173,7 +173,7 @@ class MainWindow : public QWidget {
   QPointer<ProgressWindow> progress_;
   exporter::ExportRun* run_ = nullptr;  // the run in progress
   bool export_running_ = false;
-  bool closing_ = false;
+  bool close_after_run_ = false;
   int redraw_count_ = 0;
 };
 
