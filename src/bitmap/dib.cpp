@@ -348,7 +348,8 @@ Layout DIB::Impl::Read(const DIB& d) {
 }
 
 void DIB::Impl::DropNearest(DIB& d) {
-  for (auto& table : d.impl_->nearest) table.reset();
+  if (d.impl_)
+    for (auto& table : d.impl_->nearest) table.reset();
 }
 
 void DIB::Impl::Release(DIB& d) {
@@ -359,6 +360,7 @@ void DIB::Impl::Release(DIB& d) {
 
 Nearest& DIB::Impl::NearestFor(DIB& d, const Layout& l) {
   const int slot = l.bits == 1 ? 0 : l.bits == 4 ? 1 : 2;
+  if (!d.impl_) d.impl_ = std::make_unique<Impl>();
   auto& table = d.impl_->nearest[slot];
   if (!table) table = std::make_unique<Nearest>(l.table, std::min<uint32_t>(l.colours, 1u << l.bits));
   return *table;
@@ -435,7 +437,9 @@ void DIB::Impl::CreateImage(DIB& d, int64_t width, int64_t height, int64_t depth
 // ---------------------------------------------------------------------------
 // Public operations
 
-DIB::DIB() : impl_(std::make_unique<Impl>()) {}
+// Nothing is allocated until an image arrives; the nearest-entry tables
+// come with the first SetPixel on a paletted image.
+DIB::DIB() = default;
 DIB::~DIB() = default;
 
 bool DIB::LoadFile(const char* path) {

@@ -179,6 +179,9 @@ struct DIB::Impl {
   // SetPixel's work with its range test, throwing.
   static void SetPixelChecked(DIB& d, int64_t x, int64_t y, uint32_t c);
   static bool PlainObject(const DIB& d);  // GetPixel is not overridden
+  // The new object Mirror and Rotate return; null only when even that cannot
+  // be allocated (then the source's last-error text says so).
+  static std::unique_ptr<DIB> NewResult(DIB& source);
 
   // Runs a public operation's work: a CDIBException's message, or the
   // out-of-memory message for a failed allocation, goes to d's last-error

@@ -1,7 +1,6 @@
 // Mirror, rotate and the colour-table replacement of the bitmap object.
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "bitmap/dib.h"
 #include "bitmap/dib_impl.h"
@@ -79,6 +78,15 @@ void RotateRows(const SourceRows& rows, const Layout& rl, const RotateFrame& f,
 
 }  // namespace
 
+std::unique_ptr<DIB> DIB::Impl::NewResult(DIB& source) {
+  try {
+    return std::make_unique<DIB>();
+  } catch (...) {
+    SetError(source, dibmsg::kNoMemory);
+    return nullptr;
+  }
+}
+
 bool DIB::Impl::FastMirror(DIB& s, const Layout& sl, DIB& r, bool horizontal, bool vertical) {
   if (!PlainObject(s)) return false;
   const Layout rl = Read(r);
@@ -135,11 +143,8 @@ void DIB::SetColourTable(const uint8_t* table, size_t length) {
 
 std::unique_ptr<DIB> DIB::Mirror(int32_t horizontal, int32_t vertical) {
   last_error_.clear();
-  std::unique_ptr<DIB> result(new (std::nothrow) DIB());
-  if (!result) {
-    Impl::SetError(*this, dibmsg::kNoMemory);
-    return result;
-  }
+  std::unique_ptr<DIB> result = Impl::NewResult(*this);
+  if (!result) return result;
   DIB& r = *result;
   Impl::Guarded(*this, false, [&] {
     const Layout sl = Impl::Read(*this);
@@ -168,11 +173,8 @@ std::unique_ptr<DIB> DIB::Mirror(int32_t horizontal, int32_t vertical) {
 
 std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
   last_error_.clear();
-  std::unique_ptr<DIB> result(new (std::nothrow) DIB());
-  if (!result) {
-    Impl::SetError(*this, dibmsg::kNoMemory);
-    return result;
-  }
+  std::unique_ptr<DIB> result = Impl::NewResult(*this);
+  if (!result) return result;
   DIB& r = *result;
   Impl::Guarded(*this, false, [&] {
     const Layout sl = Impl::Read(*this);
