@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the desktop tool's main window under a virtual
+# display with a generated long image loaded and cut into 6 x 2 slices.
+# Usage: scripts/screenshot.sh [BUILD_DIR]
+#   without BUILD_DIR: installs what is missing and makes a Release build in
+#   build-screenshot; with it: builds the screenshot helper in that tree.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ $# -ge 1 ]; then
+  build="$1"
+else
+  build="$root/build-screenshot"
+  "$root/scripts/install-deps.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMBERLO_BUILD_GUI=ON \
+    -DTAMBERLO_BUILD_TESTS=ON -DTAMBERLO_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target tamberlo_screenshot >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+python3 "$root/scripts/make_sample.py" "$work/long.png"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$build/tests/app/tamberlo_screenshot" "$work/long.png" "$root/docs/screenshot.png" 6 2
+echo "wrote $root/docs/screenshot.png"
