@@ -19,7 +19,7 @@ using tamberlo::DIB;
 namespace msg = tamberlo::dibmsg;
 
 std::vector<uint8_t> Bmp24(int width, int height, uint8_t seed = 1) {
-  BmpSpec s;
+  BmpFields s;
   s.width = width;
   s.height = height;
   s.pixels.resize(size_t(Stride(24, width)) * height);
@@ -167,7 +167,7 @@ TEST(DibLoad, ColourCountFollowsTheColoursUsedField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec s;
+    BmpFields s;
     s.width = 2;
     s.height = 2;
     s.bits = c.bits;
@@ -184,7 +184,7 @@ TEST(DibLoad, ColourCountFollowsTheColoursUsedField) {
 }
 
 TEST(DibLoad, CoreHeaderIsStoredWithAFullHeaderAndFourByteEntries) {
-  BmpSpec s;
+  BmpFields s;
   s.header_size = 12;
   s.width = 3;
   s.height = 2;
@@ -208,7 +208,7 @@ TEST(DibLoad, CoreHeaderIsStoredWithAFullHeaderAndFourByteEntries) {
 }
 
 TEST(DibLoad, TableIsAlwaysAtOffset54AndPixelsAtTheGivenOffset) {
-  BmpSpec s;
+  BmpFields s;
   s.width = 1;
   s.height = 1;
   s.bits = 8;
@@ -241,7 +241,7 @@ struct Rejected {
 std::vector<Rejected> RejectedCases() {
   std::vector<Rejected> out;
   auto with = [](auto edit) {
-    BmpSpec s;
+    BmpFields s;
     s.width = 2;
     s.height = 2;
     s.pixels.assign(16, 0x33);
@@ -252,12 +252,12 @@ std::vector<Rejected> RejectedCases() {
     Put32(b, at, v);
     return b;
   };
-  const std::vector<uint8_t> good = with([](BmpSpec&) {});
+  const std::vector<uint8_t> good = with([](BmpFields&) {});
   out.push_back({"53 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 53)});
   out.push_back({"no BM", patched(good, 0, 0x0000424E)});
   out.push_back({"file size beyond the data", patched(good, 2, uint32_t(good.size() + 1))});
-  out.push_back({"compression 3", with([](BmpSpec& s) { s.compression = 3; })});
-  out.push_back({"compression 1", with([](BmpSpec& s) { s.compression = 1; })});
+  out.push_back({"compression 3", with([](BmpFields& s) { s.compression = 3; })});
+  out.push_back({"compression 1", with([](BmpFields& s) { s.compression = 1; })});
   out.push_back({"header size 108", patched(good, 14, 108)});
   out.push_back({"header size 124", patched(good, 14, 124)});
   out.push_back({"header size 0", patched(good, 14, 0)});
@@ -266,13 +266,13 @@ std::vector<Rejected> RejectedCases() {
     Put16(b, 28, bits);
     out.push_back({"bit count", b});
   }
-  out.push_back({"colours used 2^31", with([](BmpSpec& s) { s.colours_used = 0x80000000u; })});
-  out.push_back({"colours used 2^32-1", with([](BmpSpec& s) { s.colours_used = 0xFFFFFFFFu; })});
-  out.push_back({"table beyond the data", with([](BmpSpec& s) {
+  out.push_back({"colours used 2^31", with([](BmpFields& s) { s.colours_used = 0x80000000u; })});
+  out.push_back({"colours used 2^32-1", with([](BmpFields& s) { s.colours_used = 0xFFFFFFFFu; })});
+  out.push_back({"table beyond the data", with([](BmpFields& s) {
                    s.bits = 8;  // 256 entries needed, none present
                    s.pixels.assign(64, 0);
                  })});
-  out.push_back({"core table beyond the data", with([](BmpSpec& s) {
+  out.push_back({"core table beyond the data", with([](BmpFields& s) {
                    s.header_size = 12;
                    s.bits = 8;
                    s.pixels.assign(200, 0);
@@ -296,7 +296,7 @@ TEST(DibLoad, UnusableDataFailsAndEmptiesTheObject) {
 // --- Headers that claim more than the data holds -----------------------------
 
 TEST(DibHostile, MissingRowsReadAsZeroAndWritesToThemAreDropped) {
-  BmpSpec s;
+  BmpFields s;
   s.width = 3;
   s.height = 1000;              // claims 1000 rows
   s.pixels.assign(12 + 5, 0x7F);  // holds one row and five bytes of the next
@@ -339,7 +339,7 @@ TEST(DibHostile, HugeClaimedSizesStayInsideTheBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec s;
+    BmpFields s;
     s.width = c.width;
     s.height = c.height;
     s.bits = c.bits;
@@ -371,7 +371,7 @@ TEST(DibHostile, HugeClaimedSizesStayInsideTheBlock) {
 TEST(DibHostile, NegativeHeightHasNoAddressablePixelsButKeepsItsRows) {
   // Rows stored top-down: the object takes them over, refuses pixel access
   // (no y satisfies 0 <= y <= height - 1) and writes them back unchanged.
-  BmpSpec s;
+  BmpFields s;
   s.width = 2;
   s.height = -2;
   s.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
@@ -392,7 +392,7 @@ TEST(DibHostile, NegativeHeightHasNoAddressablePixelsButKeepsItsRows) {
 }
 
 TEST(DibHostile, NegativeWidthHasNoPixels) {
-  BmpSpec s;
+  BmpFields s;
   s.width = -5;
   s.height = 3;
   s.pixels.assign(32, 9);

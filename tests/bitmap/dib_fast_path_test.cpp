@@ -150,15 +150,15 @@ TEST_P(DibFastPathPaletted, CopyRectFromTablesThatAreNotOneToOne) {
   // its indexes reach: the index map differs from the identity.
   const int depth = GetParam();
   std::mt19937 rng(4000 + depth);
-  BmpSpec spec;
-  spec.width = 11;
-  spec.height = 4;
-  spec.bits = uint16_t(depth);
-  spec.colours_used = (1u << depth) / 2 + 1;
-  spec.table = RandomTable(int(spec.colours_used), rng, true);
-  spec.pixels.resize(size_t(Stride(depth, 11)) * 4);
-  for (auto& p : spec.pixels) p = uint8_t(rng());
-  const std::vector<uint8_t> src = MakeBmp(spec);
+  BmpFields fields;
+  fields.width = 11;
+  fields.height = 4;
+  fields.bits = uint16_t(depth);
+  fields.colours_used = (1u << depth) / 2 + 1;
+  fields.table = RandomTable(int(fields.colours_used), rng, true);
+  fields.pixels.resize(size_t(Stride(depth, 11)) * 4);
+  for (auto& p : fields.pixels) p = uint8_t(rng());
+  const std::vector<uint8_t> src = MakeBmp(fields);
   for (int to : {1, 4, 8}) {
     const std::vector<uint8_t> dst = RandomBmp(to, 12, 5, rng());
     for (int round = 0; round < 4; ++round)

@@ -29,7 +29,7 @@ std::string ThrownMessage(F&& f) {
 }
 
 TEST(DibPixel, TwentyFourBitByteOrder) {
-  BmpSpec s;
+  BmpFields s;
   s.pixels = {0x10, 0x20, 0x30, 0};
   DIB d;
   ASSERT_TRUE(d.LoadData(MakeBmp(s)));
@@ -55,7 +55,7 @@ TEST(DibPixel, SixteenBitKeepsFiveBitsPerComponent) {
   EXPECT_EQ(d.GetPixel(1, 0), Rgb(0, 8, 248));
 
   // Bit 15 of a stored word is not read.
-  BmpSpec s;
+  BmpFields s;
   s.bits = 16;
   s.pixels = {0xFF, 0xFF, 0, 0};
   ASSERT_TRUE(d.LoadData(MakeBmp(s)));
@@ -63,7 +63,7 @@ TEST(DibPixel, SixteenBitKeepsFiveBitsPerComponent) {
 }
 
 TEST(DibPixel, ThirtyTwoBitLeavesTheFourthByte) {
-  BmpSpec s;
+  BmpFields s;
   s.bits = 32;
   s.pixels = {1, 2, 3, 0xAB};
   DIB d;
@@ -211,7 +211,7 @@ TEST(DibPixel, IndexOperationsCheckInTheirOwnOrder) {
 }
 
 TEST(DibPixel, IndexBeyondTheColourCountReadsBlack) {
-  BmpSpec s;
+  BmpFields s;
   s.bits = 8;
   s.colours_used = 2;
   s.table = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -277,7 +277,7 @@ TEST(DibNearest, ReplacingTheTableReplacesTheAnswers) {
   EXPECT_EQ(d.GetPixelIndex(0, 0), 1);
 
   // A loaded image brings its own table.
-  BmpSpec s;
+  BmpFields s;
   s.bits = 1;
   s.table = Table({colour, Rgb(0, 0, 0)}, 2);
   s.pixels = {0, 0, 0, 0};
@@ -287,7 +287,7 @@ TEST(DibNearest, ReplacingTheTableReplacesTheAnswers) {
 }
 
 TEST(DibNearest, SmallerTableThanTheDepthAllows) {
-  BmpSpec s;
+  BmpFields s;
   s.bits = 8;
   s.colours_used = 3;
   s.table = Table({Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 0)}, 3);

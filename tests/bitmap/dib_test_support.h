@@ -34,7 +34,7 @@ inline int Stride(int bits, int width) { return ((bits * width + 31) >> 3) & ~3;
 
 // A BMP file image with a 40-byte header (or a 12-byte core header): file
 // header, information header, the table bytes as given, the pixel bytes.
-struct BmpSpec {
+struct BmpFields {
   int32_t width = 1;
   int32_t height = 1;
   uint16_t bits = 24;
@@ -48,7 +48,7 @@ struct BmpSpec {
   int64_t file_size = -1;       // default: the real length
 };
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> MakeBmp(const BmpFields& s) {
   const bool core = s.header_size == 12;
   const size_t header = core ? 12 : 40;
   const size_t head = 14 + header;
@@ -100,7 +100,7 @@ inline std::vector<uint8_t> RandomTable(int entries, std::mt19937& rng, bool dup
 inline std::vector<uint8_t> RandomBmp(int bits, int width, int height, uint32_t seed,
                                       bool duplicate_entries = true) {
   std::mt19937 rng(seed);
-  BmpSpec s;
+  BmpFields s;
   s.width = width;
   s.height = height;
   s.bits = uint16_t(bits);

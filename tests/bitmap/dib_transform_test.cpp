@@ -50,20 +50,20 @@ TEST(DibMirror, FlagsFlipRowsAndColumns) {
 }
 
 TEST(DibMirror, ResultCarriesTheHeaderCreateWrites) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.colours_used = 2;  // a table on a 24-bit image
-  spec.table.assign(8, 0x44);
-  spec.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
-  std::vector<uint8_t> in = MakeBmp(spec);
+  BmpFields fields;
+  fields.width = 2;
+  fields.height = 1;
+  fields.colours_used = 2;  // a table on a 24-bit image
+  fields.table.assign(8, 0x44);
+  fields.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
+  std::vector<uint8_t> in = MakeBmp(fields);
   Put32(in, 38, 2835);  // resolutions
   Put32(in, 42, 2835);
   Put32(in, 34, 8);     // image size
   DIB s;
   ASSERT_TRUE(s.LoadData(in));
   auto r = s.Mirror(0, 0);
-  BmpSpec plain = spec;
+  BmpFields plain = fields;
   plain.colours_used = 0;
   plain.table.clear();
   EXPECT_EQ(r->GetData(), MakeBmp(plain));
@@ -170,16 +170,16 @@ TEST(DibRotate, FillColourAndPalettedCorners) {
 
   // A paletted source: the fill takes its index in the default table (0 for
   // black), which then shows the source table's entry 0.
-  BmpSpec spec;
-  spec.width = 20;
-  spec.height = 20;
-  spec.bits = 8;
-  spec.table.assign(1024, 0);
-  spec.table[2] = 255;      // entry 0 red
-  spec.table[4 + 1] = 255;  // entry 1 green
-  spec.pixels.assign(400, 1);
+  BmpFields fields;
+  fields.width = 20;
+  fields.height = 20;
+  fields.bits = 8;
+  fields.table.assign(1024, 0);
+  fields.table[2] = 255;      // entry 0 red
+  fields.table[4 + 1] = 255;  // entry 1 green
+  fields.pixels.assign(400, 1);
   DIB p;
-  ASSERT_TRUE(p.LoadData(MakeBmp(spec)));
+  ASSERT_TRUE(p.LoadData(MakeBmp(fields)));
   auto rp = p.Rotate(45, 0);
   EXPECT_EQ(rp->GetPixelIndex(0, 0), 0);
   EXPECT_EQ(rp->GetPixel(0, 0), Rgb(255, 0, 0));
@@ -215,15 +215,15 @@ TEST(DibTransform, EmptySourceGivesAnEmptyResult) {
 }
 
 TEST(DibTransform, PalettedSourceWithAnotherTableSize) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bits = 8;
-  spec.colours_used = 4;
-  spec.table.assign(16, 0x80);
-  spec.pixels.assign(8, 2);
+  BmpFields fields;
+  fields.width = 3;
+  fields.height = 2;
+  fields.bits = 8;
+  fields.colours_used = 4;
+  fields.table.assign(16, 0x80);
+  fields.pixels.assign(8, 2);
   DIB s;
-  ASSERT_TRUE(s.LoadData(MakeBmp(spec)));
+  ASSERT_TRUE(s.LoadData(MakeBmp(fields)));
 
   auto m = s.Mirror(1, 0);
   EXPECT_EQ(s.LastError(), msg::kBadColourTable);
