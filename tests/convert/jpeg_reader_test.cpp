@@ -3,6 +3,7 @@
 // 3-component files only; broken and hostile files fail cleanly and quietly.
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "convert/kit.h"
@@ -20,6 +21,8 @@ struct DecodeCase {
   int bpp;
   int tolerance;  // largest difference from the picture, per sample
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.file; }
 
 class JpegDecodes : public testing::TestWithParam<DecodeCase> {};
 
@@ -99,6 +102,8 @@ struct StepCase {
   const char* result;
   Bytes (*make)();
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegSteps : public testing::TestWithParam<StepCase> {};
 

@@ -3,6 +3,7 @@
 // in the bytes.
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,8 @@ struct Refusal {
   int smoothing;
   bool empty_image;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class JpegWriterRefuses : public testing::TestWithParam<Refusal> {};
 

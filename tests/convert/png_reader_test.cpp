@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "convert/kit.h"
@@ -24,6 +25,8 @@ struct DecodeCase {
   Expect expect;
   int param;  // kGreyLevels: bit depth; kPalette: palette size
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.file; }
 
 class PngDecodes : public testing::TestWithParam<DecodeCase> {};
 
@@ -172,6 +175,8 @@ struct FailCase {
   const char* failing_step;
   Bytes (*make)();
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Valid() { return ReadBytes(Fixture("png_rgb.png")); }
 size_t ChunkAt(const Bytes& png, const char* kind) {

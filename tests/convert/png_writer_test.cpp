@@ -1,5 +1,6 @@
 // PNG writer: the files are read back by Pillow (pixels) and by parsing the
 // chunk list ourselves (header fields, no PLTE, no ancillary chunks).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,8 @@ struct Refusal {
   bool empty_image;
   bool creates_file;  // the refusal comes after the file was created
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class PngWriterRefuses : public testing::TestWithParam<Refusal> {};
 

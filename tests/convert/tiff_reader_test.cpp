@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "convert/kit.h"
@@ -24,6 +25,8 @@ struct DecodeCase {
   const char* file;
   Expect expect;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.file; }
 
 Rgb Expected(Expect e, int x, int y) {
   switch (e) {
@@ -171,6 +174,8 @@ struct FailCase {
   const char* failing_step;
   Bytes (*make)();
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class TiffFails : public testing::TestWithParam<FailCase> {};
 

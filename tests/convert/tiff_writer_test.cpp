@@ -1,5 +1,6 @@
 // TIFF writer: the files are read back by Pillow (pixels and tags) and by our
 // reader.
+#include <ostream>
 #include <string>
 
 #include "convert/writers.h"
@@ -24,6 +25,8 @@ struct RgbCase {
   int width, height;
   const char* rows_per_strip;
 };
+
+void PrintTo(const RgbCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class TiffWriterRgb : public testing::TestWithParam<RgbCase> {};
 
