@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -127,7 +128,7 @@ struct Source {
   std::string key;  // output folder + base name
 };
 
-std::optional<std::string> LoadSource(Source& source, SliceRoute route) {
+std::optional<std::string> LoadSourceUnguarded(Source& source, SliceRoute route) {
   if (!intake::FindNamePart(source.path, intake::kBaseName))
     return std::string("the path has no file name");
   if (route == SliceRoute::kInMemory) {
@@ -159,6 +160,17 @@ std::optional<std::string> LoadSource(Source& source, SliceRoute route) {
   return std::nullopt;
 }
 
+// Memory that runs out while a source is decoded or a slice is made fails
+// that source or slice, never the run.
+std::optional<std::string> LoadSource(Source& source, SliceRoute route) {
+  try {
+    return LoadSourceUnguarded(source, route);
+  } catch (const std::exception&) {
+    source.image.Clear();
+    return std::string("out of memory");
+  }
+}
+
 // One slice to make: where it lies, how it is processed, where it goes.
 struct RowGate {
   bool started = false;
@@ -175,22 +187,28 @@ struct SliceJob {
   std::shared_ptr<RowGate> gate;
 };
 
-Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard) {
+Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard) {
   if (job.format_index == 0 && (job.quality < 1 || job.quality > 100))
     return Fail(kit::ResultText(kit::kBadArguments));
+  const kit::KitImage& source = job.source->image;
+  const SliceProcessing& p = job.processing;
+  // A slice that is the whole picture, unchanged, is written from the
+  // picture itself: no second copy of it in memory.
+  const bool whole = job.rows == Span{0, source.height()} && job.columns == Span{0, source.width()} &&
+                     p.mirror_horizontal != 1 && p.mirror_vertical != 1 && !p.rotate && !p.grey;
   kit::KitImage slice;
-  if (!ProcessSliceInMemory(job.source->image, job.columns, job.rows, job.processing, slice))
+  if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
     return Fail("the processed slice has no pixels");
   const kit::Format format = KitFormatOf(job.format_index);
   const kit::WriteSettings settings = WriteSettingsOf(job.format_index, job.quality);
   return WriteAtomically(job.path, guard, [&](const char* destination) {
-    return kit::WriteImage(format, slice, destination, settings);
+    return kit::WriteImage(format, whole ? source : slice, destination, settings);
   });
 }
 
 // The straightforward path: the slice cut from the strip with CopyRect, its
 // BMP data in the slice temp file, converted by the dispatch table.
-Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
+Outcome WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
   DIB slice;
   CutSlice(strip, job.columns, slice);
   const std::unique_ptr<DIB> processed = ProcessSlice(slice, job.processing);
@@ -210,6 +228,22 @@ Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& gu
   });
   std::remove(temp.c_str());
   return outcome;
+}
+
+Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard) {
+  try {
+    return WriteInMemoryUnguarded(job, guard);
+  } catch (const std::exception&) {
+    return Fail("out of memory");
+  }
+}
+
+Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
+  try {
+    return WriteThroughFilesUnguarded(job, strip, guard);
+  } catch (const std::exception&) {
+    return Fail("out of memory");
+  }
 }
 
 // A fixed-size pool of workers taking slice jobs in order.
