@@ -1,6 +1,7 @@
 // The ten operations: validation, result codes, the loader's reader order
 // rule, and what reaches the destination.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
@@ -57,6 +58,10 @@ TEST_P(EveryOperation, MissingPathsAreBadArgumentsAndTouchNothing) {
 TEST_P(EveryOperation, SourceThatIsNoFileIsMissing) {
   EXPECT_EQ(Run(dir_.Path("nothing.png"), dir_.Path("out")), kMissingSource);
   EXPECT_EQ(Run(dir_.Path(""), dir_.Path("out")), kMissingSource);  // the folder itself
+  // A pipe nobody writes to would block the first reader that opens it.
+  ASSERT_EQ(mkfifo(dir_.Path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Run(dir_.Path("pipe"), dir_.Path("out")), kMissingSource);
+  EXPECT_EQ(Run("/dev/zero", dir_.Path("out")), kMissingSource);
   EXPECT_FALSE(owntest::Exists(dir_.Path("out")));
 }
 
