@@ -2,6 +2,7 @@
 // interface, which handles whatever photometric interpretations, sample
 // layouts and compressions the library build supports. The result is always
 // 24-bit RGB; alpha is dropped without blending.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -62,6 +63,10 @@ class TiffReader final : public Reader {
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
     if (TIFFIsCODECConfigured(compression) != 1) return false;
+    // Uncompressed data cannot expand: strips or tiles holding fewer bytes
+    // than the picture needs mean an incomplete file, which would otherwise
+    // cost a full-size decode of nothing. Refused before any pixel memory.
+    if (compression == COMPRESSION_NONE && !HoldsAllPixels()) return false;
     if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
       return false;
     }
@@ -84,6 +89,32 @@ class TiffReader final : public Reader {
         out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
         out += 3;
       }
+    }
+    return true;
+  }
+
+  // Every strip or tile lies inside the file and is as long as the pixels
+  // it holds need. (For a single short strip libtiff replaces the stored
+  // length by the expected one, so the file size is checked too.)
+  bool HoldsAllPixels() {
+    const uint64_t file_size = TIFFGetSizeProc(tif_)(TIFFClientdata(tif_));
+    const bool tiled = TIFFIsTiled(tif_) != 0;
+    const uint32_t chunks = tiled ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
+    uint32_t rows_per_strip = height_;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    rows_per_strip = std::clamp<uint32_t>(rows_per_strip, 1, height_);
+    const uint32_t strips_per_plane = (height_ - 1) / rows_per_strip + 1;
+    for (uint32_t i = 0; i < chunks; ++i) {
+      uint64_t needed = 0;
+      if (tiled) {
+        needed = TIFFTileSize64(tif_);
+      } else {
+        const uint32_t first_row = (i % strips_per_plane) * rows_per_strip;
+        needed = TIFFVStripSize64(tif_, std::min(rows_per_strip, height_ - first_row));
+      }
+      const uint64_t offset = TIFFGetStrileOffset(tif_, i);
+      const uint64_t count = TIFFGetStrileByteCount(tif_, i);
+      if (count < needed || offset > file_size || count > file_size - offset) return false;
     }
     return true;
   }

@@ -177,9 +177,9 @@ struct FailCase {
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
-class TiffFails : public testing::TestWithParam<FailCase> {};
+class TiffSteps : public testing::TestWithParam<FailCase> {};
 
-TEST_P(TiffFails, CleanlyAndQuietly) {
+TEST_P(TiffSteps, EndAtTheirStepQuietly) {
   ScratchDir dir;
   const std::string path = dir.Path("bad.tif");
   WriteBytes(path, GetParam().make());
@@ -193,7 +193,7 @@ TEST_P(TiffFails, CleanlyAndQuietly) {
 Bytes Valid() { return ReadBytes(Fixture("tiff_orientation_1.tif")); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TiffFails,
+    Files, TiffSteps,
     testing::Values(
         FailCase{"NotTiff", "open", [] { return ReadBytes(Fixture("png_rgb.png")); }},
         FailCase{"Empty", "open", [] { return Bytes{}; }},
@@ -217,6 +217,35 @@ INSTANTIATE_TEST_SUITE_P(
                    return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
                                     {259, 3, 1, 12345}, {262, 3, 1, 1}, {273, 4, 1, 8},
                                     {277, 3, 1, 1}, {278, 4, 1, 4}, {279, 4, 1, 16}});
+                 }},
+        // 30000 x 30000 (within the kit's limit) whose uncompressed strips
+        // hold 16 bytes each: incomplete, refused before decoding nothing.
+        FailCase{"UncompressedStripsTooShort", "decode",
+                 [] {
+                   return TinyTiff({{256, 4, 1, 30000}, {257, 4, 1, 30000}, {258, 3, 1, 8},
+                                    {262, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 1},
+                                    {278, 4, 1, 30000}, {279, 4, 1, 16}});
+                 }},
+        FailCase{"LastStripOneByteShort", "decode",
+                 [] {
+                   // 4 x 4 grey in two strips of two rows; the second holds 7
+                   // of its 8 bytes. After the 8-entry IFD (ending at 110):
+                   // the two offsets, the two counts, then the pixels.
+                   Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0};
+                   tail.resize(tail.size() + 15, 0x80);
+                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
+                                    {262, 3, 1, 1}, {273, 4, 2, 110}, {277, 3, 1, 1},
+                                    {278, 4, 1, 2}, {279, 4, 2, 118}},
+                                   tail);
+                 }},
+        FailCase{"LastStripComplete", "ok",
+                 [] {
+                   Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0};
+                   tail.resize(tail.size() + 16, 0x80);
+                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
+                                    {262, 3, 1, 1}, {273, 4, 2, 110}, {277, 3, 1, 1},
+                                    {278, 4, 1, 2}, {279, 4, 2, 118}},
+                                   tail);
                  }},
         // 65535 x 65535 from a few bytes: the raster alone would take 16 GiB,
         // refused before anything is allocated.
