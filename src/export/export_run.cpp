@@ -187,7 +187,8 @@ struct SliceJob {
   std::shared_ptr<RowGate> gate;
 };
 
-Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard) {
+Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
+                               kit::KitImage& slice) {
   if (job.format_index == 0 && (job.quality < 1 || job.quality > 100))
     return Fail(kit::ResultText(kit::kBadArguments));
   const kit::KitImage& source = job.source->image;
@@ -196,7 +197,6 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard) {
   // picture itself: no second copy of it in memory.
   const bool whole = job.rows == Span{0, source.height()} && job.columns == Span{0, source.width()} &&
                      p.mirror_horizontal != 1 && p.mirror_vertical != 1 && !p.rotate && !p.grey;
-  kit::KitImage slice;
   if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
     return Fail("the processed slice has no pixels");
   const kit::Format format = KitFormatOf(job.format_index);
@@ -230,9 +230,10 @@ Outcome WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const Source
   return outcome;
 }
 
-Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard) {
+// scratch: the slice's memory, kept from one slice to the next.
+Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch) {
   try {
-    return WriteInMemoryUnguarded(job, guard);
+    return WriteInMemoryUnguarded(job, guard, scratch);
   } catch (const std::exception&) {
     return Fail("out of memory");
   }
@@ -253,6 +254,7 @@ class Pool {
   Pool(int threads, size_t capacity, Work work) : capacity_(capacity) {
     for (int i = 0; i < threads; ++i) {
       threads_.emplace_back([this, work] {
+        kit::KitImage scratch;  // this worker's slice memory
         for (;;) {
           SliceJob job;
           {
@@ -263,7 +265,7 @@ class Pool {
             queue_.pop_front();
           }
           not_full_.notify_one();
-          work(job);
+          work(job, scratch);
         }
       });
     }
@@ -424,6 +426,7 @@ ExportSummary ExportRun::Impl::RunLive() {
     const int32_t height = source->height;
     const int64_t rows = s.RowCount();
     DIB strip;
+    kit::KitImage scratch;
     int64_t j = 1;
     while (j <= rows) {
       if (s.ToSourceFolder()) folder = intake::FolderOf(i <= s.FileCount() ? s.FileAt(i) : source->path);
@@ -471,7 +474,7 @@ ExportSummary ExportRun::Impl::RunLive() {
         job.format_index = s.FormatIndex();
         job.quality = s.Quality();
         const Outcome outcome = run.options_.route == SliceRoute::kInMemory
-                                    ? WriteInMemory(job, guard)
+                                    ? WriteInMemory(job, guard, scratch)
                                     : WriteThroughFiles(job, strip, guard);
         Record(job.path, outcome);
         ++k;
@@ -540,8 +543,9 @@ ExportSummary ExportRun::Impl::RunFixed() {
   for (const std::string& file : files) guard.Add(file);
 
   DIB strip;  // through files only (one thread)
+  kit::KitImage inline_scratch;  // slice memory when there is no pool
   const SliceRoute route = run.options_.route;
-  auto execute = [&](SliceJob& job) {
+  auto execute = [&](SliceJob& job, kit::KitImage& scratch) {
     bool skip = false;
     {
       std::lock_guard lock(gate_mutex);
@@ -551,7 +555,8 @@ ExportSummary ExportRun::Impl::RunFixed() {
     }
     if (!skip) {
       const Outcome outcome =
-          route == SliceRoute::kInMemory ? WriteInMemory(job, guard) : WriteThroughFiles(job, strip, guard);
+          route == SliceRoute::kInMemory ? WriteInMemory(job, guard, scratch)
+                                         : WriteThroughFiles(job, strip, guard);
       Record(job.path, outcome);
     }
     std::shared_ptr<Source> source = std::move(job.source);
@@ -641,7 +646,7 @@ ExportSummary ExportRun::Impl::RunFixed() {
           std::lock_guard lock(sources_mutex);
           ++source->pending;
         }
-        if (pool) pool->Submit(std::move(job)); else execute(job);
+        if (pool) pool->Submit(std::move(job)); else execute(job, inline_scratch);
       }
     }
     {

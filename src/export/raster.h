@@ -17,6 +17,7 @@ namespace tamberlo::exporter {
 // out := the rectangle (columns x rows) of a 24-bit kit image, mirrored
 // left-right when mirror_horizontal is exactly 1 and top-bottom when
 // mirror_vertical is. False when the rectangle is empty or lies outside.
+// When out already has the slice's shape its memory is reused.
 bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
                  int32_t mirror_vertical, kit::KitImage& out);
 
@@ -32,7 +33,7 @@ bool DibToKit(DIB& image, kit::KitImage& out);
 // The whole post-processing of one slice in memory: cut with the mirror
 // applied, rotated through a bitmap object when asked, greyed in place.
 // out has the pixels ProcessSlice gives for the same slice cut as a bitmap
-// object. False when the result has no pixels (for example a 1 x 1 slice
+// object; passing the same out for slice after slice reuses its memory. False when the result has no pixels (for example a 1 x 1 slice
 // rotated by 1 degree) or memory runs out.
 bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out);
