@@ -115,7 +115,8 @@ cc -O2 -o png_bare_decode png_bare_decode.c -lpng 2>/dev/null ||
 measure() {
   local name="$1" command="$2"
   if [[ -z "${BENCH_NO_HYPERFINE:-}" ]] && command -v hyperfine >/dev/null; then
-    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$name.json" "$command" >/dev/null
+    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$name.json" "$command" \
+      >/dev/null 2>"$name.err" || { cat "$name.err" >&2; die "hyperfine failed: $command"; }
     /usr/bin/python3 -c '
 import json, sys
 r = json.load(open(sys.argv[1]))["results"][0]
