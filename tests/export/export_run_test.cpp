@@ -475,6 +475,28 @@ TEST_F(ExportRunTest, NeverReplacesASourceAndLeavesNoPartialFiles) {
     EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
 
+TEST_F(ExportRunTest, SliceTempFileThatCannotBeWrittenFailsTheSlice) {
+  // A folder in the slice temp file's place: the file cannot be written,
+  // and nothing stale is converted under the slice's name.
+  const std::string temp = tamberlo::intake::SliceTempPath();
+  ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteBytes(temp + "/keep", "x"));
+  FakeSettings settings;
+  settings.rows = 2;
+  settings.files = {Source("t.png", 10, 10)};
+  RecordingHooks hooks;
+  ex::ExportOptions options;
+  options.route = ex::SliceRoute::kThroughFiles;
+  const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+  std::remove((temp + "/keep").c_str());
+  rmdir(temp.c_str());
+  EXPECT_EQ(summary.slices_failed, 2);
+  EXPECT_EQ(summary.slices_written, 0);
+  ASSERT_EQ(hooks.slice_failures.size(), 2u);
+  EXPECT_EQ(hooks.slice_failures[0].reason, "the slice temp file could not be written");
+  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"t.png"});
+}
+
 TEST_F(ExportRunTest, EmptySlicesAreCountedAsFailed) {
   FakeSettings settings;
   settings.rows = 5;  // on an image 3 pixels high
