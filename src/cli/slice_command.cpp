@@ -260,7 +260,15 @@ class TerminalHooks : public ex::ExportHooks {
     drawn_ = true;
   }
 
-  void CloseProgress() override { ClearBar(); }
+  void CloseProgress() override {
+    ClearBar();
+    if (empty_slices_ > 0) {
+      std::fprintf(stderr,
+                   "tamberlo-cli: %lld slices have no pixels (more pieces than pixels) and were not "
+                   "written, the first '%s'\n",
+                   static_cast<long long>(empty_slices_), first_empty_.c_str());
+    }
+  }
 
   void SourceFailed(const ex::SourceFailure& f) override {
     ClearBar();
@@ -268,6 +276,11 @@ class TerminalHooks : public ex::ExportHooks {
   }
 
   void SliceFailed(const ex::SliceFailure& f) override {
+    if (f.no_pixels) {  // told once, at the end
+      if (empty_slices_ == 0) first_empty_ = f.path;
+      empty_slices_ += f.count;
+      return;
+    }
     ClearBar();
     if (f.count == 1) {
       std::fprintf(stderr, "tamberlo-cli: could not write '%s': %s\n", f.path.c_str(), f.reason.c_str());
@@ -288,6 +301,8 @@ class TerminalHooks : public ex::ExportHooks {
   const Options& o_;
   bool bar_;
   bool drawn_ = false;
+  int64_t empty_slices_ = 0;
+  std::string first_empty_;
   std::chrono::steady_clock::time_point last_draw_{};
 };
 

@@ -331,14 +331,15 @@ struct ExportRun::Impl {
     return planned + (planned / loaded) * std::max<int64_t>(0, source_count - loaded);
   }
 
-  void Record(const std::string& path, const Outcome& outcome, int64_t count = 1) {
+  void Record(const std::string& path, const Outcome& outcome, int64_t count = 1,
+              bool no_pixels = false) {
     std::lock_guard lock(hooks_mutex);
     counter += count;
     if (outcome.ok) {
       summary.slices_written += count;
     } else {
       summary.slices_failed += count;
-      run.hooks_.SliceFailed({path, outcome.reason, count});
+      run.hooks_.SliceFailed({path, outcome.reason, count, no_pixels});
     }
     ExportProgress progress;
     progress.counter = counter;
@@ -351,7 +352,7 @@ struct ExportRun::Impl {
   }
 
   void RecordEmpty(const std::string& first_path, int64_t count) {
-    if (count > 0) Record(first_path, Fail("the slice has no pixels"), count);
+    if (count > 0) Record(first_path, Fail("the slice has no pixels"), count, true);
   }
 
   void SourceFailed(int64_t position, const std::string& path, const std::string& reason) {

@@ -67,6 +67,7 @@ struct SliceFailure {
   std::string path;   // the slice's file name (the first of them when count > 1)
   std::string reason;
   int64_t count = 1;  // empty slices are reported together
+  bool no_pixels = false;  // the slice lies where the image has no pixels
 };
 
 // What the run asks of its caller and tells it. Everything has a default

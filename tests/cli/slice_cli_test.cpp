@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -154,6 +155,16 @@ TEST_F(SliceCliTest, BadSourceIsNamedAndGivesExitOne) {
   EXPECT_EQ(quiet.code, 1);
   EXPECT_EQ(quiet.out, "");
   EXPECT_NE(quiet.err.find("bad.jpg"), std::string::npos);
+}
+
+TEST_F(SliceCliTest, MorePiecesThanPixelsAreToldOnceAndFail) {
+  const std::string low = MakePicture(Path("low.png"), 4, 3);
+  const CliResult r = RunSlice({low, "--rows", "5", "--cols", "100000", "--out", Path("out")}, dir_.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("12 slices written, 0 sources failed, 499988 slices failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("499988 slices have no pixels"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(List(Path("out")).size(), 12u);
 }
 
 TEST_F(SliceCliTest, UsageErrorsGiveExitTwoAndWriteNothing) {
