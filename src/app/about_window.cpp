@@ -53,6 +53,17 @@ void AboutWindow::paintEvent(QPaintEvent*) {
   painter.drawTiledPixmap(client, picture_);
 }
 
+// The caption shows whether the window is the active one.
+void AboutWindow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void AboutWindow::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void AboutWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     close();

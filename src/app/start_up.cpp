@@ -36,11 +36,14 @@ QString FatalErrorText(std::optional<int> code, const QString& message) {
 
 void SetFatalErrorHandler(FatalErrorHandler handler) { Handler() = std::move(handler); }
 
+std::unique_ptr<QMessageBox> MakeFatalErrorBox(std::optional<int> code, const QString& message) {
+  return std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("错误"),
+                                       FatalErrorText(code, message), QMessageBox::Ok);
+}
+
 void FatalError(std::optional<int> code, const QString& message) {
   if (Handler()) Handler()(code, message);
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), FatalErrorText(code, message),
-                  QMessageBox::Ok);
-  box.exec();
+  MakeFatalErrorBox(code, message)->exec();
   std::exit(-1);
 }
 

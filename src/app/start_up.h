@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSize>
 #include <QString>
 
@@ -27,6 +29,9 @@ void SetUpApplication(QApplication& app);
 
 // "运行时出错!", the code and the message, as the fatal error box shows them.
 QString FatalErrorText(std::optional<int> code, const QString& message);
+
+// The fatal error box: caption "错误", the error icon, FatalErrorText.
+std::unique_ptr<QMessageBox> MakeFatalErrorBox(std::optional<int> code, const QString& message);
 
 // Shows the fatal error box (caption "错误", error icon) and ends the process
 // with exit code -1. Tests install a handler that throws instead.

@@ -212,9 +212,9 @@ class SettingsTest : public QObject {
     const int before = w.window->RedrawCount();
     EditBox* rows = w.c().编辑框_纵向切片数量;
     rows->Write(QStringLiteral("2"));
-    QTest::qWait(150);
+    QTest::qWait(100);
     rows->Write(QStringLiteral("3"));
-    QTest::qWait(150);
+    QTest::qWait(100);
     QElapsedTimer since_last;
     rows->Write(QStringLiteral("4"));
     since_last.start();

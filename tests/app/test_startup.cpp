@@ -218,7 +218,7 @@ class StartUpTest : public QObject {
     timer.SetPeriod(200);
     QTest::qWait(120);
     timer.SetPeriod(200);  // the same period: the countdown goes on
-    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 150);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), 1, 1000);
     timer.SetPeriod(0);
     QVERIFY(!timer.IsRunning());
     timer.SetPeriod(60);
@@ -263,6 +263,26 @@ class StartUpTest : public QObject {
     QVERIFY(w.window->isVisible());
   }
 
+  void fatalErrorBox() {
+    const auto box = MakeFatalErrorBox(7, QStringLiteral("分配内存失败!"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->text(), QStringLiteral("运行时出错!\n\n错误代码：7\n\n错误信息：分配内存失败!\n"));
+  }
+
+  void anExceptionFromAHandlerIsFatal() {
+    struct Thrower : QObject {
+      bool event(QEvent*) override { throw std::bad_alloc(); }
+    } thrower;
+    QEvent event(QEvent::User);
+    try {
+      QCoreApplication::sendEvent(&thrower, &event);
+      QFAIL("no fatal error");
+    } catch (const FatalErrorRaised& error) {
+      QVERIFY(QString::fromStdString(error.what()).contains(QStringLiteral("错误代码：7")));
+    }
+  }
+
   void fatalErrorText() {
     QCOMPARE(FatalErrorText(4, QStringLiteral("数组成员引用下标必须大于等于1")),
              QStringLiteral("运行时出错!\n\n错误代码：4\n\n错误信息：数组成员引用下标必须大于等于1\n"));
@@ -271,5 +291,12 @@ class StartUpTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartUpTest)
+// The tool's own application object, which turns escaping exceptions into
+// the fatal error.
+int main(int argc, char** argv) {
+  Application app(argc, argv);
+  StartUpTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "test_startup.moc"

@@ -1,5 +1,5 @@
 // Renders the desktop tool's main window with one image loaded and saves
-// the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS]].
+// the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about]]].
 // Used by scripts/screenshot.sh under a virtual display; the tool itself
 // takes no arguments.
 #include <cstdio>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   Application app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS]]\n");
+    std::fprintf(stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about]]]\n");
     return 2;
   }
   SetUpApplication(app);
@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   if (args.size() > 3) window.Controls().编辑框_纵向切片数量->Write(args[3]);
   if (args.size() > 4) window.Controls().编辑框_横向切片数量->Write(args[4]);
   RunEventsFor(900);  // the redraw timer fires 500 ms after the last change
+  if (args.size() > 5 && args[5] == QStringLiteral("about")) {
+    window.ToggleAbout();
+    RunEventsFor(200);
+  }
 
   if (!window.grab().save(args[2], "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
