@@ -143,6 +143,7 @@ void MainWindow::CompleteDescription() {
   about_font.setWeight(QFont::Normal);
   c_.按钮_关于->setFont(about_font);
 
+  c_.标签_导出设置->setAutoFillBackground(true);  // a plain label: face colour behind it
   SetTextColour(c_.标签_关于, kGreyText);
   SetTextColour(c_.标签_图片信息, kGreyText);
 
