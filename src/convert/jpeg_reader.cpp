@@ -9,6 +9,9 @@
 #include "convert/jpeg_shared.h"
 #include "convert/reader.h"
 
+// After jpeglib.h (through jpeg_shared.h): the warning codes.
+#include <jerror.h>
+
 namespace tamberlo::kit {
 
 namespace {
@@ -21,6 +24,36 @@ void LimitScans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
     cinfo->err->error_exit(cinfo);
+  }
+}
+
+// libjpeg meets missing or damaged scan data with a warning, fills the gap
+// with grey and carries on, so a truncated or corrupt file would come out as
+// a picture and be reported as decoded (and a huge declared size over a few
+// bytes of data would cost a full-size decode of nothing). These warnings end
+// the decoding instead; harmless ones (stray bytes between markers, unknown
+// marker versions) are still passed over.
+//
+// Reaching the end of the file is only remembered (client_data points at the
+// reader's flag): a single-scan file that merely lacks its closing EOI marker
+// is complete, and one whose data really run short raises JWRN_HIT_MARKER as
+// soon as the missing bits are needed. Multi-scan files are judged after
+// their scans have been read.
+void FailOnLostData(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+      *static_cast<bool*>(cinfo->client_data) = true;
+      break;
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+      jpeg::JumpBack(cinfo);
+    default:
+      break;
   }
 }
 
@@ -71,6 +104,9 @@ class JpegReader final : public Reader {
   // two functions is modified between their setjmp and a jump back.
   bool StartDecompression() {
     cinfo_.err = jpeg::InstallErrorManager(errors_);
+    errors_.pub.emit_message = FailOnLostData;
+    file_ended_ = false;
+    cinfo_.client_data = &file_ended_;
     if (setjmp(errors_.jump)) return false;
     jpeg_create_decompress(&cinfo_);
     created_ = true;
@@ -90,6 +126,9 @@ class JpegReader final : public Reader {
                            static_cast<uint64_t>(cinfo_.output_components);
     if (bytes > kMaxPixelBytes) return true;
     jpeg_start_decompress(&cinfo_);
+    // A multi-scan file has been read whole by now: if the file ended before
+    // its EOI marker, scans (refinements, components) may be missing.
+    if (file_ended_ && jpeg_has_multiple_scans(&cinfo_)) return false;
     started_ = true;
     return true;
   }
@@ -111,6 +150,7 @@ class JpegReader final : public Reader {
   jpeg_progress_mgr progress_{};
   bool created_ = false;
   bool started_ = false;
+  bool file_ended_ = false;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // become 8-bit images with the file's palette, grey files 8-bit grey (1, 2
 // and 4-bit levels spread over 0..255, the alpha of grey-with-alpha files
 // dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
-// 16-bit files are refused. Transparency chunks are not applied.
+// 16-bit files, and palette files with indexes past their palette, are
+// refused. Transparency chunks are not applied.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -136,7 +137,19 @@ class PngReader final : public Reader {
       }
     }
     png_read_end(png_, nullptr);
-    return true;
+    return IndexesInPalette();
+  }
+
+  // libpng lets palette indexes past the file's palette through (with a
+  // warning at most); such a file is damaged, and its pixels would have no
+  // colour: refuse it.
+  bool IndexesInPalette() const {
+    if (palette_size_ == 0 || palette_size_ >= 256) return true;
+    const uint8_t* p = target_->pixels();
+    const size_t n = target_->size_bytes();
+    uint8_t highest = 0;
+    for (size_t i = 0; i < n; ++i) highest = p[i] > highest ? p[i] : highest;
+    return highest < palette_size_;
   }
 
   std::FILE* file_ = nullptr;

@@ -58,8 +58,8 @@ class TiffReader final : public Reader {
     // allocated, a picture whose raster would pass the kit's limit.
     const uint64_t raster_bytes = uint64_t{4} * width_ * height_;
     if (width_ > INT32_MAX || height_ > INT32_MAX || raster_bytes > kMaxPixelBytes) return false;
-    // With errors not stopping the read, strips of a compression this build
-    // cannot decode would silently come out black: refuse such files.
+    // A compression this build cannot decode: refused before anything is
+    // allocated.
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
     if (TIFFIsCODECConfigured(compression) != 1) return false;
@@ -74,8 +74,10 @@ class TiffReader final : public Reader {
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
     if (!raster) return false;
     // Asking for the top-left origin gives the rows top row first, the same
-    // as reading bottom row first and reversing the rows afterwards.
-    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 0) !=
+    // as reading bottom row first and reversing the rows afterwards. A strip
+    // or tile that cannot be read or decoded (truncated, corrupt) stops the
+    // read and fails the picture rather than leaving a hole in it.
+    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 1) !=
         1) {
       return false;
     }

@@ -1,11 +1,14 @@
 // JPEG reader: files from an encoder that is not ours (tests/data/convert/
 // jpeg_fixtures.py) decode close to the smooth pictures they hold; 1- and
-// 3-component files only; broken and hostile files fail cleanly and quietly.
+// 3-component files only; truncated, corrupt and hostile files fail cleanly
+// and quietly instead of coming out with grey gaps.
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "convert/jpeg_shared.h"
 #include "convert/kit.h"
 #include "png_jpeg_tiff_support.h"
 
@@ -71,19 +74,58 @@ TEST(JpegReader, ProgressiveAndSequentialTwinsDecodeAlike) {
   }
 }
 
-// Splits a JPEG before its last scan and repeats that scan: libjpeg warns
-// about the bogus progression and carries on, scan after scan.
-Bytes WithRepeatedLastScan(int copies) {
-  const Bytes jpg = ReadBytes(Fixture("jpeg_rgb_progressive.jpg"));
-  size_t last_sos = 0;
-  for (size_t i = 2; i + 1 < jpg.size(); ++i) {
-    if (jpg[i] == 0xFF && jpg[i + 1] == 0xDA) last_sos = i;
+// A valid progressive JPEG of many scans, encoded by libjpeg from a scan
+// script: DC and then every AC coefficient on its own, each sent in 11
+// successive-approximation steps (1 + 63 bands per component).
+Bytes ManyScanJpeg(int components) {
+  const int width = 16, height = 16, top = 10;
+  std::vector<jpeg_scan_info> scans;
+  auto add = [&scans](std::vector<int> comps, int ss, int se, int ah, int al) {
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = static_cast<int>(comps.size());
+    for (size_t i = 0; i < comps.size(); ++i) scan.component_index[i] = comps[i];
+    scan.Ss = ss, scan.Se = se, scan.Ah = ah, scan.Al = al;
+    scans.push_back(scan);
+  };
+  std::vector<int> all(components);
+  for (int c = 0; c < components; ++c) all[c] = c;
+  add(all, 0, 0, 0, top);
+  for (int al = top - 1; al >= 0; --al) add(all, 0, 0, al + 1, al);
+  for (int c = 0; c < components; ++c) {
+    for (int k = 1; k < 64; ++k) {
+      add({c}, k, k, 0, top);
+      for (int al = top - 1; al >= 0; --al) add({c}, k, k, al + 1, al);
+    }
   }
-  EXPECT_GT(last_sos, 0u);
-  const Bytes scan(jpg.begin() + last_sos, jpg.end() - 2);  // up to the EOI
-  Bytes out(jpg.begin(), jpg.begin() + last_sos);
-  for (int i = 0; i < copies; ++i) out.insert(out.end(), scan.begin(), scan.end());
-  out.insert(out.end(), {0xFF, 0xD9});
+
+  jpeg_compress_struct cinfo{};
+  jpeg::ErrorManager errors{};
+  cinfo.err = jpeg::InstallErrorManager(errors);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  Bytes out;
+  if (setjmp(errors.jump) == 0) {
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width, cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    cinfo.optimize_coding = TRUE;
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width * components));
+    for (int y = 0; y < height; ++y) {
+      for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 13 + y * 7);
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    out.assign(buffer, buffer + size);
+  }
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
   return out;
 }
 
@@ -91,9 +133,13 @@ TEST(JpegReader, RefusesFilesWithThousandsOfScans) {
   ScratchDir dir;
   KitImage image;
   auto reader = MakeJpegReader();
-  WriteBytes(dir.Path("some.jpg"), WithRepeatedLastScan(100));
+  const Bytes grey = ManyScanJpeg(1);  // 704 scans
+  ASSERT_FALSE(grey.empty());
+  WriteBytes(dir.Path("some.jpg"), grey);
   EXPECT_EQ(ReadWith(*reader, dir.Path("some.jpg"), image), "ok");
-  WriteBytes(dir.Path("many.jpg"), WithRepeatedLastScan(1500));
+  const Bytes colour = ManyScanJpeg(3);  // 2090 scans
+  ASSERT_FALSE(colour.empty());
+  WriteBytes(dir.Path("many.jpg"), colour);
   EXPECT_NE(ReadWith(*reader, dir.Path("many.jpg"), image), "ok");
 }
 
@@ -107,7 +153,7 @@ void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class JpegSteps : public testing::TestWithParam<StepCase> {};
 
-TEST_P(JpegSteps, EndAsTheLibraryReportsAndQuietly) {
+TEST_P(JpegSteps, EndAtTheirStepQuietly) {
   ScratchDir dir;
   const std::string path = dir.Path("in.jpg");
   WriteBytes(path, GetParam().make());
@@ -120,6 +166,24 @@ TEST_P(JpegSteps, EndAsTheLibraryReportsAndQuietly) {
 
 Bytes Fixed(const char* name) { return ReadBytes(Fixture(name)); }
 
+Bytes Cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+// Offset of the n-th (from 1) marker FF code.
+size_t FindMarker(const Bytes& b, uint8_t code, int n) {
+  int seen = 0;
+  for (size_t i = 2; i + 1 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == code && ++seen == n) return i;
+  }
+  return b.size();
+}
+
+// Where the n-th scan of the progressive fixture begins: everything before
+// its SOS marker is complete.
+size_t ScanStart(int n) { return FindMarker(Fixed("jpeg_rgb_progressive.jpg"), 0xDA, n); }
+
 INSTANTIATE_TEST_SUITE_P(
     Files, JpegSteps,
     testing::Values(
@@ -129,19 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"OnlyFfD8", "open", [] { return Bytes{0xFF, 0xD8}; }},
         StepCase{"Empty", "open", [] { return Bytes{}; }},
         StepCase{"CutInHeader", "open", [] { return Fixed("jpeg_rgb_truncated_header.jpg"); }},
-        // Cut inside the scan: libjpeg warns, fills the missing blocks and
-        // finishes; a warning is not a failure.
-        StepCase{"CutInScan", "ok", [] { return Fixed("jpeg_rgb_truncated_scan.jpg"); }},
-        StepCase{"ProgressiveCutInScans", "ok",
+        // Data lost inside a scan: libjpeg would fill the gap with grey and
+        // carry on; the reader fails instead. A progressive file is read
+        // whole at the open step.
+        StepCase{"CutInScan", "decode", [] { return Fixed("jpeg_rgb_truncated_scan.jpg"); }},
+        StepCase{"ProgressiveCutInScan", "open",
+                 [] { return Cut(Fixed("jpeg_rgb_progressive.jpg"), ScanStart(2) + 20); }},
+        // Cut between two scans: the later scans are missing.
+        StepCase{"ProgressiveCutBetweenScans", "open",
+                 [] { return Cut(Fixed("jpeg_rgb_progressive.jpg"), ScanStart(3)); }},
+        // A single-scan file that lacks only its closing EOI marker is whole.
+        StepCase{"WithoutEoi", "ok",
                  [] {
-                   // Cut a few bytes into the data of the second scan.
-                   Bytes b = Fixed("jpeg_rgb_progressive.jpg");
-                   int seen = 0;
-                   for (size_t i = 2; i + 1 < b.size(); ++i) {
-                     if (b[i] == 0xFF && b[i + 1] == 0xDA && ++seen == 2) {
-                       b.resize(i + 20);
-                       break;
-                     }
+                   Bytes b = Fixed("jpeg_rgb.jpg");
+                   return Cut(b, b.size() - 2);
+                 }},
+        StepCase{"CorruptScanData", "decode",
+                 [] {
+                   Bytes b = Fixed("jpeg_rgb.jpg");
+                   const size_t sos = FindMarker(b, 0xDA, 1);
+                   for (size_t i = sos + 20; i + 2 < b.size(); ++i) {
+                     b[i] = i % 7 == 0 ? 0xFF : static_cast<uint8_t>(i * 37);
                    }
                    return b;
                  }},

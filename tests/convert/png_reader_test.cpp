@@ -136,15 +136,19 @@ Bytes Chunk(const char* kind, const Bytes& data) {
   return out;
 }
 
-Bytes GreyPng(uint32_t w, uint32_t h, const Bytes& raw_rows) {
+// An 8-bit PNG of colour type 0 (grey) or 3 (palette, with a PLTE of the
+// given bytes); raw_rows are the filtered rows before compression.
+Bytes Png8(uint32_t w, uint32_t h, const Bytes& raw_rows, uint8_t colour_type = 0,
+           const Bytes& plte = {}) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   for (uint32_t v : {w, h}) {
     for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
   }
-  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, colour_type, 0, 0, 0});
   auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
   append(Chunk("IHDR", ihdr));
+  if (!plte.empty()) append(Chunk("PLTE", plte));
   uLongf size = compressBound(static_cast<uLong>(raw_rows.size()));
   Bytes packed(size);
   EXPECT_EQ(compress2(packed.data(), &size, raw_rows.data(), static_cast<uLong>(raw_rows.size()), 9),
@@ -162,7 +166,7 @@ TEST(PngReader, TakesHeightsBeyondTheLibrarysDefaultLimit) {
   Bytes raw(size_t{2} * kRows);
   for (uint32_t r = 0; r < kRows; ++r) raw[2 * r + 1] = static_cast<uint8_t>(r);
   ScratchDir dir;
-  WriteBytes(dir.Path("tall.png"), GreyPng(1, kRows, raw));
+  WriteBytes(dir.Path("tall.png"), Png8(1, kRows, raw));
   KitImage image;
   auto reader = MakePngReader();
   ASSERT_EQ(ReadWith(*reader, dir.Path("tall.png"), image), "ok");
@@ -234,11 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                    b[ChunkAt(b, "IDAT") + 9] ^= 0x5A;
                    return b;
                  }},
+        // Two palette entries, a pixel of index 5: a damaged file.
+        FailCase{"IndexBeyondPalette", "decode",
+                 [] {
+                   return Png8(3, 1, Bytes{0, 0, 1, 5}, 3, Bytes{0, 0, 0, 255, 255, 255});
+                 }},
         // Hostile sizes: refused by the kit's pixel limit before libpng
         // sizes anything by them.
         FailCase{"Ihdr2147483647Square", "decode",
-                 [] { return GreyPng(0x7FFFFFFF, 0x7FFFFFFF, Bytes(2)); }},
-        FailCase{"Ihdr70000Square", "decode", [] { return GreyPng(70000, 70000, Bytes(2)); }}),
+                 [] { return Png8(0x7FFFFFFF, 0x7FFFFFFF, Bytes(2)); }},
+        FailCase{"Ihdr70000Square", "decode", [] { return Png8(70000, 70000, Bytes(2)); }}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 TEST(PngReader, SixteenBitFilesAreUndecodableForTheKit) {

@@ -211,6 +211,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     {262, 3, 1, 1}, {273, 4, 1, 0x7FFFFF00}, {277, 3, 1, 1},
                                     {278, 4, 1, 4}, {279, 4, 1, 16}});
                  }},
+        // Compressed strips that do not decode: refused, not left black.
+        FailCase{"LzwDataCorrupt", "decode",
+                 [] {
+                   Bytes b = ReadBytes(Fixture("tiff_rgb_lzw.tif"));  // data from offset 8
+                   std::fill(b.begin() + 100, b.begin() + 400, 0xFF);
+                   return b;
+                 }},
+        FailCase{"DeflateDataCorrupt", "decode",
+                 [] {
+                   Bytes b = ReadBytes(Fixture("tiff_rgb_deflate.tif"));
+                   for (size_t i = 40; i < 200; ++i) b[i] = static_cast<uint8_t>(i * 37);
+                   return b;
+                 }},
         // A compression this build has no codec for: refused, not black.
         FailCase{"UnknownCompression", "decode",
                  [] {

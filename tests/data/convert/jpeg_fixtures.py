@@ -37,7 +37,8 @@ def main():
     rgb.save(path("jpeg_rgb_progressive.jpg"), quality=95, subsampling=0, progressive=True)
     grey.save(path("jpeg_grey.jpg"), quality=95)
     rgb.convert("CMYK").save(path("jpeg_cmyk.jpg"), quality=95)
-    # Truncated inside the entropy-coded data: libjpeg warns and fills the rest.
+    # Truncated inside the entropy-coded data (libjpeg would warn and fill the
+    # rest with grey) and inside the header.
     with open(path("jpeg_rgb.jpg"), "rb") as f:
         data = f.read()
     with open(path("jpeg_rgb_truncated_scan.jpg"), "wb") as f:
