@@ -93,9 +93,15 @@ class WindowHooks : public exporter::ExportHooks {
     w_.wait_between_slices();
   }
 
+  void SliceFailed(const exporter::SliceFailure& failure) override {
+    if (failure.no_pixels) empty_slices += failure.count;
+  }
+
   void OpenFolder(const std::string& folder) override {
     if (!w_.close_after_run_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
   }
+
+  int64_t empty_slices = 0;  // slices that fell where the image has no pixels
 
  private:
   MainWindow& w_;
@@ -120,13 +126,16 @@ void MainWindow::ExportSlices() {
     close();
     return;
   }
+  // After a run with failures, one short line says what went wrong.
+  const int64_t unwritten = summary.slices_failed - hooks.empty_slices;
   if (summary.sources_failed > 0 || summary.slices_failed > 0) {
     QStringList parts;
     if (summary.sources_failed > 0) {
       parts << QStringLiteral("%1 个源文件无法读取").arg(summary.sources_failed);
     }
-    if (summary.slices_failed > 0) {
-      parts << QStringLiteral("%1 个切片未能写入").arg(summary.slices_failed);
+    if (unwritten > 0) parts << QStringLiteral("%1 个切片未能写入").arg(unwritten);
+    if (hooks.empty_slices > 0) {
+      parts << QStringLiteral("%1 个切片没有像素").arg(hooks.empty_slices);
     }
     c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") + parts.join(QStringLiteral("，")));
   }

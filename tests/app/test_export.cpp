@@ -199,6 +199,15 @@ class ExportTest : public QObject {
     QCOMPARE(w->c().标签_图片信息->text(), expected);
   }
 
+  void slicesWithoutPixelsAreToldApart() {
+    // 30 rows of a 20-pixel-high image: only 20 of them hold pixels.
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("thin.png"), 8, 20)}, 30, 1);
+    w->chosen_folder = dir_->path();
+    w->window->ExportSlices();
+    QCOMPARE(w->c().标签_图片信息->text(), QStringLiteral("导出未全部完成：10 个切片没有像素"));
+    QCOMPARE(Files(dir_->path(), QStringLiteral("thin_*")).size(), 20);
+  }
+
   void closingTheMainWindowAbortsTheRunAndClosesAfterIt() {
     QStringList sources;
     for (const char* name : {"s1.png", "s2.png", "s3.png"}) {
