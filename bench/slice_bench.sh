@@ -112,35 +112,36 @@ command_for() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-cpu="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-echo "machine: $(nproc) cores, $cpu, $(free -g | awk '/Mem:/ { print $2 }') GiB; load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+cpu_model="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "machine: $(nproc) cores, $cpu_model, $(free -g | awk '/Mem:/ { print $2 }') GiB; load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "tamberlo-cli: $cli; runs per cell: $reps (median)"
 echo
-printf '| job | tool | median wall s | peak MiB | tamberlo / tool |\n|---|---|---|---|---|\n'
+printf '| job | tool | median wall s | median cpu s | peak MiB | tamberlo / tool (wall) |\n|---|---|---|---|---|---|\n'
 
 out="$work/out"
 for job in $jobs; do
-  declare -A wall=() peak=()
+  declare -A wall=() cpu=() peak=()
   for tool in $tools; do
-    if ! have "$tool"; then wall[$tool]="n/a"; peak[$tool]="n/a"; continue; fi
+    if ! have "$tool"; then wall[$tool]="n/a"; cpu[$tool]="n/a"; peak[$tool]="n/a"; continue; fi
     cmd="$(command_for "$tool" "$job" "$out")"
-    times=() mems=()
+    times=() cpus=() mems=()
     for ((i = 0; i < reps; i++)); do
       rm -rf "$out" && mkdir -p "$out"
-      if ! MAGICK_CONFIGURE_PATH="$policy" /usr/bin/time -f '%e %M' -o "$work/time.txt" \
+      if ! MAGICK_CONFIGURE_PATH="$policy" /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" \
            bash -c "$cmd" >/dev/null 2>"$work/stderr.txt"; then
         echo "slice_bench: $tool $job failed: $(tail -n 2 "$work/stderr.txt")" >&2
         times=(); break
       fi
-      read -r t m < <(tail -n 1 "$work/time.txt")
-      times+=("$t"); mems+=("$m")
+      read -r t m u k < <(tail -n 1 "$work/time.txt")
+      times+=("$t"); mems+=("$m"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')")
     done
     count=$(find "$out" -type f \( -name '*.jpg' -o -name '*.JPG' -o -name '*.png' -o -name '*.PNG' \) | wc -l)
     if ((${#times[@]} == 0)) || [ "$count" != "$(expected_files "$job")" ]; then
       [ ${#times[@]} -gt 0 ] && echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job")" >&2
-      wall[$tool]="failed"; peak[$tool]="-"; continue
+      wall[$tool]="failed"; cpu[$tool]="-"; peak[$tool]="-"; continue
     fi
     wall[$tool]="$(printf '%s\n' "${times[@]}" | median)"
+    cpu[$tool]="$(printf '%s\n' "${cpus[@]}" | median)"
     peak[$tool]="$(printf '%s\n' "${mems[@]}" | sort -g | tail -n 1 | awk '{ printf "%.0f", $1 / 1024 }')"
   done
   for tool in $tools; do
@@ -148,8 +149,8 @@ for job in $jobs; do
     if [[ "${wall[tamberlo]:-}" =~ ^[0-9.]+$ && "${wall[$tool]}" =~ ^[0-9.]+$ ]]; then
       ratio="$(awk -v a="${wall[tamberlo]}" -v b="${wall[$tool]}" 'BEGIN { printf "%.2f", a / b }')"
     fi
-    printf '| %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${peak[$tool]}" "$ratio"
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$ratio"
   done
-  unset wall peak
+  unset wall cpu peak
 done
 rm -rf "$out"
