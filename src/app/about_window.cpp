@@ -64,6 +64,11 @@ void AboutWindow::focusOutEvent(QFocusEvent* event) {
   update();
 }
 
+void AboutWindow::closeEvent(QCloseEvent* event) {
+  closed_ = true;
+  QWidget::closeEvent(event);
+}
+
 void AboutWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     close();

@@ -29,11 +29,14 @@ class AboutWindow : public QWidget {
   ~AboutWindow() override;
 
   QToolButton* CloseButton() const { return close_; }
+  // True once the window has been closed (it is deleted soon after).
+  bool IsClosed() const { return closed_; }
   QRect ClientRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -42,6 +45,7 @@ class AboutWindow : public QWidget {
   std::unique_ptr<Ui::AboutWindowForm> ui_;
   QPixmap picture_;
   QToolButton* close_ = nullptr;
+  bool closed_ = false;
 };
 
 }  // namespace tamberlo::app

@@ -217,7 +217,7 @@ void MainWindow::LayoutMainWindow() {
 }
 
 void MainWindow::ToggleAbout() {
-  if (about_) {
+  if (About() != nullptr) {
     about_->close();
     return;
   }
@@ -227,6 +227,7 @@ void MainWindow::ToggleAbout() {
 }
 
 void MainWindow::OnAboutCreated() {
+  if (!about_) return;
   const QSize outer = about_->size();
   about_->setParent(c_.画板_展示);  // a child from now on: clipped by the canvas
   about_->setAttribute(Qt::WA_DeleteOnClose);
@@ -264,7 +265,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (progress_) progress_->close();
-  if (about_) about_->close();
+  if (About() != nullptr) about_->close();
   QWidget::closeEvent(event);
 }
 

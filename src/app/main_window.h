@@ -101,7 +101,8 @@ class MainWindow : public QWidget {
   void LayoutMainWindow();
   void ToggleAbout();
   void OnAboutCreated();
-  AboutWindow* About() const { return about_; }
+  // The About window while it is loaded, else null.
+  AboutWindow* About() const { return about_ && !about_->IsClosed() ? about_.data() : nullptr; }
 
   // Settings panel.
   void UpdateEnableStates();

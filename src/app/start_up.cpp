@@ -60,6 +60,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void SetUpApplication(QApplication& app) {
+  QApplication::setStyle(QStringLiteral("Fusion"));  // the same look on every desktop
   // The tool's controls are laid out for a 12-pixel GUI font whose Latin
   // characters are half as wide as its Chinese ones (a blank is 6 pixels),
   // as the captions with blanks and ideographic spaces in them expect.

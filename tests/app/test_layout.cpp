@@ -78,13 +78,13 @@ class LayoutTest : public QObject {
     QCOMPARE(about->windowTitle(), QStringLiteral("ABOUT"));
 
     QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
-    QTRY_VERIFY(w.window->About() == nullptr);
+    QVERIFY(w.window->About() == nullptr);
 
     // Closed by its own close button, the next press opens it again.
     QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
     QVERIFY(w.window->About() != nullptr);
     QTest::mouseClick(w.window->About()->CloseButton(), Qt::LeftButton);
-    QTRY_VERIFY(w.window->About() == nullptr);
+    QVERIFY(w.window->About() == nullptr);
     QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
     QVERIFY(w.window->About() != nullptr);
   }
