@@ -43,6 +43,10 @@ void FailOnLostData(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   switch (cinfo->err->msg_code) {
     case JWRN_JPEG_EOF:
+      // A progressive file that ends early lacks scans: stop now rather than
+      // run every remaining scan over the whole (declared) picture.
+      if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode)
+        jpeg::JumpBack(cinfo);
       *static_cast<bool*>(cinfo->client_data) = true;
       break;
     case JWRN_HIT_MARKER:
