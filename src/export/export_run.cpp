@@ -94,7 +94,10 @@ Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard,
     if (S_ISDIR(st.st_mode)) return Fail("a folder of that name exists");
     if (stat(final_path.c_str(), &st) == 0 && guard.Protects(st))
       return Fail("it would replace one of the source images");
-    if (S_ISREG(st.st_mode) && access(final_path.c_str(), W_OK) != 0)
+    // A file without any write permission is left alone even by root, for
+    // whom access() grants everything.
+    if (S_ISREG(st.st_mode) &&
+        (access(final_path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
       return Fail("the existing file is read-only");
   }
   static std::atomic<uint64_t> sequence{0};
