@@ -18,31 +18,9 @@ inline uint8_t Grey(unsigned r, unsigned g, unsigned b) {
 }
 
 void ToRgb(const KitImage& src, KitImage& dst) {
-  const size_t w = static_cast<size_t>(src.width());
+  const PaletteEntry* palette = src.palette_size() != 0 ? src.palette : nullptr;
   for (int32_t y = 0; y < src.height(); ++y) {
-    const uint8_t* s = src.row(y);
-    uint8_t* d = dst.row(y);
-    switch (src.bpp()) {
-      case 8:
-        if (src.palette_size() == 0) {
-          for (size_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = s[x];
-        } else {
-          for (size_t x = 0; x < w; ++x, d += 3) {
-            const PaletteEntry& e = src.palette[s[x]];
-            d[0] = e.r;
-            d[1] = e.g;
-            d[2] = e.b;
-          }
-        }
-        break;
-      case 32:
-        for (size_t x = 0; x < w; ++x, s += 4, d += 3) {
-          d[0] = s[1];
-          d[1] = s[2];
-          d[2] = s[3];
-        }
-        break;
-    }
+    RowToRgb(src.row(y), dst.row(y), src.width(), src.bpp(), palette, src.palette_size());
   }
 }
 
@@ -73,6 +51,35 @@ void ToGrey(const KitImage& src, KitImage& dst) {
 }
 
 }  // namespace
+
+void RowToRgb(const uint8_t* s, uint8_t* d, int32_t width, int bpp, const PaletteEntry* palette,
+              int palette_size) {
+  const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
+  switch (bpp) {
+    case 8:
+      if (palette_size == 0 || palette == nullptr) {
+        for (size_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = s[x];
+      } else {
+        for (size_t x = 0; x < w; ++x, d += 3) {
+          const PaletteEntry& e = palette[s[x]];
+          d[0] = e.r;
+          d[1] = e.g;
+          d[2] = e.b;
+        }
+      }
+      break;
+    case 24:
+      std::memcpy(d, s, w * 3);
+      break;
+    case 32:
+      for (size_t x = 0; x < w; ++x, s += 4, d += 3) {
+        d[0] = s[1];
+        d[1] = s[2];
+        d[2] = s[3];
+      }
+      break;
+  }
+}
 
 bool ConvertDepth(const KitImage& source, KitImage& target, int bpp) {
   if (bpp != 8 && bpp != 24) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "convert/jpeg_shared.h"
 #include "convert/reader.h"
@@ -87,10 +88,34 @@ class JpegReader final : public Reader {
       const int bpp = cinfo_.output_components == 3 ? 24 : 8;
       ok = target_->Allocate(static_cast<int32_t>(cinfo_.output_width),
                              static_cast<int32_t>(cinfo_.output_height), bpp, 0) &&
-           ReadRows();
+           ReadAllRows();
     }
     Reset();
     return ok;
+  }
+
+  RowStart StartRows(RowLayout& layout) override {
+    if (target_ == nullptr || !started_) return RowStart::kFailed;
+    layout.width = static_cast<int32_t>(cinfo_.output_width);
+    layout.height = static_cast<int32_t>(cinfo_.output_height);
+    layout.bpp = cinfo_.output_components == 3 ? 24 : 8;
+    layout.palette_size = 0;
+    spare_.resize(static_cast<size_t>(cinfo_.output_width) *
+                  static_cast<size_t>(cinfo_.output_components));
+    return RowStart::kRows;
+  }
+
+  bool ReadRows(uint8_t* const* rows, int32_t count) override {
+    if (!started_) return false;
+    if (count < 0 || cinfo_.output_height - cinfo_.output_scanline < static_cast<JDIMENSION>(count))
+      return false;
+    rows_ = rows;
+    count_ = count;
+    return ReadGivenRows();
+  }
+
+  bool FinishRows() override {
+    return started_ && cinfo_.output_scanline == cinfo_.output_height;
   }
 
   void Reset() override {
@@ -137,7 +162,7 @@ class JpegReader final : public Reader {
     return true;
   }
 
-  bool ReadRows() {
+  bool ReadAllRows() {
     if (setjmp(errors_.jump)) return false;
     while (cinfo_.output_scanline < cinfo_.output_height) {
       JSAMPROW row = target_->row(static_cast<int32_t>(cinfo_.output_scanline));
@@ -146,8 +171,29 @@ class JpegReader final : public Reader {
     return true;
   }
 
+  bool ReadGivenRows() {
+    if (setjmp(errors_.jump)) {
+      started_ = false;
+      return false;
+    }
+    for (done_ = 0; done_ < count_; ++done_) {
+      JSAMPROW row = rows_[done_] != nullptr ? rows_[done_] : spare_.data();
+      if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) {
+        started_ = false;
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::FILE* file_ = nullptr;
   KitImage* target_ = nullptr;
+  // Row-by-row decoding: the rows of the current call, and a row for the
+  // ones the caller drops.
+  uint8_t* const* rows_ = nullptr;
+  int32_t count_ = 0;
+  int32_t done_ = 0;
+  std::vector<uint8_t> spare_;
   std::string path_;
   jpeg_decompress_struct cinfo_{};
   jpeg::ErrorManager errors_{};

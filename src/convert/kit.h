@@ -2,6 +2,8 @@
 // in one output format, answering with a result code.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -31,6 +33,46 @@ int LoadAnyImage(const std::string& path, KitImage& image);
 // skipped): a reader whose open step fails is reset and the next one tried;
 // the first that opens decides, its decode failing ends the load with -3.
 int LoadWithReaders(const std::string& path, KitImage& image, std::span<Reader* const> readers);
+
+// Decoding for callers that take a picture top row first and need not hold
+// all of it: the readers and their order of LoadAnyImage, and rows with the
+// pixels of LoadAnyImage followed by ConvertDepth(image, rgb, 24). JPEG and
+// non-interlaced PNG files are decoded while their rows are read; any other
+// file is decoded whole by Open, and TakeWhole hands over that picture.
+// A file LoadAnyImage refuses fails here too, at Open, at a ReadRows or at
+// Finish: only a file that passes all three is as sound as LoadAnyImage
+// would have found it.
+class RowSource {
+ public:
+  RowSource();
+  ~RowSource();
+  RowSource(const RowSource&) = delete;
+  RowSource& operator=(const RowSource&) = delete;
+
+  // 1, -1 or -3, as LoadAnyImage.
+  int Open(const std::string& path);
+  int32_t width() const;
+  int32_t height() const;
+  // Whether Open decoded the picture whole.
+  bool whole() const;
+  // The whole picture (24 bits) into image, once; false when the picture
+  // is not held whole.
+  bool TakeWhole(KitImage& image);
+  // The next count rows as 24-bit RGB (width * 3 bytes each); a null entry
+  // decodes a row and drops it. False when the file turns out damaged,
+  // memory runs out or the rows run past the height; later calls then fail.
+  bool ReadRows(uint8_t* const* rows, int32_t count);
+  // After the last row: checks what follows the pixels and closes the file.
+  // True when the picture was read whole and sound. A picture taken whole
+  // is sound.
+  bool Finish();
+  // Closes the file, wherever the reading stands.
+  void Close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The ten operations. Null paths are "not given" (-7).
 int ConvertToJpeg(const char* source, const char* destination, int grey, int quality,

@@ -38,6 +38,7 @@ KitImage& KitImage::operator=(KitImage&& other) noexcept {
   palette_size_ = std::exchange(other.palette_size_, 0);
   pixels_ = std::exchange(other.pixels_, nullptr);
   mapped_bytes_ = std::exchange(other.mapped_bytes_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
   std::copy(std::begin(other.palette), std::end(other.palette), palette);
   return *this;
 }
@@ -77,8 +78,24 @@ bool KitImage::Allocate(int32_t width, int32_t height, int bpp, int palette_size
   palette_size_ = palette_size;
   pixels_ = block;
   mapped_bytes_ = mapped;
+  capacity_ = size;
   std::fill(std::begin(palette), std::end(palette), PaletteEntry{});
   return true;
+}
+
+bool KitImage::Reshape(int32_t width, int32_t height, int bpp) {
+  if (pixels_ != nullptr && width >= 1 && height >= 1 && (bpp == 8 || bpp == 24 || bpp == 32)) {
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
+                           static_cast<uint64_t>(bpp / 8);
+    if (bytes <= capacity_) {
+      width_ = width;
+      height_ = height;
+      bpp_ = bpp;
+      palette_size_ = 0;
+      return true;
+    }
+  }
+  return Allocate(width, height, bpp, 0);
 }
 
 void KitImage::Clear() {
@@ -91,6 +108,7 @@ void KitImage::Clear() {
   }
   pixels_ = nullptr;
   mapped_bytes_ = 0;
+  capacity_ = 0;
   width_ = 0;
   height_ = 0;
   bpp_ = 0;

@@ -28,6 +28,11 @@ class KitImage {
   // 8, 24 or 32, palette size 0..256 (8 bits only). The new pixels are zero.
   // Fails on bad arguments, a block over kMaxPixelBytes or no memory.
   bool Allocate(int32_t width, int32_t height, int bpp, int palette_size);
+  // Like Allocate without a palette, but keeps the present block when it is
+  // large enough; the pixels are then left as they were (not zeroed). For
+  // buffers that are filled anew each time, so that their memory stays
+  // mapped in from one use to the next.
+  bool Reshape(int32_t width, int32_t height, int bpp);
   void Clear();
 
   bool Empty() const { return bpp_ == 0; }
@@ -52,10 +57,17 @@ class KitImage {
   int palette_size_ = 0;
   uint8_t* pixels_ = nullptr;
   size_t mapped_bytes_ = 0;
+  size_t capacity_ = 0;  // bytes of the block
 };
 
 // Converts to 24-bit RGB or 8-bit grey (no palette). Grey formula:
 // (306 R + 601 G + 117 B) >> 10.
 bool ConvertDepth(const KitImage& source, KitImage& target, int bpp);
+
+// One row of ConvertDepth(source, target, 24): width pixels of an 8-bit row
+// (grey, or indexes into the 256 entries of palette when palette_size is not
+// 0), a 24-bit or a 32-bit row into 24-bit RGB.
+void RowToRgb(const uint8_t* source, uint8_t* target, int32_t width, int bpp,
+              const PaletteEntry* palette, int palette_size);
 
 }  // namespace tamberlo::kit

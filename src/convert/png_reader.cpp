@@ -4,9 +4,11 @@
 // dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
 // 16-bit files, and palette files with indexes past their palette, are
 // refused. Transparency chunks are not applied.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "convert/png_shared.h"
 #include "convert/reader.h"
@@ -59,7 +61,61 @@ class PngReader final : public Reader {
     return ok;
   }
 
+  RowStart StartRows(RowLayout& layout) override {
+    if (target_ == nullptr || png_ == nullptr) return RowStart::kFailed;
+    // Interlaced rows are complete only after the last pass.
+    if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) return RowStart::kWhole;
+    // The sizes Decode's image would refuse.
+    const uint64_t bytes = uint64_t{width_} * height_ * static_cast<uint64_t>(bpp_ / 8);
+    if (width_ > INT32_MAX || height_ > INT32_MAX || bytes > kMaxPixelBytes) return RowStart::kFailed;
+    layout.width = static_cast<int32_t>(width_);
+    layout.height = static_cast<int32_t>(height_);
+    layout.bpp = bpp_;
+    layout.palette_size = palette_size_;
+    if (palette_size_ > 0) {
+      png_colorp palette = nullptr;
+      int count = 0;
+      if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count != palette_size_ ||
+          count > 256) {
+        return RowStart::kFailed;
+      }
+      for (int i = 0; i < 256; ++i) {
+        layout.palette[i] = i < count ? PaletteEntry{palette[i].red, palette[i].green, palette[i].blue}
+                                      : PaletteEntry{};
+      }
+    }
+    spare_.resize(static_cast<size_t>(width_) * static_cast<size_t>(bpp_ / 8));
+    highest_index_ = 0;
+    rows_read_ = 0;
+    if (!PrepareRows() || png_get_rowbytes(png_, info_) != spare_.size()) {
+      Reset();
+      return RowStart::kFailed;
+    }
+    streaming_ = true;
+    return RowStart::kRows;
+  }
+
+  bool ReadRows(uint8_t* const* rows, int32_t count) override {
+    if (!streaming_ || count < 0 || height_ - rows_read_ < static_cast<png_uint_32>(count)) return false;
+    rows_ = rows;
+    count_ = count;
+    if (!ReadGivenRows()) {
+      streaming_ = false;
+      return false;
+    }
+    return true;
+  }
+
+  bool FinishRows() override {
+    if (!streaming_ || rows_read_ != height_) return false;
+    streaming_ = false;
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_end(png_, nullptr);
+    return palette_size_ == 0 || palette_size_ >= 256 || highest_index_ < palette_size_;
+  }
+
   void Reset() override {
+    streaming_ = false;
     if (png_ != nullptr) png_destroy_read_struct(&png_, &info_, nullptr);
     png_ = nullptr;
     info_ = nullptr;
@@ -116,7 +172,8 @@ class PngReader final : public Reader {
     return true;
   }
 
-  bool ReadImage() {
+  // The transformations of the decoding; the number of passes.
+  bool PrepareRows() {
     if (setjmp(png_jmpbuf(png_))) return false;
     double file_gamma = kDefaultFileGamma;
     if (png_get_valid(png_, info_, PNG_INFO_sRGB) == 0) {
@@ -127,17 +184,38 @@ class PngReader final : public Reader {
     // 0.05 away from 1, so files at (or without) 1/2.2 pass through unchanged.
     png_set_gamma(png_, kScreenGamma, file_gamma);
     png_set_swap_alpha(png_);
-    const int passes = png_set_interlace_handling(png_);
+    passes_ = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
+    return true;
+  }
+
+  bool ReadImage() {
+    if (!PrepareRows()) return false;
+    if (setjmp(png_jmpbuf(png_))) return false;
     // The transformations above must give exactly one kit image row per row.
     if (png_get_rowbytes(png_, info_) != target_->stride()) return false;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < passes_; ++pass) {
       for (png_uint_32 r = 0; r < height_; ++r) {
         png_read_row(png_, target_->row(static_cast<int32_t>(r)), nullptr);
       }
     }
     png_read_end(png_, nullptr);
     return IndexesInPalette();
+  }
+
+  bool ReadGivenRows() {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    for (done_ = 0; done_ < count_; ++done_) {
+      uint8_t* row = rows_[done_] != nullptr ? rows_[done_] : spare_.data();
+      png_read_row(png_, row, nullptr);
+      ++rows_read_;
+      if (palette_size_ > 0 && palette_size_ < 256) {
+        uint8_t highest = highest_index_;
+        for (size_t i = 0; i < spare_.size(); ++i) highest = row[i] > highest ? row[i] : highest;
+        highest_index_ = highest;
+      }
+    }
+    return true;
   }
 
   // libpng lets palette indexes past the file's palette through (with a
@@ -163,6 +241,15 @@ class PngReader final : public Reader {
   int colour_type_ = 0;
   int bpp_ = 0;
   int palette_size_ = 0;
+  int passes_ = 1;
+  // Row-by-row decoding.
+  bool streaming_ = false;
+  uint8_t* const* rows_ = nullptr;
+  int32_t count_ = 0;
+  int32_t done_ = 0;
+  png_uint_32 rows_read_ = 0;
+  uint8_t highest_index_ = 0;
+  std::vector<uint8_t> spare_;
 };
 
 }  // namespace

@@ -85,10 +85,12 @@ struct Outcome {
 
 Outcome Fail(std::string reason) { return {false, std::move(reason)}; }
 
-// Writes a slice file under a temporary name in its folder and renames it
-// when complete, so no partial file ever carries a slice's name.
+// Writes a slice file under a temporary name in its folder (*part), after
+// the checks of what the slice may not replace. The part file is removed
+// when the writing fails.
 template <class Write>
-Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard, Write&& write) {
+Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, Write&& write,
+                    std::string* part_path) {
   struct stat st;
   if (lstat(final_path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Fail("a folder of that name exists");
@@ -109,12 +111,28 @@ Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard,
     std::remove(part.c_str());
     return Fail(kit::ResultText(code));
   }
+  *part_path = part;
+  return {true, {}};
+}
+
+// Gives a complete part file its slice's name.
+Outcome CommitPart(const std::string& part, const std::string& final_path) {
   if (std::rename(part.c_str(), final_path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(part.c_str());
     return Fail(reason);
   }
   return {true, {}};
+}
+
+// Writes a slice file under a temporary name in its folder and renames it
+// when complete, so no partial file ever carries a slice's name.
+template <class Write>
+Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard, Write&& write) {
+  std::string part;
+  const Outcome written = WriteToPart(final_path, guard, std::forward<Write>(write), &part);
+  if (!written.ok) return written;
+  return CommitPart(part, final_path);
 }
 
 // One source, decoded.
@@ -251,6 +269,7 @@ Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& gu
 }
 
 // A fixed-size pool of workers taking slice jobs in order.
+template <class Job>
 class Pool {
  public:
   template <class Work>
@@ -259,7 +278,7 @@ class Pool {
       threads_.emplace_back([this, work] {
         kit::KitImage scratch;  // this worker's slice memory
         for (;;) {
-          SliceJob job;
+          Job job;
           {
             std::unique_lock lock(mutex_);
             not_empty_.wait(lock, [&] { return closing_ || !queue_.empty(); });
@@ -275,7 +294,7 @@ class Pool {
   }
   ~Pool() { Finish(); }
 
-  void Submit(SliceJob job) {
+  void Submit(Job job) {
     {
       std::unique_lock lock(mutex_);
       not_full_.wait(lock, [&] { return queue_.size() < capacity_; });
@@ -298,9 +317,145 @@ class Pool {
   size_t capacity_;
   std::mutex mutex_;
   std::condition_variable not_empty_, not_full_;
-  std::deque<SliceJob> queue_;
+  std::deque<Job> queue_;
   bool closing_ = false;
   std::vector<std::thread> threads_;
+};
+
+// Decoded rows of a source waiting for their slices: a band of full-width
+// rows (from row `top` on), or the whole picture.
+struct Band {
+  kit::KitImage image;
+  int32_t top = 0;
+};
+
+// Decoded rows held while their slices are written. Bands come back to the
+// pool when their last slice is done and their memory serves the next band,
+// so it stays mapped in from one band to the next. At most max_bands bands
+// exist at once, holding at most a picture's worth of rows (or
+// kBandBudget, whichever is more); a whole picture counts apart.
+class BandPool {
+ public:
+  static constexpr uint64_t kBandBudget = uint64_t{64} << 20;
+
+  explicit BandPool(size_t max_bands) : max_bands_(std::max<size_t>(max_bands, 1)) {}
+  ~BandPool() = default;
+  BandPool(const BandPool&) = delete;
+  BandPool& operator=(const BandPool&) = delete;
+
+  // A band for `rows` rows of `width` pixels of a picture of picture_bytes;
+  // waits while too many rows wait for their slices. Null when memory runs
+  // out.
+  std::shared_ptr<Band> Get(int32_t width, int32_t rows, uint64_t picture_bytes) {
+    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * 3;
+    std::unique_ptr<Band> band;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        return in_use_ == 0 || (in_use_ < max_bands_ &&
+                                bytes_ + bytes <= std::max(kBandBudget, picture_bytes));
+      });
+      ++in_use_;
+      bytes_ += bytes;
+      if (!spare_.empty()) {
+        band = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    try {
+      if (band == nullptr) band = std::make_unique<Band>();
+      if (!band->image.Reshape(width, rows, 24)) band.reset();
+    } catch (const std::exception&) {
+      band.reset();
+    }
+    if (band == nullptr) {
+      Give(nullptr, bytes);
+      return nullptr;
+    }
+    return std::shared_ptr<Band>(band.release(), [this, bytes](Band* b) { Give(b, bytes); });
+  }
+
+  // The whole picture as one band.
+  std::shared_ptr<Band> Adopt(kit::KitImage&& picture) {
+    auto band = std::make_unique<Band>();
+    band->image = std::move(picture);
+    {
+      std::lock_guard lock(mutex_);
+      ++wholes_;
+    }
+    return std::shared_ptr<Band>(band.release(), [this](Band* b) {
+      delete b;
+      {
+        std::lock_guard lock(mutex_);
+        --wholes_;
+      }
+      changed_.notify_all();
+    });
+  }
+
+  // Waits until at most `count` whole pictures are held.
+  void WaitForWholes(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return wholes_ <= count; });
+  }
+
+ private:
+  void Give(Band* band, uint64_t bytes) {
+    std::unique_ptr<Band> owned(band);
+    {
+      std::lock_guard lock(mutex_);
+      --in_use_;
+      bytes_ -= bytes;
+      if (owned != nullptr && spare_.size() < max_bands_) spare_.push_back(std::move(owned));
+    }
+    changed_.notify_all();
+  }
+
+  const size_t max_bands_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t in_use_ = 0;
+  uint64_t bytes_ = 0;
+  int wholes_ = 0;
+  std::vector<std::unique_ptr<Band>> spare_;
+};
+
+// One slice of a row as it waits for its name: its part file, or a run of
+// empty slices.
+struct Piece {
+  std::string path;  // the slice's name (the first of a run of empty slices)
+  std::string part;  // the written slice, until it takes its name
+  Outcome outcome;
+  int64_t empty_count = 0;  // a run of this many slices without pixels
+};
+
+struct RowPieces {
+  std::vector<Piece> pieces;
+  size_t pending = 0;  // slices still being written
+};
+
+// A source of a streaming run: its rows' slices wait in their part files
+// until the whole file has been read and found sound (at once for a picture
+// decoded whole); then they take their names row by row, in the order of
+// the sources.
+struct StreamSource {
+  enum class State { kReading, kSound, kFailed, kStopped };
+  int64_t position = 0;
+  std::string path;
+  State state = State::kReading;
+  std::string reason;  // kFailed
+  bool rows_complete = false;  // every row of the source is in `rows`
+  std::deque<RowPieces> rows;
+  size_t next_row = 0;  // the first row whose slices have not been named or dropped
+};
+
+struct StreamJob {
+  std::shared_ptr<StreamSource> source;
+  std::shared_ptr<Band> band;
+  size_t row = 0;    // index into source->rows
+  size_t piece = 0;  // index into that row's pieces
+  Span rows;         // in source rows
+  Span columns;
 };
 
 }  // namespace
@@ -320,6 +475,8 @@ struct ExportRun::Impl {
   std::condition_variable sources_cv;
   int in_flight = 0;
   std::multiset<std::string> keys_in_flight;
+  std::mutex stream_mutex;  // the streaming run's sources and their rows
+  std::deque<std::shared_ptr<StreamSource>> stream_queue;  // not yet named in full
 
   explicit Impl(ExportRun& r) : run(r) {}
 
@@ -367,6 +524,8 @@ struct ExportRun::Impl {
 
   ExportSummary RunLive();
   ExportSummary RunFixed();
+  ExportSummary RunStreaming();
+  void NameReadyRowsLocked();
   void FinishSource(Source& source);
 };
 
@@ -384,7 +543,9 @@ void ExportRun::Abort() {
 }
 
 ExportSummary ExportRun::Run() {
-  return options_.fixed_settings ? impl_->RunFixed() : impl_->RunLive();
+  if (!options_.fixed_settings) return impl_->RunLive();
+  if (options_.route == SliceRoute::kInMemory && options_.stream_rows) return impl_->RunStreaming();
+  return impl_->RunFixed();
 }
 
 // Live settings, one thread: every setting is read where the steps need it.
@@ -567,7 +728,7 @@ ExportSummary ExportRun::Impl::RunFixed() {
     job = SliceJob();
     FinishSource(*source);
   };
-  std::optional<Pool> pool;
+  std::optional<Pool<SliceJob>> pool;
   const int jobs = run.options_.jobs;
   if (jobs > 1) pool.emplace(jobs, static_cast<size_t>(jobs) * 2, execute);
 
@@ -665,6 +826,331 @@ ExportSummary ExportRun::Impl::RunFixed() {
   summary.folder = folder;
   if (!folder.empty()) hooks.OpenFolder(folder);
   return summary;
+}
+
+
+// Fixed settings in memory, row band by row band: the calling thread reads
+// each source's rows from the top, one row strip into one band, and hands
+// the strip's slices to the workers while it reads the next strip. A slice
+// is written into its part file at once and takes its name once its source
+// has been read to the end and found sound (a damaged file yields no
+// slices), in the order of the sources and rows; a stop drops every row
+// that has not begun to take its names.
+ExportSummary ExportRun::Impl::RunStreaming() {
+  ExportSettings& s = run.settings_;
+  ExportHooks& hooks = run.hooks_;
+  const CutMode row_mode = s.RowMode();
+  const CutMode column_mode = s.ColumnMode();
+  const int32_t row_count = s.RowCount();
+  const int32_t column_count = s.ColumnCount();
+  const int32_t row_height = s.RowHeight();
+  const int32_t column_width = s.ColumnWidth();
+  SliceProcessing processing;
+  processing.mirror_horizontal = s.MirrorHorizontal() ? 1 : 0;
+  processing.mirror_vertical = s.MirrorVertical() ? 1 : 0;
+  processing.rotate = s.RotateSlices();
+  processing.angle = processing.rotate ? settings::TextToAngle(s.AngleText()) : 0.0f;
+  processing.grey = s.Grey();
+  const int format_index = s.FormatIndex();
+  const int quality = s.Quality();
+  const std::string extension = s.FormatText();
+  const bool to_source_folder = s.ToSourceFolder();
+  std::vector<std::string> files;
+  for (int64_t i = 1, n = s.FileCount(); i <= n; ++i) files.push_back(s.FileAt(i));
+  source_count = static_cast<int64_t>(files.size());
+  if (row_mode == CutMode::kCount && column_mode == CutMode::kCount)
+    run.total_.store(TruncToInt64(static_cast<double>(row_count) * column_count * source_count));
+
+  std::string folder;
+  if (!to_source_folder) {
+    folder = hooks.AskOutputFolder();
+    if (folder.empty()) {
+      summary.cancelled = true;
+      return summary;
+    }
+    folder = WithSlash(folder);
+  }
+  hooks.OpenProgress();
+  for (const std::string& file : files) guard.Add(file);
+
+  const kit::Format format = KitFormatOf(format_index);
+  const kit::WriteSettings write_settings = WriteSettingsOf(format_index, quality);
+  const bool unprocessed = processing.mirror_horizontal != 1 && processing.mirror_vertical != 1 &&
+                           !processing.rotate && !processing.grey;
+  auto encode = [&](const StreamJob& job, const std::string& path, kit::KitImage& slice,
+                    std::string* part) -> Outcome {
+    if (format_index == 0 && (quality < 1 || quality > 100))
+      return Fail(kit::ResultText(kit::kBadArguments));
+    const kit::KitImage& rows_image = job.band->image;
+    const Span rows{job.rows.offset - job.band->top, job.rows.length};
+    // A slice that is its whole band, unchanged, is written from the band.
+    const bool whole = unprocessed && rows == Span{0, rows_image.height()} &&
+                       job.columns == Span{0, rows_image.width()};
+    if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, processing, slice))
+      return Fail("the processed slice has no pixels");
+    return WriteToPart(path, guard, [&](const char* destination) {
+      return kit::WriteImage(format, whole ? rows_image : slice, destination, write_settings);
+    }, part);
+  };
+  // A worker's step: the slice into its part file (unless its source has
+  // failed or the run stops, when it would be dropped anyway), then the
+  // rows that are ready take their names.
+  auto execute = [&](std::pair<StreamJob, std::string>& work, kit::KitImage& scratch) {
+    StreamJob& job = work.first;
+    bool wanted = false;
+    {
+      std::lock_guard lock(stream_mutex);
+      wanted = job.source->state != StreamSource::State::kFailed && !Stopped();
+    }
+    Outcome outcome = Fail("not written");
+    std::string part;
+    if (wanted) {
+      try {
+        outcome = encode(job, work.second, scratch, &part);
+      } catch (const std::exception&) {
+        outcome = Fail("out of memory");
+      }
+    }
+    job.band.reset();  // its memory may serve the next band now
+    {
+      std::lock_guard lock(stream_mutex);
+      RowPieces& row = job.source->rows[job.row];
+      Piece& piece = row.pieces[job.piece];
+      piece.outcome = std::move(outcome);
+      piece.part = std::move(part);
+      --row.pending;
+      NameReadyRowsLocked();
+    }
+    job = StreamJob();
+  };
+
+  const int jobs = run.options_.jobs;
+  BandPool bands(static_cast<size_t>(jobs) + 2);
+  kit::KitImage inline_scratch;
+  std::optional<Pool<std::pair<StreamJob, std::string>>> pool;
+  if (jobs > 1) pool.emplace(jobs, static_cast<size_t>(jobs) * 2, execute);
+
+  auto end_source = [&](const std::shared_ptr<StreamSource>& source, StreamSource::State state,
+                        std::string reason) {
+    std::lock_guard lock(stream_mutex);
+    source->state = state;
+    source->reason = std::move(reason);
+    source->rows_complete = true;
+    NameReadyRowsLocked();
+  };
+
+  std::vector<uint8_t*> row_pointers;
+  for (size_t index = 0; index < files.size(); ++index) {
+    if (Stopped()) {
+      summary.aborted = true;
+      break;
+    }
+    auto source = std::make_shared<StreamSource>();
+    source->position = static_cast<int64_t>(index) + 1;
+    source->path = files[index];
+    const std::string source_folder = to_source_folder ? intake::FolderOf(source->path) : folder;
+    ++summary.sources_visited;
+    // At most one earlier picture held whole while this one is read.
+    bands.WaitForWholes(1);
+    {
+      std::lock_guard lock(stream_mutex);
+      stream_queue.push_back(source);
+    }
+    if (!intake::FindNamePart(source->path, intake::kBaseName)) {
+      end_source(source, StreamSource::State::kFailed, "the path has no file name");
+      continue;
+    }
+    kit::RowSource reader;
+    int code = kit::kUndecodable;
+    std::shared_ptr<Band> whole_band;
+    try {
+      code = reader.Open(source->path);
+      if (code == kit::kSuccess && reader.whole()) {
+        kit::KitImage picture;
+        if (!reader.TakeWhole(picture)) code = kit::kUndecodable;
+        else whole_band = bands.Adopt(std::move(picture));
+      }
+    } catch (const std::exception&) {
+      end_source(source, StreamSource::State::kFailed, "out of memory");
+      continue;
+    }
+    if (code != kit::kSuccess) {
+      end_source(source, StreamSource::State::kFailed, kit::ResultText(code));
+      continue;
+    }
+    if (to_source_folder) folder = source_folder;
+    const int32_t width = reader.width();
+    const int32_t height = reader.height();
+    const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+    // Pixel mode: the count from this source's own size by the ceiling
+    // rule; a pixel size beyond the image is taken as the image's size.
+    const int32_t ph = row_mode == CutMode::kPixels ? std::min(row_height, height) : row_height;
+    const int32_t pw = column_mode == CutMode::kPixels ? std::min(column_width, width) : column_width;
+    const int64_t rows = row_mode == CutMode::kCount ? row_count : settings::LinkedValue(height, ph);
+    const int64_t columns =
+        column_mode == CutMode::kCount ? column_count : settings::LinkedValue(width, pw);
+    {
+      std::lock_guard lock(hooks_mutex);
+      planned += rows * columns;
+      ++loaded;
+    }
+
+    // Reads (and drops) the rows up to `row`.
+    int32_t next_row = 0;
+    const bool whole = whole_band != nullptr;
+    if (whole) {
+      // Decoded and found sound already: its slices take their names as
+      // soon as they are written.
+      std::lock_guard lock(stream_mutex);
+      source->state = StreamSource::State::kSound;
+    }
+    auto skip_to = [&](int32_t row) {
+      if (whole) return true;
+      row_pointers.assign(64, nullptr);
+      while (next_row < row) {
+        const int32_t n = std::min<int32_t>(64, row - next_row);
+        if (!reader.ReadRows(row_pointers.data(), n)) return false;
+        next_row += n;
+      }
+      return true;
+    };
+
+    StreamSource::State state = StreamSource::State::kReading;
+    std::string reason;
+    auto fail = [&](std::string why) {
+      state = StreamSource::State::kFailed;
+      reason = std::move(why);
+    };
+    for (int64_t j = 1; j <= rows; ++j) {
+      if (Stopped()) {
+        state = StreamSource::State::kStopped;
+        break;
+      }
+      const Span row_span = PieceSpan(row_mode, height, rows, ph, j);
+      if (row_span.Empty()) {
+        const int64_t next = NextNonEmptyPiece(row_mode, height, rows, ph, j);
+        std::lock_guard lock(stream_mutex);
+        RowPieces& row = source->rows.emplace_back();
+        Piece& piece = row.pieces.emplace_back();
+        piece.path = SliceFileName(folder, source->path, j, 1, extension);
+        piece.empty_count = (next - j) * columns;
+        j = next - 1;
+        continue;
+      }
+      std::shared_ptr<Band> band = whole_band;
+      if (band == nullptr) {
+        // Strips never overlap: each reaches at most the next one's top.
+        if (row_span.offset < next_row) {
+          fail("the row strips overlap");
+          break;
+        }
+        if (!skip_to(row_span.offset)) {
+          fail(kit::ResultText(kit::kUndecodable));
+          break;
+        }
+        band = bands.Get(width, row_span.length, picture_bytes);
+        if (band == nullptr) {
+          fail("out of memory");
+          break;
+        }
+        band->top = row_span.offset;
+        row_pointers.resize(static_cast<size_t>(row_span.length));
+        for (int32_t r = 0; r < row_span.length; ++r) row_pointers[static_cast<size_t>(r)] = band->image.row(r);
+        if (!reader.ReadRows(row_pointers.data(), row_span.length)) {
+          fail(kit::ResultText(kit::kUndecodable));
+          break;
+        }
+        next_row = row_span.offset + row_span.length;
+      }
+      // The row's pieces, then its slices to the workers.
+      std::vector<std::pair<StreamJob, std::string>> work;
+      {
+        std::lock_guard lock(stream_mutex);
+        const size_t row_index = source->rows.size();
+        RowPieces& row = source->rows.emplace_back();
+        for (int64_t k = 1; k <= columns; ++k) {
+          const Span column_span = PieceSpan(column_mode, width, columns, pw, k);
+          Piece& piece = row.pieces.emplace_back();
+          piece.path = SliceFileName(folder, source->path, j, k, extension);
+          if (column_span.Empty()) {
+            const int64_t next = NextNonEmptyPiece(column_mode, width, columns, pw, k);
+            piece.empty_count = next - k;
+            k = next - 1;
+            continue;
+          }
+          StreamJob job;
+          job.source = source;
+          job.band = band;
+          job.row = row_index;
+          job.piece = row.pieces.size() - 1;
+          job.rows = row_span;
+          job.columns = column_span;
+          work.emplace_back(std::move(job), piece.path);
+          ++row.pending;
+        }
+      }
+      band.reset();
+      for (auto& w : work) {
+        if (pool) pool->Submit(std::move(w)); else execute(w, inline_scratch);
+      }
+    }
+    whole_band.reset();
+    if (state == StreamSource::State::kReading) {
+      // The rows below the last strip, and what follows them, are read too:
+      // only a file read to its end is known to be sound.
+      if (!skip_to(height) || !reader.Finish()) fail(kit::ResultText(kit::kUndecodable));
+      else state = StreamSource::State::kSound;
+    }
+    reader.Close();
+    end_source(source, state, std::move(reason));
+  }
+  if (pool) pool->Finish();
+  {
+    std::lock_guard lock(stream_mutex);
+    NameReadyRowsLocked();
+  }
+  if (Stopped()) summary.aborted = true;
+  hooks.CloseProgress();
+  summary.folder = folder;
+  if (!folder.empty()) hooks.OpenFolder(folder);
+  return summary;
+}
+
+// With stream_mutex held: the rows whose slices are all written take their
+// names (or are dropped), source after source and row after row, as far as
+// their sources have been judged.
+void ExportRun::Impl::NameReadyRowsLocked() {
+  while (!stream_queue.empty()) {
+    StreamSource& source = *stream_queue.front();
+    if (source.state == StreamSource::State::kReading) return;
+    while (source.next_row < source.rows.size()) {
+      RowPieces& row = source.rows[source.next_row];
+      if (row.pending > 0) return;
+      // A row begun is finished even when the run stops meanwhile.
+      const bool keep = source.state == StreamSource::State::kSound && !Stopped();
+      for (Piece& piece : row.pieces) {
+        if (!keep) {
+          if (!piece.part.empty()) std::remove(piece.part.c_str());
+        } else if (piece.empty_count > 0) {
+          RecordEmpty(piece.path, piece.empty_count);
+        } else if (piece.outcome.ok) {
+          Record(piece.path, CommitPart(piece.part, piece.path));
+        } else {
+          Record(piece.path, piece.outcome);
+        }
+      }
+      row.pieces = std::vector<Piece>();
+      ++source.next_row;
+    }
+    if (!source.rows_complete) return;
+    if (source.state == StreamSource::State::kFailed) {
+      SourceFailed(source.position, source.path, source.reason);
+    } else {
+      std::lock_guard lock(hooks_mutex);
+      ++sources_done;
+    }
+    stream_queue.pop_front();
+  }
 }
 
 }  // namespace tamberlo::exporter

@@ -103,6 +103,10 @@ struct ExportOptions {
   SliceRoute route = SliceRoute::kInMemory;
   bool fixed_settings = false;
   int jobs = 1;  // threads for fixed settings; live settings always use one
+  // Fixed settings in memory: read each source row strip by row strip while
+  // the slices of the strips already read are written (the default), or
+  // decode it whole first. Both write the same files.
+  bool stream_rows = true;
   // Polled like Abort() (for a signal handler); may be null.
   const std::atomic<bool>* stop = nullptr;
 };

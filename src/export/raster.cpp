@@ -27,11 +27,9 @@ bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t m
       rows.offset < 0 || int64_t{columns.offset} + columns.length > source.width() ||
       int64_t{rows.offset} + rows.length > source.height())
     return false;
-  // An image of the same shape is reused as it is: every pixel is written
-  // below, and its memory is already mapped in.
-  const bool same_shape = out.bpp() == 24 && out.palette_size() == 0 &&
-                          out.width() == columns.length && out.height() == rows.length;
-  if (!same_shape && !out.Allocate(columns.length, rows.length, 24, 0)) return false;
+  // The memory of an earlier slice is reused when it is large enough: every
+  // pixel is written below, and that memory is already mapped in.
+  if (!out.Reshape(columns.length, rows.length, 24)) return false;
   const size_t bytes = static_cast<size_t>(columns.length) * 3;
   for (int32_t r = 0; r < rows.length; ++r) {
     const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;

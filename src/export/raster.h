@@ -17,7 +17,7 @@ namespace tamberlo::exporter {
 // out := the rectangle (columns x rows) of a 24-bit kit image, mirrored
 // left-right when mirror_horizontal is exactly 1 and top-bottom when
 // mirror_vertical is. False when the rectangle is empty or lies outside.
-// When out already has the slice's shape its memory is reused.
+// When out already holds a block large enough, that memory is reused.
 bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
                  int32_t mirror_vertical, kit::KitImage& out);
 

@@ -1,0 +1,180 @@
+// Row-by-row decoding over the kit's readers: the reader that opens a file
+// decodes it row by row when it can, else whole as LoadAnyImage does.
+#include <sys/stat.h>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "convert/kit.h"
+#include "convert/reader.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+struct RowSource::Impl {
+  std::unique_ptr<Reader> readers[6];
+  Reader* reader = nullptr;  // the reader handing out rows
+  KitImage target;           // what the readers open into
+  KitImage whole;            // a picture decoded whole, 24 bits
+  bool is_whole = false;
+  RowLayout layout;
+  int32_t rows_read = 0;
+  bool failed = false;
+  std::vector<uint8_t> native;  // one row at the reader's depth, when not 24 bits
+  std::vector<uint8_t*> pointers;
+
+  void Close() {
+    for (auto& r : readers) {
+      if (r != nullptr) r->Reset();
+    }
+    reader = nullptr;
+    target.Clear();
+    whole.Clear();
+    is_whole = false;
+    layout = RowLayout();
+    rows_read = 0;
+    failed = false;
+  }
+
+  int Open(const std::string& path) {
+    readers[0] = MakeJpegReader();
+    readers[1] = MakeBmpReader();
+    readers[2] = MakeTiffReader();
+    readers[3] = MakePngReader();
+    readers[4] = MakePcxReader();
+    readers[5] = MakePhotoCdReader();
+    for (auto& r : readers) {
+      if (!r->Open(path, &target)) {
+        r->Reset();
+        continue;
+      }
+      // The first reader that opens the file decides, as in LoadAnyImage.
+      switch (r->StartRows(layout)) {
+        case Reader::RowStart::kRows: {
+          const bool sane = layout.width >= 1 && layout.height >= 1 &&
+                            (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
+          if (!sane) break;
+          reader = r.get();
+          if (layout.bpp != 24) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
+          return kSuccess;
+        }
+        case Reader::RowStart::kWhole: {
+          const bool decoded = r->Decode();
+          r->Reset();
+          if (!decoded || target.Empty()) break;
+          if (target.bpp() == 24) {
+            whole = std::move(target);
+          } else if (!ConvertDepth(target, whole, 24)) {
+            break;
+          }
+          target.Clear();
+          is_whole = true;
+          layout.width = whole.width();
+          layout.height = whole.height();
+          layout.bpp = 24;
+          return kSuccess;
+        }
+        case Reader::RowStart::kFailed:
+          break;
+      }
+      Close();
+      return kUndecodable;
+    }
+    Close();
+    return kUndecodable;
+  }
+
+  bool ReadRows(uint8_t* const* rows, int32_t count) {
+    if (failed || count < 0 || layout.height - rows_read < count) return false;
+    if (is_whole) {
+      if (whole.Empty()) return false;
+      for (int32_t i = 0; i < count; ++i) {
+        if (rows[i] != nullptr) RowToRgb(whole.row(rows_read + i), rows[i], layout.width, 24, nullptr, 0);
+      }
+      rows_read += count;
+      return true;
+    }
+    if (reader == nullptr) return false;
+    if (layout.bpp == 24) {
+      if (!reader->ReadRows(rows, count)) return false;
+      rows_read += count;
+      return true;
+    }
+    uint8_t* const native_row[1] = {native.data()};
+    for (int32_t i = 0; i < count; ++i) {
+      if (!reader->ReadRows(native_row, 1)) return false;
+      ++rows_read;
+      if (rows[i] != nullptr) {
+        RowToRgb(native.data(), rows[i], layout.width, layout.bpp,
+                 layout.palette_size != 0 ? layout.palette : nullptr, layout.palette_size);
+      }
+    }
+    return true;
+  }
+
+  bool Finish() {
+    if (is_whole) return true;
+    const bool sound =
+        !failed && reader != nullptr && rows_read == layout.height && reader->FinishRows();
+    if (reader != nullptr) reader->Reset();
+    reader = nullptr;
+    failed = !sound;
+    return sound;
+  }
+};
+
+RowSource::RowSource() : impl_(std::make_unique<Impl>()) {}
+
+RowSource::~RowSource() { Close(); }
+
+int RowSource::Open(const std::string& path) {
+  Close();
+  if (!IsRegularFile(path)) return kMissingSource;
+  try {
+    return impl_->Open(path);
+  } catch (const std::exception&) {  // out of memory inside a reader
+    Close();
+    return kUndecodable;
+  }
+}
+
+int32_t RowSource::width() const { return impl_->layout.width; }
+int32_t RowSource::height() const { return impl_->layout.height; }
+bool RowSource::whole() const { return impl_->is_whole; }
+
+bool RowSource::TakeWhole(KitImage& image) {
+  if (!impl_->is_whole || impl_->whole.Empty()) return false;
+  image = std::move(impl_->whole);
+  return true;
+}
+
+bool RowSource::ReadRows(uint8_t* const* rows, int32_t count) {
+  try {
+    if (impl_->ReadRows(rows, count)) return true;
+  } catch (const std::exception&) {
+  }
+  impl_->failed = true;
+  return false;
+}
+
+bool RowSource::Finish() {
+  try {
+    return impl_->Finish();
+  } catch (const std::exception&) {
+    impl_->failed = true;
+    return false;
+  }
+}
+
+void RowSource::Close() { impl_->Close(); }
+
+}  // namespace tamberlo::kit

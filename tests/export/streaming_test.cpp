@@ -1,0 +1,249 @@
+// The command line's run reads JPEG and non-interlaced PNG sources strip by
+// strip while their slices are written: it writes the same files as the
+// run that decodes every source whole first, for every format, and a source
+// found damaged only near its end still yields no slices.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export_test_util.h"
+
+namespace {
+
+using tamberlo::intake::TempDir;
+
+std::map<std::string, std::vector<uint8_t>> Contents(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> contents;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") contents[name] = ReadBytes(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  return contents;
+}
+
+// A non-interlaced PNG by libpng: RGB, or a 16-colour palette, or grey.
+enum class PlainPng { kRgb, kPalette, kGrey };
+
+bool WritePlainPng(const std::string& path, const kit::KitImage& rgb, PlainPng kind) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> row(static_cast<size_t>(rgb.width()) * 3);
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    const int type = kind == PlainPng::kRgb       ? PNG_COLOR_TYPE_RGB
+                     : kind == PlainPng::kPalette ? PNG_COLOR_TYPE_PALETTE
+                                                  : PNG_COLOR_TYPE_GRAY;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rgb.width()),
+                 static_cast<png_uint_32>(rgb.height()), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+      palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 13),
+                    static_cast<png_byte>(i * 7)};
+    }
+    if (kind == PlainPng::kPalette) png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int32_t r = 0; r < rgb.height(); ++r) {
+      const uint8_t* p = rgb.row(r);
+      for (int32_t x = 0; x < rgb.width(); ++x, p += 3) {
+        if (kind == PlainPng::kRgb) {
+          std::copy(p, p + 3, row.begin() + 3 * x);
+        } else {
+          row[static_cast<size_t>(x)] =
+              kind == PlainPng::kPalette ? static_cast<uint8_t>(p[0] >> 4) : p[1];
+        }
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+bool WriteJpeg(const std::string& path, const kit::KitImage& image, bool grey) {
+  kit::WriteSettings settings;
+  settings.grey = grey ? 1 : 0;
+  settings.quality = 92;
+  return kit::WriteImage(kit::Format::kJpeg, image, path.c_str(), settings) == kit::kSuccess;
+}
+
+// Keeps the first `fraction` of a file's bytes.
+bool Truncate(const std::string& path, double fraction) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return truncate(path.c_str(), static_cast<off_t>(static_cast<double>(bytes.size()) * fraction)) == 0;
+}
+
+class StreamingTest : public testing::Test {
+ protected:
+  TempDir dir_{"tamberlo-streaming-test-"};
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+
+  // Sources of every kind the run reads strip by strip, and one it takes
+  // whole (the kit's PNGs are interlaced).
+  std::vector<std::string> MixedSources() {
+    std::vector<std::string> files = {Path("colour.jpg"), Path("grey.jpg"), Path("rgb.png"),
+                                      Path("palette.png"), Path("grey.png"), Path("adam7.png")};
+    EXPECT_TRUE(WriteJpeg(files[0], PatternImage(61, 203, 1), false));
+    EXPECT_TRUE(WriteJpeg(files[1], PatternImage(40, 150, 2), true));
+    EXPECT_TRUE(WritePlainPng(files[2], PatternImage(57, 190, 3), PlainPng::kRgb));
+    EXPECT_TRUE(WritePlainPng(files[3], PatternImage(33, 120, 4), PlainPng::kPalette));
+    // Narrow and short: more columns and rows than it has pixels.
+    EXPECT_TRUE(WritePlainPng(files[4], PatternImage(2, 9, 5), PlainPng::kGrey));
+    EXPECT_TRUE(SaveAs(kit::Format::kPng, PatternImage(45, 100, 6), files[5]));
+    return files;
+  }
+
+  std::map<std::string, std::vector<uint8_t>> Run(FakeSettings settings, bool stream, int jobs,
+                                                  const std::string& name,
+                                                  ex::ExportSummary* summary = nullptr,
+                                                  RecordingHooks* hooks_out = nullptr) {
+    const std::string out = Path(name);
+    EXPECT_EQ(mkdir(out.c_str(), 0700), 0);
+    settings.to_source_folder = false;
+    RecordingHooks hooks;
+    hooks.folder_answer = out;
+    ex::ExportOptions options;
+    options.fixed_settings = true;
+    options.stream_rows = stream;
+    options.jobs = jobs;
+    const ex::ExportSummary s = ex::ExportRun(settings, hooks, options).Run();
+    if (summary != nullptr) *summary = s;
+    if (hooks_out != nullptr) *hooks_out = hooks;
+    return Contents(out);
+  }
+};
+
+class StreamingFormatTest : public StreamingTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
+  const std::vector<std::string> files = MixedSources();
+  struct Combo {
+    ex::CutMode row_mode;
+    int32_t rows, row_height, columns;
+    bool h, v, rotate, grey;
+    const char* angle;
+    bool empty_pieces;  // of the narrow picture
+  };
+  const Combo combos[] = {
+      {ex::CutMode::kCount, 6, 0, 2, false, false, false, false, "0", false},
+      {ex::CutMode::kPixels, 0, 37, 1, true, true, false, true, "0", false},
+      {ex::CutMode::kCount, 3, 0, 3, false, true, true, false, "30", true},
+      {ex::CutMode::kCount, 12, 0, 1, false, false, false, false, "0", true},
+  };
+  int index = 0;
+  for (const Combo& c : combos) {
+    SCOPED_TRACE("combination " + std::to_string(index));
+    FakeSettings settings;
+    settings.row_mode = c.row_mode;
+    settings.rows = c.rows;
+    settings.row_height = c.row_height;
+    settings.columns = c.columns;
+    settings.mirror_h = c.h;
+    settings.mirror_v = c.v;
+    settings.rotate = c.rotate;
+    settings.angle = c.angle;
+    settings.grey = c.grey;
+    settings.format = GetParam();
+    settings.quality = 85;
+    settings.files = files;
+    const std::string tag = std::to_string(index++);
+    ex::ExportSummary whole_summary, stream_summary;
+    RecordingHooks hooks;
+    const auto whole = Run(settings, false, 1, "whole" + tag, &whole_summary);
+    const auto streamed = Run(settings, true, 1, "stream" + tag, &stream_summary, &hooks);
+    const auto streamed_two = Run(settings, true, 2, "stream2_" + tag);
+    EXPECT_GT(whole.size(), 20u);
+    EXPECT_EQ(whole_summary.slices_failed > 0, c.empty_pieces);
+    EXPECT_TRUE(whole == streamed);
+    EXPECT_TRUE(whole == streamed_two);
+    EXPECT_EQ(stream_summary.slices_written, whole_summary.slices_written);
+    EXPECT_EQ(stream_summary.slices_failed, whole_summary.slices_failed);
+    EXPECT_EQ(stream_summary.sources_failed, 0);
+    for (const ex::SourceFailure& f : hooks.source_failures) ADD_FAILURE() << f.path << ": " << f.reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, StreamingFormatTest, testing::Range(0, 10),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(ex::kFormatTexts[static_cast<size_t>(info.param)]);
+                         });
+
+TEST_F(StreamingTest, SourceDamagedNearItsEndYieldsNoSlices) {
+  const std::string good = Path("good.jpg");
+  const std::string bad_jpeg = Path("late.jpg");
+  const std::string bad_png = Path("late.png");
+  const std::string good_png = Path("fine.png");
+  ASSERT_TRUE(WriteJpeg(good, PatternImage(80, 300, 1), false));
+  ASSERT_TRUE(WriteJpeg(bad_jpeg, PatternImage(80, 600, 2), false));
+  ASSERT_TRUE(WritePlainPng(bad_png, PatternImage(80, 600, 3), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(good_png, PatternImage(80, 300, 4), PlainPng::kRgb));
+  // The first rows still decode; the last ones do not.
+  ASSERT_TRUE(Truncate(bad_jpeg, 0.9));
+  ASSERT_TRUE(Truncate(bad_png, 0.9));
+  for (const std::string& bad : {bad_jpeg, bad_png}) {
+    kit::KitImage image;
+    ASSERT_EQ(kit::LoadAnyImage(bad, image), kit::kUndecodable) << bad;
+  }
+  FakeSettings settings;
+  settings.rows = 10;
+  settings.files = {good, bad_jpeg, bad_png, good_png};
+  std::map<std::string, std::vector<uint8_t>> results[3];
+  int run = 0;
+  for (const auto& [stream, jobs] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{true, 2}}) {
+    SCOPED_TRACE("stream " + std::to_string(stream) + ", jobs " + std::to_string(jobs));
+    ex::ExportSummary summary;
+    RecordingHooks hooks;
+    results[run] = Run(settings, stream, jobs, "out" + std::to_string(run), &summary, &hooks);
+    EXPECT_EQ(summary.slices_written, 20);
+    EXPECT_EQ(summary.slices_failed, 0);
+    EXPECT_EQ(summary.sources_failed, 2);
+    ASSERT_EQ(hooks.source_failures.size(), 2u);
+    EXPECT_EQ(hooks.source_failures[0].path, bad_jpeg);
+    EXPECT_EQ(hooks.source_failures[1].path, bad_png);
+    EXPECT_EQ(hooks.source_failures[0].reason, kit::ResultText(kit::kUndecodable));
+    EXPECT_EQ(hooks.positions.size(), 20u);
+    // Only the good sources' slices, and no part file left behind.
+    EXPECT_EQ(results[run].size(), 20u);
+    for (const auto& [name, bytes] : results[run]) {
+      EXPECT_TRUE(name.rfind("good_", 0) == 0 || name.rfind("fine_", 0) == 0) << name;
+    }
+    ++run;
+  }
+  EXPECT_TRUE(results[0] == results[1]);
+  EXPECT_TRUE(results[0] == results[2]);
+}
+
+TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
+  // One strip holding the whole picture, unchanged: the same bytes as the
+  // kit writes for the decoded picture.
+  const std::string source = Path("one.jpg");
+  ASSERT_TRUE(WriteJpeg(source, PatternImage(70, 90, 7), false));
+  kit::KitImage decoded;
+  ASSERT_EQ(kit::LoadAnyImage(source, decoded), kit::kSuccess);
+  const std::string expected = Path("expected.png");
+  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100)),
+            kit::kSuccess);
+  FakeSettings settings;
+  settings.format = 1;
+  settings.files = {source};
+  const auto written = Run(settings, true, 2, "out");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written.begin()->second == ReadBytes(expected));
+}
+
+}  // namespace
