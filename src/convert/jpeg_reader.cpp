@@ -9,6 +9,7 @@
 
 #include "convert/jpeg_shared.h"
 #include "convert/reader.h"
+#include "convert/stdio_buffer.h"
 
 // After jpeglib.h (through jpeg_shared.h): the warning codes.
 #include <jerror.h>
@@ -71,6 +72,7 @@ class JpegReader final : public Reader {
     if (target == nullptr) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
+    buffer_.Attach(file_);
     unsigned char start[2] = {0, 0};
     if (std::fread(start, 1, 2, file_) != 2 || start[0] != 0xFF || start[1] != 0xD8 ||
         std::fseek(file_, 0, SEEK_SET) != 0 || !StartDecompression()) {
@@ -186,6 +188,7 @@ class JpegReader final : public Reader {
     return true;
   }
 
+  StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
   std::FILE* file_ = nullptr;
   KitImage* target_ = nullptr;
   // Row-by-row decoding: the rows of the current call, and a row for the

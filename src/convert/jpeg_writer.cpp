@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/jpeg_shared.h"
+#include "convert/stdio_buffer.h"
 #include "convert/writers.h"
 
 namespace tamberlo::kit {
@@ -52,8 +53,10 @@ bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool
                int optimise, int smoothing) {
   if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
   if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
+  StdioBuffer buffer(kWriteBufferBytes);  // outlives the file
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
+  buffer.Attach(file);
 
   KitImage converted;
   const KitImage* source = &image;

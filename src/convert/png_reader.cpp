@@ -12,6 +12,7 @@
 
 #include "convert/png_shared.h"
 #include "convert/reader.h"
+#include "convert/stdio_buffer.h"
 
 namespace tamberlo::kit {
 
@@ -38,6 +39,7 @@ class PngReader final : public Reader {
     if (target == nullptr) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
+    buffer_.Attach(file_);
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngio::JumpBack,
                                   pngio::IgnoreWarning);
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
@@ -230,6 +232,7 @@ class PngReader final : public Reader {
     return highest < palette_size_;
   }
 
+  StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
   std::FILE* file_ = nullptr;
   KitImage* target_ = nullptr;
   std::string path_;

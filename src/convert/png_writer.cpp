@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/png_shared.h"
+#include "convert/stdio_buffer.h"
 #include "convert/writers.h"
 
 namespace tamberlo::kit {
@@ -61,8 +62,10 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
                         (depth == 8 && palette_size >= 1 && palette_size <= 256);
   if (!depth_ok || image.Empty()) return false;
   const int wanted_palette = depth == 8 ? palette_size : 0;
+  StdioBuffer buffer(kWriteBufferBytes);  // outlives the file
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
+  buffer.Attach(file);
 
   KitImage converted;
   const KitImage* source = &image;
