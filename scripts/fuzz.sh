@@ -16,11 +16,13 @@ seconds="${2:-60}"
 shift $(( $# >= 2 ? 2 : 1 ))
 build="${TAMBERLO_FUZZ_BUILD:-$root/build-fuzz}"
 
+# Seeds by file name (find -name patterns); slices also stream JPEG and PNG
+# sources, so those seed the slice harness beside BMP.
 case "$harness" in
-  dib_load) max_len=8192;  seed_pattern='*.bmp' ;;
-  load_any) max_len=16384; seed_pattern='*' ;;
-  writers)  max_len=4096;  seed_pattern='' ;;
-  slice)    max_len=8192;  seed_pattern='*.bmp' ;;
+  dib_load) max_len=8192;  seed_patterns=('*.bmp') ;;
+  load_any) max_len=16384; seed_patterns=('*') ;;
+  writers)  max_len=4096;  seed_patterns=() ;;
+  slice)    max_len=8192;  seed_patterns=('*.bmp' '*.png' '*.jpg') ;;
   *) echo "unknown harness '$harness'" >&2; exit 2 ;;
 esac
 
@@ -36,12 +38,12 @@ work="$build/fuzz-work/$harness"
 mkdir -p "$corpus" "$work/new" "$work/crashes" "$work/seeds"
 
 # Seeds: the test fixtures that fit the harness's input size.
-if [ -n "$seed_pattern" ]; then
-  find "$root/tests/data" -type f -name "$seed_pattern" -size -"$((max_len / 1024 + 1))"k -print0 |
+for pattern in "${seed_patterns[@]}"; do
+  find "$root/tests/data" -type f -name "$pattern" -size -"$((max_len / 1024 + 1))"k -print0 |
     while IFS= read -r -d '' f; do
       cp "$f" "$work/seeds/$(printf '%s' "$f" | sha1sum | cut -c1-16)"
     done
-fi
+done
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
