@@ -2,7 +2,9 @@
 # Builds the libFuzzer harnesses with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs one of them for a while, then merges
 # what it found into its saved corpus, tests/fuzz/corpus/HARNESS, keeping the
-# corpus minimal. Crashes land in BUILD/fuzz-work/HARNESS/crashes/.
+# corpus minimal. Crashes land in BUILD/fuzz-work/HARNESS/crashes/; once
+# fixed, such an input goes to tests/fuzz/regressions/HARNESS/ under a name
+# that says what it found (the merge never touches that folder).
 #
 # Usage: scripts/fuzz.sh HARNESS [SECONDS] [extra libFuzzer options...]
 #   HARNESS: dib_load | load_any | writers | slice
@@ -49,7 +51,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 log="$work/fuzz-$(date +%Y%m%d-%H%M%S).log"
 set +e
-"$build/tests/fuzz/fuzz_$harness" "$work/new" "$corpus" "$work/seeds" \
+regressions="$root/tests/fuzz/regressions/$harness"
+mkdir -p "$regressions"
+"$build/tests/fuzz/fuzz_$harness" "$work/new" "$corpus" "$regressions" "$work/seeds" \
   -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=3072 \
   -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/crashes/" "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
