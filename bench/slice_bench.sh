@@ -9,26 +9,36 @@
 #   J4  20 JPEGs of 1080 x 8000 -> 8 rows each, JPEG quality 90
 #   J5  J1 with a left-right mirror and grey
 #
+# Beside the tools, J1 and J2 time the codec floor ("floor"): one bare decode
+# of the source (libpng into one block for the PNG, djpeg for the JPEG), then
+# its pixels encoded with cjpeg -optimize -quality 90 as two halves by two
+# processes at once.
+#
 # Environment:
 #   TAMBERLO_CLI   the tamberlo-cli to measure (default ./build/src/tamberlo-cli;
 #                  use a Release build)
 #   BENCH_REPS     runs per tool and job, median taken (default 3)
+#   BENCH_SLOW_REPS  the same for J3 and J4, which take much longer (default
+#                  BENCH_REPS)
 #   BENCH_WORK     work folder; the generated inputs are kept there between
 #                  runs (default ${TMPDIR:-/tmp}/tamberlo-slice-bench)
 #   BENCH_JOBS     which jobs (default "J1 J2 J3 J4 J5")
-#   BENCH_TOOLS    which tools (default "tamberlo pillow vips gm im")
+#   BENCH_TOOLS    which tools (default "tamberlo floor pillow vips gm im")
+#   BENCH_TSV      also write every cell to this file, one line each:
+#                  job, tool, median wall s, median cpu s, peak MiB
 #
-# Needs /usr/bin/python3 with Pillow and /usr/bin/time; the peers are
-# skipped when missing (Debian: imagemagick graphicsmagick libvips-tools
-# python3-pil time).
+# Needs /usr/bin/python3 with Pillow and /usr/bin/time; the peers and the
+# floor are skipped when missing (bench/install-deps.sh installs them all).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 cli="${TAMBERLO_CLI:-./build/src/tamberlo-cli}"
 reps="${BENCH_REPS:-3}"
+slow_reps="${BENCH_SLOW_REPS:-$reps}"
+tsv="${BENCH_TSV:-}"
 work="${BENCH_WORK:-${TMPDIR:-/tmp}/tamberlo-slice-bench}"
 jobs="${BENCH_JOBS:-J1 J2 J3 J4 J5}"
-tools="${BENCH_TOOLS:-tamberlo pillow vips gm im}"
+tools="${BENCH_TOOLS:-tamberlo floor pillow vips gm im}"
 py=/usr/bin/python3
 
 [ -x "$cli" ] || { echo "slice_bench: no tamberlo-cli at $cli (set TAMBERLO_CLI)" >&2; exit 2; }
@@ -42,6 +52,13 @@ echo "Generating inputs in $inputs (kept for later runs) ..." >&2
 png="$inputs/long.png"
 jpg="$inputs/long.jpg"
 batch=("$inputs"/batch/b*.jpg)
+halves=("$inputs/long_top.ppm" "$inputs/long_bottom.ppm")
+
+# The floor's bare PNG decoder, built here.
+bare_png="$work/png_bare_decode"
+if [ ! -x "$bare_png" ] || [ "$here/png_bare_decode.c" -nt "$bare_png" ]; then
+  cc -O2 -o "$bare_png" "$here/png_bare_decode.c" -lpng 2>/dev/null || rm -f "$bare_png"
+fi
 
 # Debian's ImageMagick policy refuses images over 16K pixels high.
 policy="$work/im-policy"
@@ -64,10 +81,12 @@ have() {
     vips) command -v vips >/dev/null ;;
     gm) command -v gm >/dev/null ;;
     im) [ -x /usr/bin/convert ] && /usr/bin/convert -version 2>/dev/null | grep -q ImageMagick ;;
+    floor) [ -x "$bare_png" ] && command -v djpeg >/dev/null && command -v cjpeg >/dev/null ;;
   esac
 }
 
 expected_files() {
+  [ "$2" = floor ] && { echo 2; return; }
   case "$1" in J1|J2|J5) echo 40 ;; J3) echo 80 ;; J4) echo 160 ;; esac
 }
 
@@ -76,7 +95,13 @@ command_for() {
   local tool="$1" job="$2" out="$3" in="$png"
   [ "$job" = J2 ] && in="$jpg"
   local dz="container=fs,tile_size=1080,overlap=0,depth=one,suffix=.jpg[Q=90]"
+  local encode_halves="(cjpeg -optimize -quality 90 -outfile '$out/top.jpg' '${halves[0]}' &
+    cjpeg -optimize -quality 90 -outfile '$out/bottom.jpg' '${halves[1]}' & wait)"
   case "$tool:$job" in
+    floor:J1) echo "'$bare_png' '$png' >/dev/null && $encode_halves" ;;
+    floor:J2) echo "djpeg -outfile /dev/null '$jpg' && $encode_halves" ;;
+    floor:*) ;;
+
     tamberlo:J1|tamberlo:J2) echo "'$cli' slice '$in' --rows 40 --quality 90 --out '$out' --quiet" ;;
     tamberlo:J3) echo "'$cli' slice '$in' --rows 40 --cols 2 --format png --out '$out' --quiet" ;;
     tamberlo:J4) echo "'$cli' slice ${batch[*]} --rows 8 --quality 90 --out '$out' --quiet" ;;
@@ -114,7 +139,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if
 
 cpu_model="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "machine: $(nproc) cores, $cpu_model, $(free -g | awk '/Mem:/ { print $2 }') GiB; load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "tamberlo-cli: $cli; runs per cell: $reps (median)"
+echo "tamberlo-cli: $cli; runs per cell: $reps, J3 and J4: $slow_reps (median)"
 echo
 printf '| job | tool | median wall s | median cpu s | peak MiB | tamberlo / tool (wall) |\n|---|---|---|---|---|---|\n'
 
@@ -122,10 +147,12 @@ out="$work/out"
 for job in $jobs; do
   declare -A wall=() cpu=() peak=()
   for tool in $tools; do
-    if ! have "$tool"; then wall[$tool]="n/a"; cpu[$tool]="n/a"; peak[$tool]="n/a"; continue; fi
     cmd="$(command_for "$tool" "$job" "$out")"
+    if ! have "$tool" || [ -z "$cmd" ]; then wall[$tool]="n/a"; cpu[$tool]="n/a"; peak[$tool]="n/a"; continue; fi
+    runs="$reps"
+    case "$job" in J3|J4) runs="$slow_reps" ;; esac
     times=() cpus=() mems=()
-    for ((i = 0; i < reps; i++)); do
+    for ((i = 0; i < runs; i++)); do
       rm -rf "$out" && mkdir -p "$out"
       if ! MAGICK_CONFIGURE_PATH="$policy" /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" \
            bash -c "$cmd" >/dev/null 2>"$work/stderr.txt"; then
@@ -136,8 +163,8 @@ for job in $jobs; do
       times+=("$t"); mems+=("$m"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')")
     done
     count=$(find "$out" -type f \( -name '*.jpg' -o -name '*.JPG' -o -name '*.png' -o -name '*.PNG' \) | wc -l)
-    if ((${#times[@]} == 0)) || [ "$count" != "$(expected_files "$job")" ]; then
-      [ ${#times[@]} -gt 0 ] && echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job")" >&2
+    if ((${#times[@]} == 0)) || [ "$count" != "$(expected_files "$job" "$tool")" ]; then
+      [ ${#times[@]} -gt 0 ] && echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job" "$tool")" >&2
       wall[$tool]="failed"; cpu[$tool]="-"; peak[$tool]="-"; continue
     fi
     wall[$tool]="$(printf '%s\n' "${times[@]}" | median)"
@@ -149,7 +176,9 @@ for job in $jobs; do
     if [[ "${wall[tamberlo]:-}" =~ ^[0-9.]+$ && "${wall[$tool]}" =~ ^[0-9.]+$ ]]; then
       ratio="$(awk -v a="${wall[tamberlo]}" -v b="${wall[$tool]}" 'BEGIN { printf "%.2f", a / b }')"
     fi
+    [ "${wall[$tool]}" = "n/a" ] && continue
     printf '| %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$ratio"
+    [ -n "$tsv" ] && printf '%s\t%s\t%s\t%s\t%s\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" >> "$tsv"
   done
   unset wall cpu peak
 done

@@ -2,9 +2,10 @@
 colour fields, soft shapes and film grain), made with Pillow alone.
 
 Usage: slice_make_inputs.py FOLDER
-Writes FOLDER/long.png and FOLDER/long.jpg (1080 x 40000, JPEG quality 92)
-and FOLDER/batch/b01.jpg .. b20.jpg (1080 x 8000, quality 92). Files that
-already exist are kept.
+Writes FOLDER/long.png and FOLDER/long.jpg (1080 x 40000, JPEG quality 92),
+the PNG's pixels in two halves FOLDER/long_top.ppm and long_bottom.ppm (for
+the codec floor's encoding on two cores) and FOLDER/batch/b01.jpg .. b20.jpg
+(1080 x 8000, quality 92). Files that already exist are kept.
 """
 import os
 import random
@@ -49,6 +50,13 @@ def main():
         image = picture(1, 40000)
         image.save(png)
         image.save(jpg, quality=92)
+    halves = [os.path.join(folder, "long_top.ppm"), os.path.join(folder, "long_bottom.ppm")]
+    if not all(os.path.exists(h) for h in halves):
+        image = Image.open(png)
+        image.load()
+        middle = image.height // 2
+        image.crop((0, 0, image.width, middle)).save(halves[0])
+        image.crop((0, middle, image.width, image.height)).save(halves[1])
     for n in range(1, 21):
         path = os.path.join(folder, "batch", "b%02d.jpg" % n)
         if not os.path.exists(path):
