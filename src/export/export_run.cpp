@@ -1029,11 +1029,15 @@ ExportSummary ExportRun::Impl::RunStreaming() {
       const Span row_span = PieceSpan(row_mode, height, rows, ph, j);
       if (row_span.Empty()) {
         const int64_t next = NextNonEmptyPiece(row_mode, height, rows, ph, j);
-        std::lock_guard lock(stream_mutex);
-        RowPieces& row = source->rows.emplace_back();
-        Piece& piece = row.pieces.emplace_back();
-        piece.path = SliceFileName(folder, source->path, j, 1, extension);
-        piece.empty_count = (next - j) * columns;
+        // A column count of 0 or less makes no slices, empty ones included.
+        const int64_t empty = (next - j) * std::max<int64_t>(0, columns);
+        if (empty > 0) {
+          std::lock_guard lock(stream_mutex);
+          RowPieces& row = source->rows.emplace_back();
+          Piece& piece = row.pieces.emplace_back();
+          piece.path = SliceFileName(folder, source->path, j, 1, extension);
+          piece.empty_count = empty;
+        }
         j = next - 1;
         continue;
       }

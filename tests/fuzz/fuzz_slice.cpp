@@ -6,6 +6,7 @@
 // file is left beside them, and the source is never modified.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,10 +107,14 @@ class FuzzHooks : public ex::ExportHooks {
     if (p.counter >= abort_after_ && run_ != nullptr) run_->Abort();
   }
   void SliceFailed(const ex::SliceFailure& f) override {
+    if (f.reason.empty()) std::fprintf(stderr, "slice %s failed without a reason\n", f.path.c_str());
     FUZZ_CHECK(f.count >= 1);
     FUZZ_CHECK(!f.reason.empty());
   }
-  void SourceFailed(const ex::SourceFailure& f) override { FUZZ_CHECK(!f.reason.empty()); }
+  void SourceFailed(const ex::SourceFailure& f) override {
+    if (f.reason.empty()) std::fprintf(stderr, "source %lld failed without a reason\n", static_cast<long long>(f.position));
+    FUZZ_CHECK(!f.reason.empty());
+  }
 
   int64_t last_counter_ = 0;
 

@@ -398,15 +398,28 @@ TEST_P(Faults, OutputDiskFillsUp) {
   Hooks hooks;
   hooks.folder = disk;
   const ex::ExportSummary s = RunExport(settings, hooks, GetParam());
-  EXPECT_EQ(s.slices_written, 4);
-  EXPECT_EQ(s.slices_failed, 4);
   EXPECT_EQ(s.sources_failed, 0);
   ExpectFailuresReported(s, hooks);
   EXPECT_TRUE(hooks.SliceFailed(disk + "/big_1_1.BMP"));
-  ExpectCompleteSlices(disk, "small", 2, 2, 10, 5, "BMP");
   ExpectNoLeftovers(disk);
-  EXPECT_EQ(FileNames(disk).size(), 4u);
   ExpectUnchanged(before);
+  if (GetParam().jobs > 1) {
+    // Two threads: a small slice written while a large one fills the disk
+    // may fail too. Whatever was written is whole.
+    EXPECT_EQ(s.slices_written + s.slices_failed, 8);
+    EXPECT_GE(s.slices_failed, 4);
+    EXPECT_EQ(static_cast<int64_t>(FileNames(disk).size()), s.slices_written);
+    for (const std::string& name : FileNames(disk)) {
+      kit::KitImage image;
+      EXPECT_EQ(kit::LoadAnyImage(disk + "/" + name, image), kit::kSuccess) << name;
+      EXPECT_EQ(name.rfind("small_", 0), 0u) << name;
+    }
+    return;
+  }
+  EXPECT_EQ(s.slices_written, 4);
+  EXPECT_EQ(s.slices_failed, 4);
+  ExpectCompleteSlices(disk, "small", 2, 2, 10, 5, "BMP");
+  EXPECT_EQ(FileNames(disk).size(), 4u);
 }
 
 // Sources deleted or replaced while the batch runs (after the first slice
@@ -447,6 +460,30 @@ TEST_P(Faults, SourcesChangedDuringTheBatch) {
   ExpectCompleteSlices(out, "e", 2, 2, 30, 10, "PNG");
   EXPECT_EQ(FileNames(out).size(), 12u);
   ExpectUnchanged(before);
+}
+
+// Counts of zero or less (the engine takes any integer from its settings):
+// no slice at all, so nothing written and nothing failed, also when more
+// rows are asked for than the picture has (empty row strips).
+TEST_P(Faults, NoColumnsOrRowsMakeNoSlices) {
+  const std::string a = Source("a.png");
+  const std::string out = dir_ / "out";
+  fs::create_directory(out);
+  for (const auto& [rows, columns] : {std::pair{50, 0}, {50, -1}, {3, 0}, {0, 2}, {-1, 2}}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(columns) + " columns");
+    Settings settings;
+    settings.files = {a};
+    settings.rows = rows;
+    settings.columns = columns;
+    Hooks hooks;
+    hooks.folder = out;
+    const ex::ExportSummary s = RunExport(settings, hooks, GetParam());
+    EXPECT_EQ(s.slices_written, 0);
+    EXPECT_EQ(s.slices_failed, 0);
+    EXPECT_EQ(s.sources_failed, 0);
+    ExpectFailuresReported(s, hooks);
+    EXPECT_TRUE(FileNames(out).empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Faults, ::testing::ValuesIn(kModes),
