@@ -21,8 +21,15 @@ size_t Stride24(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~
 
 }  // namespace
 
-bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
-                 int32_t mirror_vertical, kit::KitImage& out) {
+namespace {
+
+inline uint8_t GreyOf(const uint8_t* p) {
+  return static_cast<uint8_t>((unsigned{p[0]} + p[1] + p[2]) / 3);
+}
+
+// CutMirrored, with GreyPixels applied on the way when grey is set.
+bool CutRows(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
+             int32_t mirror_vertical, bool grey, kit::KitImage& out) {
   if (source.bpp() != 24 || columns.Empty() || rows.Empty() || columns.offset < 0 ||
       rows.offset < 0 || int64_t{columns.offset} + columns.length > source.width() ||
       int64_t{rows.offset} + rows.length > source.height())
@@ -31,22 +38,37 @@ bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t m
   // pixel is written below, and that memory is already mapped in.
   if (!out.Reshape(columns.length, rows.length, 24)) return false;
   const size_t bytes = static_cast<size_t>(columns.length) * 3;
+  const int32_t n = columns.length;
   for (int32_t r = 0; r < rows.length; ++r) {
     const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;
     const uint8_t* src = source.row(from) + static_cast<size_t>(columns.offset) * 3;
     uint8_t* dst = out.row(r);
     if (mirror_horizontal == 1) {
       const uint8_t* s = src + bytes - 3;
-      for (int32_t x = 0; x < columns.length; ++x, s -= 3, dst += 3) {
-        dst[0] = s[0];
-        dst[1] = s[1];
-        dst[2] = s[2];
+      if (grey) {
+        for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
+      } else {
+        for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) {
+          dst[0] = s[0];
+          dst[1] = s[1];
+          dst[2] = s[2];
+        }
       }
+    } else if (grey) {
+      const uint8_t* s = src;
+      for (int32_t x = 0; x < n; ++x, s += 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
     } else {
       std::memcpy(dst, src, bytes);
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool CutMirrored(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
+                 int32_t mirror_vertical, kit::KitImage& out) {
+  return CutRows(source, columns, rows, mirror_horizontal, mirror_vertical, false, out);
 }
 
 std::vector<uint8_t> KitToBmpData(const kit::KitImage& image) {
@@ -120,7 +142,10 @@ bool DibToKit(DIB& image, kit::KitImage& out) {
 
 bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out) {
-  if (!CutMirrored(source, columns, rows, settings.mirror_horizontal, settings.mirror_vertical, out))
+  // Without a rotation the grey step goes along with the cut, in one pass.
+  const bool grey_now = settings.grey && !settings.rotate;
+  if (!CutRows(source, columns, rows, settings.mirror_horizontal, settings.mirror_vertical, grey_now,
+               out))
     return false;
   if (settings.rotate) {
     std::unique_ptr<DIB> rotated;
@@ -132,7 +157,7 @@ bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
     }
     if (!DibToKit(*rotated, out)) return false;
   }
-  if (settings.grey) {
+  if (settings.grey && !grey_now) {
     for (int32_t r = 0; r < out.height(); ++r) GreyPixels(out.row(r), static_cast<size_t>(out.width()));
   }
   return true;
