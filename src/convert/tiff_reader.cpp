@@ -26,7 +26,8 @@ class TiffReader final : public Reader {
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
     if (target == nullptr) return false;
-    tif_ = tiffio::OpenQuietly(path, "r");
+    lost_data_ = 0;
+    tif_ = tiffio::OpenQuietly(path, "r", &lost_data_);
     if (tif_ == nullptr) return false;
     if (TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width_) != 1 ||
         TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height_) != 1 || width_ == 0 || height_ == 0) {
@@ -67,6 +68,9 @@ class TiffReader final : public Reader {
     // than the picture needs mean an incomplete file, which would otherwise
     // cost a full-size decode of nothing. Refused before any pixel memory.
     if (compression == COMPRESSION_NONE && !HoldsAllPixels()) return false;
+    // Fax codes take at least one bit per row: less data than that is a
+    // truncated file, however large the picture it declares.
+    if (IsFax(compression) && StoredBytes() * 8 < height_) return false;
     if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
       return false;
     }
@@ -78,7 +82,8 @@ class TiffReader final : public Reader {
     // or tile that cannot be read or decoded (truncated, corrupt) stops the
     // read and fails the picture rather than leaving a hole in it.
     if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 1) !=
-        1) {
+            1 ||
+        lost_data_ > 0) {
       return false;
     }
     for (uint32_t r = 0; r < height_; ++r) {
@@ -93,6 +98,25 @@ class TiffReader final : public Reader {
       }
     }
     return true;
+  }
+
+  static bool IsFax(uint16_t compression) {
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+           compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+  }
+
+  // The bytes the strips or tiles claim, each counted only as far as the
+  // file reaches.
+  uint64_t StoredBytes() {
+    const uint64_t file_size = TIFFGetSizeProc(tif_)(TIFFClientdata(tif_));
+    const uint32_t chunks = TIFFIsTiled(tif_) != 0 ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < chunks; ++i) {
+      const uint64_t offset = TIFFGetStrileOffset(tif_, i);
+      const uint64_t count = TIFFGetStrileByteCount(tif_, i);
+      if (offset < file_size) total += std::min(count, file_size - offset);
+    }
+    return total;
   }
 
   // Every strip or tile lies inside the file and is as long as the pixels
@@ -126,6 +150,7 @@ class TiffReader final : public Reader {
   std::string path_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;
+  int lost_data_ = 0;  // warnings of lost data since the file was opened
 };
 
 }  // namespace

@@ -215,6 +215,22 @@ def tiff_tiny_strips(w, h, rows_per_strip):
                      strip_offsets=[8] * n, strip_counts=[len(tiny)] * n)
 
 
+def g4_strips(w, h, dotted):
+    """A bilevel picture coded as CCITT group 4 by libtiff (through Pillow):
+    (rows per strip, [strip bytes...])."""
+    im = Image.new("1", (w, h), 1)
+    if dotted:
+        px = im.load()
+        for y in range(h):
+            for x in range((y * 7) % 50, w, 50):
+                px[x, y] = 0
+    buf = io.BytesIO()
+    im.save(buf, "TIFF", compression="group4")
+    data = buf.getvalue()
+    tags = Image.open(io.BytesIO(data)).tag_v2
+    return tags[278], [data[o:o + n] for o, n in zip(tags[273], tags[279])]
+
+
 # --------------------------------------------------------------------------
 # PCX
 
@@ -450,6 +466,17 @@ def hostile_files():
                                            photometric=6)
     f["tiff_samples_per_pixel_0.tif"] = tiff_file(W, H, [b"".join(base_rgb())], spp=0)
     f["tiff_bigtiff_truncated.tif"] = b"II+\x00\x08\x00\x00\x00" + struct.pack("<Q", 1 << 40)
+    # Fax (CCITT group 4) strips that end early: the decoder fills the rest
+    # with white and only warns. One declares far more rows than its few
+    # bytes can code (at least one bit per row); the other is a picture whose
+    # last strip was cut in half.
+    _, blank = g4_strips(9472, 55, False)
+    f["tiff_g4_44808_rows_in_25_bytes.tif"] = tiff_file(9472, 44808, blank[:1], spp=1, bps=1,
+                                                        photometric=0, compression=4)
+    rows_per_strip, strips = g4_strips(600, 300, True)
+    strips[-1] = strips[-1][:len(strips[-1]) // 2]
+    f["tiff_g4_last_strip_cut.tif"] = tiff_file(600, 300, strips, spp=1, bps=1, photometric=0,
+                                                compression=4, rows_per_strip=rows_per_strip)
 
     # PCX.
     p8 = pcx8_valid()
