@@ -12,7 +12,11 @@
 // - fixed settings (the command line): the settings are read once, pixel
 //   mode takes each source's count from its own size, and slices (and the
 //   next source's decoding) are spread over a pool of threads with output
-//   identical to one thread.
+//   identical to one thread. In memory, each JPEG and non-interlaced PNG
+//   source is read row strip by row strip while the workers write the
+//   slices of the strips already read, so little more than a few strips is
+//   held at once; the slices take their names once the source has been
+//   read to its end and found sound.
 #pragma once
 
 #include <atomic>
