@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -134,16 +135,16 @@ TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
   const std::vector<std::string> files = MixedSources();
   struct Combo {
     ex::CutMode row_mode;
-    int32_t rows, row_height, columns;
+    int32_t rows, row_height, columns, column_width;
     bool h, v, rotate, grey;
     const char* angle;
     bool empty_pieces;  // of the narrow picture
   };
   const Combo combos[] = {
-      {ex::CutMode::kCount, 6, 0, 2, false, false, false, false, "0", false},
-      {ex::CutMode::kPixels, 0, 37, 1, true, true, false, true, "0", false},
-      {ex::CutMode::kCount, 3, 0, 3, false, true, true, false, "30", true},
-      {ex::CutMode::kCount, 12, 0, 1, false, false, false, false, "0", true},
+      {ex::CutMode::kCount, 6, 0, 2, 0, false, false, false, false, "0", false},
+      {ex::CutMode::kPixels, 0, 37, 0, 25, true, true, false, true, "0", false},
+      {ex::CutMode::kCount, 3, 0, 3, 0, false, true, true, false, "30", true},
+      {ex::CutMode::kCount, 12, 0, 1, 0, false, false, false, false, "0", true},
   };
   int index = 0;
   for (const Combo& c : combos) {
@@ -153,6 +154,10 @@ TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
     settings.rows = c.rows;
     settings.row_height = c.row_height;
     settings.columns = c.columns;
+    if (c.column_width > 0) {
+      settings.column_mode = ex::CutMode::kPixels;
+      settings.column_width = c.column_width;
+    }
     settings.mirror_h = c.h;
     settings.mirror_v = c.v;
     settings.rotate = c.rotate;
@@ -226,6 +231,40 @@ TEST_F(StreamingTest, SourceDamagedNearItsEndYieldsNoSlices) {
   }
   EXPECT_TRUE(results[0] == results[1]);
   EXPECT_TRUE(results[0] == results[2]);
+}
+
+TEST_F(StreamingTest, StopNamesNoNewRowAndLeavesNoPartFiles) {
+  const std::string first = Path("first.jpg");
+  const std::string second = Path("second.png");
+  ASSERT_TRUE(WriteJpeg(first, PatternImage(60, 400, 1), false));
+  ASSERT_TRUE(WritePlainPng(second, PatternImage(60, 400, 2), PlainPng::kRgb));
+  for (int jobs : {1, 2}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const std::string out = Path("stop" + std::to_string(jobs));
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    FakeSettings settings;
+    settings.rows = 20;
+    settings.columns = 3;
+    settings.to_source_folder = false;
+    settings.files = {first, second};
+    RecordingHooks hooks;
+    hooks.folder_answer = out;
+    std::atomic<bool> stop{false};
+    hooks.on_slice = [&](const ex::ExportProgress&) { stop.store(true); };
+    ex::ExportOptions options;
+    options.fixed_settings = true;
+    options.jobs = jobs;
+    options.stop = &stop;
+    const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+    EXPECT_TRUE(summary.aborted);
+    // The row that had begun to take its names is complete; nothing else,
+    // and no part file, is left.
+    const auto names = Contents(out);
+    ASSERT_EQ(names.size(), 3u);
+    for (const char* name : {"first_1_1.JPG", "first_1_2.JPG", "first_1_3.JPG"})
+      EXPECT_EQ(names.count(name), 1u) << name;
+    EXPECT_EQ(summary.slices_written, 3);
+  }
 }
 
 TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
