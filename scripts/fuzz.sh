@@ -9,11 +9,45 @@
 # Usage: scripts/fuzz.sh HARNESS [SECONDS] [extra libFuzzer options...]
 #   HARNESS: dib_load | load_any | writers | slice
 #   SECONDS: fuzzing time, default 60
+#        scripts/fuzz.sh coverage
+#   builds the replay programs with clang's source coverage (build-fuzz-cov)
+#   and prints, per harness, the line coverage of src/ reached by its saved
+#   corpus, its regression inputs and the hostile files.
 # Environment: TAMBERLO_FUZZ_BUILD (build directory, default build-fuzz),
 #   TAMBERLO_FUZZ_NO_MERGE=1 to leave the saved corpus alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-harness="${1:?usage: scripts/fuzz.sh HARNESS [SECONDS] [libFuzzer options...]}"
+harness="${1:?usage: scripts/fuzz.sh HARNESS [SECONDS] [libFuzzer options...] | coverage}"
+
+if [ "$harness" = coverage ]; then
+  cov="${TAMBERLO_COVERAGE_BUILD:-$root/build-fuzz-cov}"
+  llvm_profdata="$(command -v llvm-profdata-14 || command -v llvm-profdata)"
+  llvm_cov="$(command -v llvm-cov-14 || command -v llvm-cov)"
+  flags="-fprofile-instr-generate -fcoverage-mapping"
+  if [ ! -f "$cov/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+      -DTAMBERLO_BUILD_GUI=OFF -DTAMBERLO_BUILD_BENCH=OFF >/dev/null
+  fi
+  names=(dib_load load_any writers slice)
+  cmake --build "$cov" --target "${names[@]/#/replay_}"
+  for name in "${names[@]}"; do
+    inputs=()
+    for dir in "$root/tests/fuzz/corpus/$name" "$root/tests/fuzz/regressions/$name" "$root/tests/data/hostile"; do
+      [ -d "$dir" ] && inputs+=("$dir")
+    done
+    rm -f "$cov/$name".*.profraw
+    LLVM_PROFILE_FILE="$cov/$name.%p.profraw" "$cov/tests/fuzz/replay_$name" "${inputs[@]}" >/dev/null
+    "$llvm_profdata" merge -sparse "$cov/$name".*.profraw -o "$cov/$name.profdata"
+    echo "== $name: line coverage of src/ files linked into the harness"
+    "$llvm_cov" report "$cov/tests/fuzz/replay_$name" -instr-profile="$cov/$name.profdata" \
+      -ignore-filename-regex='(^/usr/|/tests/)' |
+      awk '/^-+$/ { next } NR == 1 { print "file", "lines", "missed", "cover"; next } { print $1, $8, $9, $10 }' |
+      column -t
+  done
+  exit 0
+fi
 seconds="${2:-60}"
 shift $(( $# >= 2 ? 2 : 1 ))
 build="${TAMBERLO_FUZZ_BUILD:-$root/build-fuzz}"
