@@ -47,7 +47,7 @@ machine+=" $(. /etc/os-release && echo "$PRETTY_NAME"), $(gcc -dumpfullversion 2
 machine+=" Release build; libjpeg-turbo $(version libjpeg62-turbo), libpng $(version libpng16-16),"
 machine+=" zlib $(version zlib1g); Pillow $(version python3-pil), libvips $(version libvips42),"
 machine+=" GraphicsMagick $(version graphicsmagick), ImageMagick $(version imagemagick-6.q16);"
-machine+=" medians of $BENCH_REPS runs per cell ($BENCH_SLOW_REPS for J3 and J4);"
+machine+=" runs per cell (median): $BENCH_REPS, for J3 and J4 $BENCH_SLOW_REPS;"
 machine+=" load average before the run $load_before, after $(load); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
 results=()
