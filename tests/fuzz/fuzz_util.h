@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fuzz {
 
@@ -30,13 +32,17 @@ class TailParams {
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   bool Bit() { return Byte() & 1; }
-  // A value in [lo, hi] (both inclusive, hi >= lo).
+  // A value in [lo, hi] (both inclusive; swapped when hi < lo).
   int32_t Range(int32_t lo, int32_t hi) {
+    if (hi < lo) std::swap(lo, hi);
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo) + 1;
     return static_cast<int32_t>(lo + static_cast<int64_t>(U32() % span));
   }
   // Mostly small coordinates, now and then any 32-bit value.
-  int32_t Coord(int32_t small) { return (Byte() & 7) == 0 ? I32() : Range(-2, small + 2); }
+  int32_t Coord(int32_t small) {
+    if ((Byte() & 7) == 0) return I32();
+    return Range(-2, small > INT32_MAX - 2 ? INT32_MAX : small + 2);
+  }
   float Float() {
     uint32_t bits = U32();
     float f;
