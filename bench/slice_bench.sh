@@ -145,31 +145,45 @@ printf '| job | tool | median wall s | median cpu s | peak MiB | tamberlo / tool
 
 out="$work/out"
 for job in $jobs; do
-  declare -A wall=() cpu=() peak=()
+  declare -A wall=() cpu=() peak=() times=() cpus=() mems=() state=()
+  runs="$reps"
+  case "$job" in J3|J4) runs="$slow_reps" ;; esac
   for tool in $tools; do
     cmd="$(command_for "$tool" "$job" "$out")"
-    if ! have "$tool" || [ -z "$cmd" ]; then wall[$tool]="n/a"; cpu[$tool]="n/a"; peak[$tool]="n/a"; continue; fi
-    runs="$reps"
-    case "$job" in J3|J4) runs="$slow_reps" ;; esac
-    times=() cpus=() mems=()
-    for ((i = 0; i < runs; i++)); do
+    if ! have "$tool" || [ -z "$cmd" ]; then state[$tool]="n/a"; else state[$tool]="ok"; fi
+  done
+  # Round after round, every tool once per round: a disturbance on a busy
+  # machine then falls on all of them alike instead of on one tool's runs.
+  for ((i = 0; i < runs; i++)); do
+    for tool in $tools; do
+      [ "${state[$tool]}" = ok ] || continue
+      cmd="$(command_for "$tool" "$job" "$out")"
       rm -rf "$out" && mkdir -p "$out"
       if ! MAGICK_CONFIGURE_PATH="$policy" /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" \
            bash -c "$cmd" >/dev/null 2>"$work/stderr.txt"; then
         echo "slice_bench: $tool $job failed: $(tail -n 2 "$work/stderr.txt")" >&2
-        times=(); break
+        state[$tool]="failed"; continue
+      fi
+      count=$(find "$out" -type f \( -name '*.jpg' -o -name '*.JPG' -o -name '*.png' -o -name '*.PNG' \) | wc -l)
+      if [ "$count" != "$(expected_files "$job" "$tool")" ]; then
+        echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job" "$tool")" >&2
+        state[$tool]="failed"; continue
       fi
       read -r t m u k < <(tail -n 1 "$work/time.txt")
-      times+=("$t"); mems+=("$m"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')")
+      times[$tool]+="$t "; mems[$tool]+="$m "
+      cpus[$tool]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
     done
-    count=$(find "$out" -type f \( -name '*.jpg' -o -name '*.JPG' -o -name '*.png' -o -name '*.PNG' \) | wc -l)
-    if ((${#times[@]} == 0)) || [ "$count" != "$(expected_files "$job" "$tool")" ]; then
-      [ ${#times[@]} -gt 0 ] && echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job" "$tool")" >&2
-      wall[$tool]="failed"; cpu[$tool]="-"; peak[$tool]="-"; continue
-    fi
-    wall[$tool]="$(printf '%s\n' "${times[@]}" | median)"
-    cpu[$tool]="$(printf '%s\n' "${cpus[@]}" | median)"
-    peak[$tool]="$(printf '%s\n' "${mems[@]}" | sort -g | tail -n 1 | awk '{ printf "%.0f", $1 / 1024 }')"
+  done
+  for tool in $tools; do
+    case "${state[$tool]}" in
+      n/a) wall[$tool]="n/a"; cpu[$tool]="n/a"; peak[$tool]="n/a" ;;
+      failed) wall[$tool]="failed"; cpu[$tool]="-"; peak[$tool]="-" ;;
+      *)
+        wall[$tool]="$(printf '%s\n' ${times[$tool]} | median)"
+        cpu[$tool]="$(printf '%s\n' ${cpus[$tool]} | median)"
+        peak[$tool]="$(printf '%s\n' ${mems[$tool]} | sort -g | tail -n 1 | awk '{ printf "%.0f", $1 / 1024 }')"
+        ;;
+    esac
   done
   for tool in $tools; do
     ratio="-"
@@ -180,6 +194,6 @@ for job in $jobs; do
     printf '| %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$ratio"
     [ -n "$tsv" ] && printf '%s\t%s\t%s\t%s\t%s\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" >> "$tsv"
   done
-  unset wall cpu peak
+  unset wall cpu peak times cpus mems state
 done
 rm -rf "$out"
