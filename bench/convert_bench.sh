@@ -22,6 +22,7 @@
 # hyperfine when installed, else the median of the runs timed here.
 set -euo pipefail
 
+here="$(cd "$(dirname "$0")" && pwd)"
 cli="${TAMBERLO_CLI:-./build/src/tamberlo-cli}"
 runs="${BENCH_RUNS:-5}"
 width=1080
@@ -75,39 +76,10 @@ EOF
 fi
 ls -l photo.png photo.jpg photo.bmp | awk '{printf "  %-10s %12d bytes\n", $NF, $5}'
 
-# The bare PNG decoder: libpng reading every row into one block, nothing
-# written. Built here when a C compiler and libpng's headers are at hand.
-cat > png_bare_decode.c <<'CEOF'
-#include <png.h>
-#include <stdio.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-  FILE* f = argc > 1 ? fopen(argv[1], "rb") : NULL;
-  if (!f) return 1;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) return 1;
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_16(png);
-  png_set_packing(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  png_uint_32 h = png_get_image_height(png, info);
-  size_t stride = png_get_rowbytes(png, info);
-  unsigned char* block = malloc(stride * h);
-  png_bytepp rows = malloc(sizeof(png_bytep) * h);
-  if (!block || !rows) return 1;
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = block + stride * y;
-  png_read_image(png, rows);
-  png_read_end(png, NULL);
-  printf("%u\n", block[stride * h - 1]);
-  png_destroy_read_struct(&png, &info, NULL);
-  fclose(f);
-  return 0;
-}
-CEOF
-cc -O2 -o png_bare_decode png_bare_decode.c -lpng 2>/dev/null ||
+# The bare PNG decoder (bench/png_bare_decode.c): libpng reading every row
+# into one block, nothing written. Built here when a C compiler and libpng's
+# headers are at hand.
+cc -O2 -o png_bare_decode "$here/png_bare_decode.c" -lpng 2>/dev/null ||
   echo "convert_bench: no C compiler or libpng headers; PNG is timed against pngtopnm only" >&2
 
 # measure NAME COMMAND: prints "WALL CPU", the median wall time of $runs runs
