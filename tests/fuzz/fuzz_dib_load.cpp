@@ -24,7 +24,8 @@ int64_t DeclaredPixelBytes(const DIB& image, int64_t width, int64_t height, int6
   const uint8_t* header = image.Block();
   const int64_t planes = header[12] | (header[13] << 8);
   const int64_t stride = ((bits * planes * Abs64(width) + 31) >> 3) & ~int64_t{3};
-  return stride * Abs64(height);
+  int64_t bytes = 0;
+  return __builtin_mul_overflow(stride, Abs64(height), &bytes) ? INT64_MAX : bytes;
 }
 
 void PokePixels(DIB& image, fuzz::TailParams& p, int rounds) {
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Rotate by any angle the input holds (NaN and infinities included).
-  if ((Abs64(w) + Abs64(h)) * (Abs64(w) + Abs64(h)) <= (int64_t{1} << 17)) {
+  if (Abs64(w) + Abs64(h) <= 362) {  // a rotated bounding box of at most about 2^17 pixels
     float angle = p.Bit() ? static_cast<float>(p.Range(-720, 720)) : p.Float();
     int32_t fill = p.Bit() ? -1 : static_cast<int32_t>(p.U32() & 0x00FFFFFFu);
     std::unique_ptr<DIB> r = dib.Rotate(angle, fill);
