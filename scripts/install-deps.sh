@@ -1,26 +1,56 @@
 #!/usr/bin/env bash
-# Installs what Tamberlo needs to build, test and run on Debian 12.
-# Quiet when everything is already there.
+# Installs from Debian 12 what Tamberlo needs, by purpose:
+#   scripts/install-deps.sh [build] [test] [bench] [package]
+# build: compilers, Qt 6 and the codec libraries; test: the test frameworks,
+# the independent decoders and a virtual display; bench: the peers and
+# profilers; package: what building and checking the .deb needs. With no
+# argument: build and test. Quiet when everything is already there.
 set -euo pipefail
 
-packages=(
+build=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
+  libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev
+)
+test=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  libjpeg-turbo-progs imagemagick python3-pil netpbm
+  libjpeg-turbo-progs imagemagick python3-pil netpbm webp libheif-examples
   xvfb xauth fonts-wqy-zenhei
+  desktop-file-utils appstream man-db parallel
 )
+bench=(
+  libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
+  libjpeg-turbo-progs netpbm python3-pil python3-numpy webp
+  imagemagick graphicsmagick libvips-tools
+  time hyperfine linux-perf valgrind
+)
+package=(dpkg-dev file fakeroot)
+
+groups=("$@")
+((${#groups[@]})) || groups=(build test)
+wanted=()
+for g in "${groups[@]}"; do
+  case "$g" in
+    build) wanted+=("${build[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${build[@]}" "${bench[@]}") ;;
+    package) wanted+=("${build[@]}" "${package[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$g' (build, test, bench, package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 
 if ((${#missing[@]})); then
+  mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
   echo "Installing: ${missing[*]}"
   SUDO=""
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
