@@ -69,7 +69,8 @@ void CopyStrip(benchmark::State& state, bool fast) {
   int row = 0;
   for (auto _ : state) {
     // Strips one after another down the image, as the export cuts them.
-    if (!source.CopyRect(0, row, kWidth, kStripHeight, &strip, 0, 0)) state.SkipWithError("copy failed");
+    if (!source.CopyRect(0, row, kWidth, kStripHeight, &strip, 0, 0))
+      state.SkipWithError("copy failed");
     row = (row + kStripHeight) % kTallHeight;
     benchmark::DoNotOptimize(strip.Block());
   }
@@ -114,7 +115,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nDirect path vs per-pixel rule (times faster, by wall time and by CPU time):\n");
     for (const auto& [name, fast] : times_) {
       const std::string suffix = "/fast";
-      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      if (name.size() < suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       const std::string base = name.substr(0, name.size() - suffix.size());
       auto rule = times_.find(base + "/rule");
@@ -140,11 +142,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("MirrorH/") + path).c_str(), MirrorStrip, fast, 1, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("MirrorNone/") + path).c_str(), MirrorStrip, fast, 0, 0)
+    benchmark::RegisterBenchmark((std::string("MirrorNone/") + path).c_str(), MirrorStrip, fast, 0,
+                                 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Rotate90/") + path).c_str(), RotateStrip, fast, 90.0f)
+    benchmark::RegisterBenchmark((std::string("Rotate90/") + path).c_str(), RotateStrip, fast,
+                                 90.0f)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Rotate30/") + path).c_str(), RotateStrip, fast, 30.0f)
+    benchmark::RegisterBenchmark((std::string("Rotate30/") + path).c_str(), RotateStrip, fast,
+                                 30.0f)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);

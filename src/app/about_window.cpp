@@ -46,8 +46,7 @@ void AboutWindow::paintEvent(QPaintEvent*) {
   const bool active = hasFocus();
   painter.fillRect(caption, pal.color(active ? QPalette::Highlight : QPalette::Mid));
   painter.setPen(pal.color(active ? QPalette::HighlightedText : QPalette::Window));
-  painter.drawText(caption.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   windowTitle());
+  painter.drawText(caption.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
   const QRect client = ClientRect();
   painter.setClipRect(client);
   painter.drawTiledPixmap(client, picture_);

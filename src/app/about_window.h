@@ -4,10 +4,9 @@
 // deletes itself when closed.
 #pragma once
 
-#include <memory>
-
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 
 class QToolButton;
 

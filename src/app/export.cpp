@@ -19,9 +19,7 @@ namespace tamberlo::app {
 
 namespace {
 
-int32_t ValueOf(const QLineEdit* box) {
-  return settings::TextToInt(box->text().toStdString());
-}
+int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
 
 // The settings of a run, read from the controls at every use.
 class WindowSettings : public exporter::ExportSettings {
@@ -34,11 +32,11 @@ class WindowSettings : public exporter::ExportSettings {
   int32_t ColumnWidth() override { return ValueOf(c_.编辑框_横向切片像素); }
   exporter::CutMode RowMode() override {
     return c_.单选框_纵向切片数量->isChecked() ? exporter::CutMode::kCount
-                                                : exporter::CutMode::kPixels;
+                                               : exporter::CutMode::kPixels;
   }
   exporter::CutMode ColumnMode() override {
     return c_.单选框_横向切片数量->isChecked() ? exporter::CutMode::kCount
-                                                : exporter::CutMode::kPixels;
+                                               : exporter::CutMode::kPixels;
   }
   bool MirrorHorizontal() override { return c_.选择框_水平镜像->isChecked(); }
   bool MirrorVertical() override { return c_.选择框_垂直镜像->isChecked(); }
@@ -69,8 +67,7 @@ class WindowHooks : public exporter::ExportHooks {
   explicit WindowHooks(MainWindow& window) : w_(window) {}
 
   std::string AskOutputFolder() override {
-    const QString folder =
-        w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"));
+    const QString folder = w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"));
     return QFile::encodeName(folder).toStdString();
   }
 
@@ -137,7 +134,8 @@ void MainWindow::ExportSlices() {
     if (hooks.empty_slices > 0) {
       parts << QStringLiteral("%1 个切片没有像素").arg(hooks.empty_slices);
     }
-    c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") + parts.join(QStringLiteral("，")));
+    c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") +
+                              parts.join(QStringLiteral("，")));
   }
 }
 

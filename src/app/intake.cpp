@@ -25,7 +25,8 @@ void MainWindow::DropCommand(const QStringList& paths) {
 // The paths travel as a list: a name with ";" in it stays one entry.
 void MainWindow::LoadImageList(const QStringList& paths) {
   state_.file_list.clear();
-  for (const QString& path : paths) state_.file_list.push_back(QFile::encodeName(path).toStdString());
+  for (const QString& path : paths)
+    state_.file_list.push_back(QFile::encodeName(path).toStdString());
   state_.working_image.LoadData(std::vector<uint8_t>{});
   if (state_.file_list.size() == 1) {
     // A file that cannot be read leaves the working image empty.
@@ -45,9 +46,8 @@ void MainWindow::ShowPlainWorkingImage() {
 }
 
 void MainWindow::WriteImageInfo() {
-  c_.标签_图片信息->setText(QStringLiteral("[宽×高 | %1×%2]")
-                               .arg(state_.image_width)
-                               .arg(state_.image_height));
+  c_.标签_图片信息->setText(
+      QStringLiteral("[宽×高 | %1×%2]").arg(state_.image_width).arg(state_.image_height));
 }
 
 }  // namespace tamberlo::app

@@ -9,10 +9,10 @@ namespace tamberlo::app {
 // The sizes and places the layout reads; the defaults are those of the
 // window description (they never change while the program runs).
 struct LayoutInputs {
-  int32_t group_width = 264;     // 分组框_划分切片
-  int32_t about_width = 18;      // 按钮_关于
-  int32_t credits_width = 219;   // 标签_关于
-  int32_t canvas_top = 8;        // 画板_展示
+  int32_t group_width = 264;    // 分组框_划分切片
+  int32_t about_width = 18;     // 按钮_关于
+  int32_t credits_width = 219;  // 标签_关于
+  int32_t canvas_top = 8;       // 画板_展示
 };
 
 struct MainLayout {

@@ -115,15 +115,17 @@ void MainWindow::CompleteDescription() {
 
   // Where two controls overlap, the one described first lies above.
   const QList<QWidget*> in_description_order = {
-      c_.选择框_导出原目录, c_.按钮_载入图片, c_.按钮_保存, c_.组合框_文件类型,
-      c_.组合框_JPG品质, c_.按钮_关于, c_.选择框_垂直镜像, c_.选择框_水平镜像,
-      c_.编辑框_旋转角度, c_.选择框_黑白图片, c_.选择框_位图处理, c_.选择框_切线预览,
-      c_.标签_关于, c_.选择框_垂直划分, c_.分组框_横向分隔, c_.编辑框_横向切片像素,
-      c_.编辑框_横向切片数量, c_.单选框_横向切片像素, c_.单选框_横向切片数量,
-      c_.选择框_水平划分, c_.分组框_纵向分隔, c_.编辑框_纵向切片像素,
-      c_.编辑框_纵向切片数量, c_.单选框_纵向切片像素, c_.单选框_纵向切片数量,
-      c_.分组框_划分切片, c_.画板_展示, c_.标签_图片信息, c_.分组框_位图处理,
-      c_.选择框_旋转图片, c_.标签_导出设置};
+      c_.选择框_导出原目录,   c_.按钮_载入图片,       c_.按钮_保存,
+      c_.组合框_文件类型,     c_.组合框_JPG品质,      c_.按钮_关于,
+      c_.选择框_垂直镜像,     c_.选择框_水平镜像,     c_.编辑框_旋转角度,
+      c_.选择框_黑白图片,     c_.选择框_位图处理,     c_.选择框_切线预览,
+      c_.标签_关于,           c_.选择框_垂直划分,     c_.分组框_横向分隔,
+      c_.编辑框_横向切片像素, c_.编辑框_横向切片数量, c_.单选框_横向切片像素,
+      c_.单选框_横向切片数量, c_.选择框_水平划分,     c_.分组框_纵向分隔,
+      c_.编辑框_纵向切片像素, c_.编辑框_纵向切片数量, c_.单选框_纵向切片像素,
+      c_.单选框_纵向切片数量, c_.分组框_划分切片,     c_.画板_展示,
+      c_.标签_图片信息,       c_.分组框_位图处理,     c_.选择框_旋转图片,
+      c_.标签_导出设置};
   for (QWidget* control : in_description_order) control->lower();
 
   for (int i = 0; i < c_.组合框_JPG品质->count(); ++i) {
@@ -133,9 +135,9 @@ void MainWindow::CompleteDescription() {
     list->setMaxVisibleItems(10);  // a list of at least 160 pixels
     list->setMinimumContentsLength(0);
     // 45 pixels wide: a narrow arrow leaves room for "100".
-    list->setStyleSheet(QStringLiteral(
-        "QComboBox { padding: 0px 0px 0px 3px; }"
-        "QComboBox::drop-down { width: 12px; }"));
+    list->setStyleSheet(
+        QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; }"
+                       "QComboBox::drop-down { width: 12px; }"));
   }
 
   QFont about_font = c_.按钮_关于->font();
@@ -162,8 +164,8 @@ void MainWindow::BindEvents() {
   connect(c_.按钮_保存, &QPushButton::clicked, this, &MainWindow::ExportSlices);
   connect(c_.组合框_文件类型, &QComboBox::activated, this, &MainWindow::ApplyQualityEnableRule);
   connect(c_.按钮_关于, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
-  for (QCheckBox* box : {c_.选择框_垂直镜像, c_.选择框_水平镜像, c_.选择框_黑白图片,
-                         c_.选择框_旋转图片}) {
+  for (QCheckBox* box :
+       {c_.选择框_垂直镜像, c_.选择框_水平镜像, c_.选择框_黑白图片, c_.选择框_旋转图片}) {
     connect(box, &QCheckBox::clicked, this, &MainWindow::RedrawPreview);
   }
   connect(c_.编辑框_旋转角度, &EditBox::Changed, this, &MainWindow::OnAngleChanged);
@@ -181,16 +183,15 @@ void MainWindow::BindEvents() {
   }
   for (Direction d : {Direction::kRows, Direction::kColumns}) {
     connect(CountBox(d), &EditBox::Changed, this, [this, d] { OnCountBoxChanged(d); });
-    connect(CountBox(d), &EditBox::KeyPressed, this,
-            [this, d](int key) { OnCountBoxKey(d, key); });
+    connect(CountBox(d), &EditBox::KeyPressed, this, [this, d](int key) { OnCountBoxKey(d, key); });
     connect(PixelBox(d), &EditBox::Changed, this, [this, d] { OnPixelBoxChanged(d); });
   }
 }
 
 void MainWindow::OnMainWindowCreated() {
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
-  c_.画板_展示->SetBackgroundPicture(preview::PictureFromImage(
-      QImage(QStringLiteral(":/watermark_canvas.png"))));
+  c_.画板_展示->SetBackgroundPicture(
+      preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
   UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }
@@ -212,7 +213,7 @@ void MainWindow::LayoutMainWindow() {
   // Sizes below zero show as empty controls.
   c_.画板_展示->resize(std::max(0, at.canvas_width), std::max(0, at.canvas_height));
   c_.标签_图片信息->setGeometry(at.info_left, at.info_top, std::max(0, at.info_width),
-                               c_.标签_图片信息->height());
+                                c_.标签_图片信息->height());
   RedrawPreview();
 }
 

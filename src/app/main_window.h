@@ -4,13 +4,12 @@
 // events), settings_panel.cpp, intake.cpp, preview.cpp, export.cpp.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "app/about_window.h"
 #include "app/progress_window.h"

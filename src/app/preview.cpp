@@ -21,9 +21,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kNameLeft = 14;
 constexpr double kNameStep = 14.0;
 
-int32_t ValueOf(const QLineEdit* box) {
-  return settings::TextToInt(box->text().toStdString());
-}
+int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
 
 QString BaseName(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));

@@ -2,9 +2,8 @@
 // buttons; Esc closes it. It deletes itself when closed.
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
+#include <memory>
 
 class QProgressBar;
 class QPushButton;

@@ -18,9 +18,7 @@ constexpr int kDown = 40;
 constexpr int kRedrawDelay = 500;
 constexpr double kTolerance = 0.0000001;
 
-int32_t ValueOf(const QLineEdit* box) {
-  return settings::TextToInt(box->text().toStdString());
-}
+int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
 
 }  // namespace
 

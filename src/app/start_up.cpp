@@ -1,13 +1,12 @@
 #include "app/start_up.h"
 
+#include <QFont>
+#include <QMessageBox>
+#include <QScreen>
 #include <cfenv>
 #include <cstdlib>
 #include <exception>
 #include <new>
-
-#include <QFont>
-#include <QMessageBox>
-#include <QScreen>
 
 #include "app/main_window.h"
 #include "app/shared_state.h"
@@ -67,8 +66,7 @@ void SetUpApplication(QApplication& app) {
   QFont font = app.font();
   font.setPixelSize(12);
   QStringList families = {QStringLiteral("WenQuanYi Zen Hei Mono"),
-                          QStringLiteral("WenQuanYi Zen Hei"),
-                          QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
                           QStringLiteral("Droid Sans Fallback")};
   families.append(font.families());
   font.setFamilies(families);

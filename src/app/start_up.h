@@ -1,14 +1,13 @@
 // Process start and end of the desktop tool, and the fatal error box.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace tamberlo::app {
 

@@ -10,8 +10,8 @@
 
 #include <QLineEdit>
 #include <QMargins>
-#include <QSize>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 

@@ -29,22 +29,21 @@ size_t Utf8Prefix(const char* text, size_t length, size_t limit) {
 
 constexpr size_t kMessageLimit = 254;
 
-const uint8_t kTable16[16][3] = {
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-    {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+const uint8_t kTable16[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                 {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                 {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                 {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 struct FixedEntry {
   int index;
   uint8_t r, g, b;
 };
 const FixedEntry kFixed256[20] = {
-    {0, 0, 0, 0},         {1, 128, 0, 0},       {2, 0, 128, 0},       {3, 128, 128, 0},
-    {4, 0, 0, 128},       {5, 128, 0, 128},     {6, 0, 128, 128},     {7, 192, 192, 192},
-    {8, 192, 220, 192},   {9, 166, 202, 240},   {246, 255, 251, 240}, {247, 160, 160, 164},
-    {248, 128, 128, 128}, {249, 255, 0, 0},     {250, 0, 255, 0},     {251, 255, 255, 0},
-    {252, 0, 0, 255},     {253, 255, 0, 255},   {254, 0, 255, 255},   {255, 255, 255, 255}};
+    {0, 0, 0, 0},         {1, 128, 0, 0},     {2, 0, 128, 0},       {3, 128, 128, 0},
+    {4, 0, 0, 128},       {5, 128, 0, 128},   {6, 0, 128, 128},     {7, 192, 192, 192},
+    {8, 192, 220, 192},   {9, 166, 202, 240}, {246, 255, 251, 240}, {247, 160, 160, 164},
+    {248, 128, 128, 128}, {249, 255, 0, 0},   {250, 0, 255, 0},     {251, 255, 255, 0},
+    {252, 0, 0, 255},     {253, 255, 0, 255}, {254, 0, 255, 255},   {255, 255, 255, 255}};
 
 void PutEntry(uint8_t* table, int k, uint8_t r, uint8_t g, uint8_t b) {
   table[4 * k] = b;
@@ -61,7 +60,8 @@ void WriteDefaultTable(uint8_t* table, int entries) {
     for (int k = 0; k < 16; ++k) PutEntry(table, k, kTable16[k][0], kTable16[k][1], kTable16[k][2]);
   } else if (entries == 256) {
     for (int k = 10; k < 246; ++k)
-      PutEntry(table, k, uint8_t((k % 8) * 32), uint8_t(((k / 8) % 8) * 32), uint8_t((k / 64) * 64));
+      PutEntry(table, k, uint8_t((k % 8) * 32), uint8_t(((k / 8) % 8) * 32),
+               uint8_t((k / 64) * 64));
     for (const FixedEntry& e : kFixed256) PutEntry(table, e.index, e.r, e.g, e.b);
   }
 }
@@ -191,7 +191,8 @@ uint32_t ColourCount(int bits, uint32_t colours_used) {
 uint64_t Layout::PixelOffset(int64_t x, int64_t y) const {
   uint64_t row = static_cast<uint64_t>(height - 1 - y);
   uint64_t off;
-  if (stride < 0 || __builtin_mul_overflow(row, static_cast<uint64_t>(stride), &off)) return UINT64_MAX;
+  if (stride < 0 || __builtin_mul_overflow(row, static_cast<uint64_t>(stride), &off))
+    return UINT64_MAX;
   uint64_t in_row = (static_cast<uint64_t>(x) * static_cast<uint64_t>(bits)) >> 3;
   if (__builtin_add_overflow(off, in_row, &off)) return UINT64_MAX;
   return off;
@@ -217,10 +218,14 @@ void PutBytePlus(const Layout& l, uint64_t off, uint64_t k, uint8_t v) {
 uint32_t Layout::IndexAt(int64_t x, int64_t y) const {
   uint8_t b = ByteAt(PixelOffset(x, y));
   switch (bits) {
-    case 1: return (b >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (b & 0x0Fu) : (b >> 4);
-    case 8: return b;
-    default: Throw(dibmsg::kUnsupported);
+    case 1:
+      return (b >> (7 - (x & 7))) & 1u;
+    case 4:
+      return (x & 1) ? (b & 0x0Fu) : (b >> 4);
+    case 8:
+      return b;
+    default:
+      Throw(dibmsg::kUnsupported);
   }
 }
 
@@ -231,15 +236,23 @@ void Layout::PutIndex(int64_t x, int64_t y, uint32_t index) const {
   switch (bits) {
     case 1: {
       uint8_t mask = uint8_t(0x80u >> (x & 7));
-      if (index) b |= mask; else b &= uint8_t(~mask);
+      if (index)
+        b |= mask;
+      else
+        b &= uint8_t(~mask);
       break;
     }
     case 4:
-      if (x & 1) b = uint8_t((b & 0xF0) + index);
-      else b = uint8_t(index * 16 + (b & 0x0F));
+      if (x & 1)
+        b = uint8_t((b & 0xF0) + index);
+      else
+        b = uint8_t(index * 16 + (b & 0x0F));
       break;
-    case 8: b = uint8_t(index); break;
-    default: Throw(dibmsg::kUnsupported);
+    case 8:
+      b = uint8_t(index);
+      break;
+    default:
+      Throw(dibmsg::kUnsupported);
   }
 }
 
@@ -253,10 +266,12 @@ uint32_t Layout::ColourAt(int64_t x, int64_t y) const {
   switch (bits) {
     case 1:
     case 4:
-    case 8: return EntryColour(IndexAt(x, y));
+    case 8:
+      return EntryColour(IndexAt(x, y));
     case 16: {
       uint64_t off = PixelOffset(x, y);
-      return Word16Colour(uint32_t(ByteAtPlus(*this, off, 0)) | (uint32_t(ByteAtPlus(*this, off, 1)) << 8));
+      return Word16Colour(uint32_t(ByteAtPlus(*this, off, 0)) |
+                          (uint32_t(ByteAtPlus(*this, off, 1)) << 8));
     }
     case 24:
     case 32: {
@@ -264,7 +279,8 @@ uint32_t Layout::ColourAt(int64_t x, int64_t y) const {
       return uint32_t(ByteAtPlus(*this, off, 2)) | (uint32_t(ByteAtPlus(*this, off, 1)) << 8) |
              (uint32_t(ByteAtPlus(*this, off, 0)) << 16);
     }
-    default: Throw(dibmsg::kUnsupported);
+    default:
+      Throw(dibmsg::kUnsupported);
   }
 }
 
@@ -307,7 +323,8 @@ SourceRows::SourceRows(const Layout& l) {
   stride_ = l.stride;
   height_ = l.height;
   const uint64_t len = l.pixel_len;
-  full_ = len < uint64_t(row_bytes) ? 0 : int64_t((len - uint64_t(row_bytes)) / uint64_t(stride_)) + 1;
+  full_ =
+      len < uint64_t(row_bytes) ? 0 : int64_t((len - uint64_t(row_bytes)) / uint64_t(stride_)) + 1;
   if (full_ < height_) {
     // Rows beyond the stored bytes: scratch copies, so they must stay modest.
     if (row_bytes > (int64_t(1) << 28)) return;
@@ -362,7 +379,8 @@ Nearest& DIB::Impl::NearestFor(DIB& d, const Layout& l) {
   const int slot = l.bits == 1 ? 0 : l.bits == 4 ? 1 : 2;
   if (!d.impl_) d.impl_ = std::make_unique<Impl>();
   auto& table = d.impl_->nearest[slot];
-  if (!table) table = std::make_unique<Nearest>(l.table, std::min<uint32_t>(l.colours, 1u << l.bits));
+  if (!table)
+    table = std::make_unique<Nearest>(l.table, std::min<uint32_t>(l.colours, 1u << l.bits));
   return *table;
 }
 
@@ -380,7 +398,9 @@ void DIB::Impl::PutColour(DIB& d, const Layout& l, int64_t x, int64_t y, uint32_
   switch (l.bits) {
     case 1:
     case 4:
-    case 8: l.PutIndex(x, y, NearestFor(d, l).Find(c)); break;
+    case 8:
+      l.PutIndex(x, y, NearestFor(d, l).Find(c));
+      break;
     case 16: {
       uint32_t w = Colour16Word(c);
       uint64_t off = l.PixelOffset(x, y);
@@ -396,7 +416,8 @@ void DIB::Impl::PutColour(DIB& d, const Layout& l, int64_t x, int64_t y, uint32_
       PutBytePlus(l, off, 2, uint8_t(c));
       break;
     }
-    default: Throw(dibmsg::kUnsupported);
+    default:
+      Throw(dibmsg::kUnsupported);
   }
 }
 
@@ -408,7 +429,8 @@ void DIB::Impl::CreateImage(DIB& d, int64_t width, int64_t height, int64_t depth
   const uint64_t n = depth <= 8 ? (1u << depth) : 0;
   const uint64_t stride = static_cast<uint64_t>(RowStride(depth, 1, width));
   uint64_t area;
-  if (__builtin_mul_overflow(stride, static_cast<uint64_t>(height), &area)) Throw(dibmsg::kTooLarge);
+  if (__builtin_mul_overflow(stride, static_cast<uint64_t>(height), &area))
+    Throw(dibmsg::kTooLarge);
   const uint64_t total = kHeaderSize + 4 * n + area;
   if (area > kMaxFileImage || 14 + total > kMaxFileImage) Throw(dibmsg::kTooLarge);
   // Zeroed pages come cheaply from the allocator; the pixel area need not be
@@ -495,7 +517,8 @@ std::vector<uint8_t> DIB::GetData() {
     // Rows stored top-down (negative height) are carried as they are.
     const uint64_t rows = l.height < 0 ? uint64_t(-int64_t(l.height)) : uint64_t(l.height);
     uint64_t area = 0;
-    if (l.stride > 0 && __builtin_mul_overflow(uint64_t(l.stride), rows, &area)) Throw(dibmsg::kTooLarge);
+    if (l.stride > 0 && __builtin_mul_overflow(uint64_t(l.stride), rows, &area))
+      Throw(dibmsg::kTooLarge);
     const uint64_t head = kHeaderSize + 4 * uint64_t(l.colours);
     if (area > kMaxFileImage || 14 + head + area > kMaxFileImage) Throw(dibmsg::kTooLarge);
     const uint64_t total = 14 + head + area;
@@ -524,7 +547,8 @@ int32_t DIB::GetHeight() {
 
 int16_t DIB::GetBitDepth() {
   last_error_.clear();
-  return Impl::Guarded(*this, int16_t(-1), [&] { return static_cast<int16_t>(Impl::Read(*this).bits); });
+  return Impl::Guarded(*this, int16_t(-1),
+                       [&] { return static_cast<int16_t>(Impl::Read(*this).bits); });
 }
 
 bool DIB::Create(int32_t width, int32_t height, int32_t depth, int32_t fill) {

@@ -109,7 +109,7 @@ class DIB {
   size_t block_size_ = 0;
   bool fast_paths_ = true;
   std::string last_error_;
-  std::unique_ptr<Impl> impl_;   // nearest-entry tables
+  std::unique_ptr<Impl> impl_;  // nearest-entry tables
 };
 
 }  // namespace tamberlo

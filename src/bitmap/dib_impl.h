@@ -135,23 +135,32 @@ class SourceRows {
 // Unvalidated pixel reads and writes on a row for the direct paths.
 inline uint32_t RowIndex(const uint8_t* row, int64_t x, int bits) {
   switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-    default: return row[x];
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+      return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    default:
+      return row[x];
   }
 }
 inline void RowPutIndex(uint8_t* row, int64_t x, int bits, uint32_t index) {
   switch (bits) {
     case 1: {
       uint8_t mask = uint8_t(0x80u >> (x & 7));
-      if (index) row[x >> 3] |= mask; else row[x >> 3] &= uint8_t(~mask);
+      if (index)
+        row[x >> 3] |= mask;
+      else
+        row[x >> 3] &= uint8_t(~mask);
       break;
     }
     case 4:
-      if (x & 1) row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) + index);
-      else row[x >> 1] = uint8_t(index * 16 + (row[x >> 1] & 0x0F));
+      if (x & 1)
+        row[x >> 1] = uint8_t((row[x >> 1] & 0xF0) + index);
+      else
+        row[x >> 1] = uint8_t(index * 16 + (row[x >> 1] & 0x0F));
       break;
-    default: row[x] = uint8_t(index);
+    default:
+      row[x] = uint8_t(index);
   }
 }
 inline uint32_t Word16Colour(uint32_t w) {

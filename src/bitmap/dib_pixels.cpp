@@ -20,16 +20,24 @@ void IndexColours(const Layout& l, uint32_t* colours) {
 
 uint32_t RowColour(const uint8_t* row, int64_t x, int bits, const uint32_t* index_colours) {
   switch (bits) {
-    case 16: return Word16Colour(Rd16(row + 2 * x));
-    case 24: return uint32_t(row[3 * x + 2]) | (uint32_t(row[3 * x + 1]) << 8) | (uint32_t(row[3 * x]) << 16);
-    case 32: return uint32_t(row[4 * x + 2]) | (uint32_t(row[4 * x + 1]) << 8) | (uint32_t(row[4 * x]) << 16);
-    default: return index_colours[RowIndex(row, x, bits)];
+    case 16:
+      return Word16Colour(Rd16(row + 2 * x));
+    case 24:
+      return uint32_t(row[3 * x + 2]) | (uint32_t(row[3 * x + 1]) << 8) |
+             (uint32_t(row[3 * x]) << 16);
+    case 32:
+      return uint32_t(row[4 * x + 2]) | (uint32_t(row[4 * x + 1]) << 8) |
+             (uint32_t(row[4 * x]) << 16);
+    default:
+      return index_colours[RowIndex(row, x, bits)];
   }
 }
 
 void RowPutColour(uint8_t* row, int64_t x, int bits, uint32_t c, Nearest* nearest) {
   switch (bits) {
-    case 16: Wr16(row + 2 * x, Colour16Word(c)); break;
+    case 16:
+      Wr16(row + 2 * x, Colour16Word(c));
+      break;
     case 24:
     case 32: {
       uint8_t* p = row + (bits / 8) * x;
@@ -38,7 +46,8 @@ void RowPutColour(uint8_t* row, int64_t x, int bits, uint32_t c, Nearest* neares
       p[2] = uint8_t(c);
       break;
     }
-    default: RowPutIndex(row, x, bits, nearest->Find(c));
+    default:
+      RowPutIndex(row, x, bits, nearest->Find(c));
   }
 }
 
@@ -60,7 +69,8 @@ bool DIB::Impl::FastFill(DIB& d, const Layout& l, uint32_t fill) {
   } else {
     for (int64_t x = 0; x < l.width; ++x) RowPutColour(first, x, l.bits, fill, nearest);
   }
-  for (int64_t y = 1; y < l.height; ++y) std::memcpy(l.Row(y), first, static_cast<size_t>(l.stride));
+  for (int64_t y = 1; y < l.height; ++y)
+    std::memcpy(l.Row(y), first, static_cast<size_t>(l.stride));
   return true;
 }
 
@@ -118,12 +128,15 @@ bool DIB::Impl::FastCopy(DIB& s, const Layout& sl, int64_t sx, int64_t sy, int64
       const uint8_t* src = rows.Row(sy + i);
       uint8_t* out = dl.Row(dy + i);
       switch (sb) {
-        case 24: std::memcpy(out + 3 * dx, src + 3 * sx, static_cast<size_t>(3 * w)); break;
+        case 24:
+          std::memcpy(out + 3 * dx, src + 3 * sx, static_cast<size_t>(3 * w));
+          break;
         case 32:  // the fourth byte of each destination pixel keeps its value
           for (int64_t k = 0; k < w; ++k) std::memcpy(out + 4 * (dx + k), src + 4 * (sx + k), 3);
           break;
         default:  // 16 bits: five bits per component travel, bit 15 is written as 0
-          for (int64_t k = 0; k < w; ++k) Wr16(out + 2 * (dx + k), Rd16(src + 2 * (sx + k)) & 0x7FFFu);
+          for (int64_t k = 0; k < w; ++k)
+            Wr16(out + 2 * (dx + k), Rd16(src + 2 * (sx + k)) & 0x7FFFu);
       }
     }
     return true;

@@ -95,13 +95,26 @@ bool DIB::Impl::FastMirror(DIB& s, const Layout& sl, DIB& r, bool horizontal, bo
   SourceRows rows(sl);
   if (!rows.Usable()) return false;
   switch (sl.bits) {
-    case 1: MirrorRows<1>(rows, rl, horizontal, vertical); break;
-    case 4: MirrorRows<4>(rows, rl, horizontal, vertical); break;
-    case 8: MirrorRows<8>(rows, rl, horizontal, vertical); break;
-    case 16: MirrorRows<16>(rows, rl, horizontal, vertical); break;
-    case 24: MirrorRows<24>(rows, rl, horizontal, vertical); break;
-    case 32: MirrorRows<32>(rows, rl, horizontal, vertical); break;
-    default: return false;
+    case 1:
+      MirrorRows<1>(rows, rl, horizontal, vertical);
+      break;
+    case 4:
+      MirrorRows<4>(rows, rl, horizontal, vertical);
+      break;
+    case 8:
+      MirrorRows<8>(rows, rl, horizontal, vertical);
+      break;
+    case 16:
+      MirrorRows<16>(rows, rl, horizontal, vertical);
+      break;
+    case 24:
+      MirrorRows<24>(rows, rl, horizontal, vertical);
+      break;
+    case 32:
+      MirrorRows<32>(rows, rl, horizontal, vertical);
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -114,21 +127,36 @@ bool DIB::Impl::FastRotate(DIB& s, const Layout& sl, DIB& r, double cos_a, doubl
   if (rl.width > (int64_t(1) << 26)) return false;  // keep the column tables modest
   SourceRows rows(sl);
   if (!rows.Usable()) return false;
-  RotateFrame f{rl.width / 2, rl.height / 2, sl.width / 2, sl.height / 2, sl.width, sl.height, cos_a, sin_a};
-  std::vector<double> col_cos(static_cast<size_t>(rl.width)), col_sin(static_cast<size_t>(rl.width));
+  RotateFrame f{rl.width / 2, rl.height / 2, sl.width / 2, sl.height / 2,
+                sl.width,     sl.height,     cos_a,        sin_a};
+  std::vector<double> col_cos(static_cast<size_t>(rl.width)),
+      col_sin(static_cast<size_t>(rl.width));
   for (int64_t tx = 0; tx < rl.width; ++tx) {
     const double dx = static_cast<double>(tx - f.cx);
     col_cos[tx] = dx * cos_a;
     col_sin[tx] = dx * sin_a;
   }
   switch (sl.bits) {
-    case 1: RotateRows<1>(rows, rl, f, col_cos, col_sin); break;
-    case 4: RotateRows<4>(rows, rl, f, col_cos, col_sin); break;
-    case 8: RotateRows<8>(rows, rl, f, col_cos, col_sin); break;
-    case 16: RotateRows<16>(rows, rl, f, col_cos, col_sin); break;
-    case 24: RotateRows<24>(rows, rl, f, col_cos, col_sin); break;
-    case 32: RotateRows<32>(rows, rl, f, col_cos, col_sin); break;
-    default: return false;
+    case 1:
+      RotateRows<1>(rows, rl, f, col_cos, col_sin);
+      break;
+    case 4:
+      RotateRows<4>(rows, rl, f, col_cos, col_sin);
+      break;
+    case 8:
+      RotateRows<8>(rows, rl, f, col_cos, col_sin);
+      break;
+    case 16:
+      RotateRows<16>(rows, rl, f, col_cos, col_sin);
+      break;
+    case 24:
+      RotateRows<24>(rows, rl, f, col_cos, col_sin);
+      break;
+    case 32:
+      RotateRows<32>(rows, rl, f, col_cos, col_sin);
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -163,7 +191,8 @@ std::unique_ptr<DIB> DIB::Mirror(int32_t horizontal, int32_t vertical) {
         if (sl.Paletted())
           r.SetPixelIndex(tx, ty, GetPixelIndex(static_cast<int32_t>(x), static_cast<int32_t>(y)));
         else
-          Impl::SetPixelChecked(r, tx, ty, GetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+          Impl::SetPixelChecked(r, tx, ty,
+                                GetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
       }
     }
     return true;
@@ -200,7 +229,8 @@ std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
         const int64_t dx = tx - cx, dy = cy - ty;
         const double u = static_cast<double>(dx) * cos_a - static_cast<double>(dy) * sin_a;
         const double v = static_cast<double>(dy) * cos_a + static_cast<double>(dx) * sin_a;
-        const int64_t sx = Trunc(static_cast<double>(hw) + u), sy = Trunc(static_cast<double>(hh) - v);
+        const int64_t sx = Trunc(static_cast<double>(hw) + u),
+                      sy = Trunc(static_cast<double>(hh) - v);
         if (sx < 0 || sx >= sl.width || sy < 0 || sy >= sl.height) continue;
         const int32_t x = static_cast<int32_t>(sx), y = static_cast<int32_t>(sy);
         if (sl.Paletted())

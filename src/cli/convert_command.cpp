@@ -127,7 +127,8 @@ int RunConvert(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
-      if (positional_count == 2) return UsageError("unexpected argument '" + std::string(arg) + "'");
+      if (positional_count == 2)
+        return UsageError("unexpected argument '" + std::string(arg) + "'");
       positional[positional_count++] = argv[i];
       continue;
     }

@@ -160,12 +160,18 @@ std::string Parse(int argc, char** argv, Options& o) {
                arg == "--col-width" || arg == "--quality" || arg == "--jobs") {
       if (!take(text)) return "option " + arg + " needs a value";
       int32_t n = 0;
-      if (!ParseCount(text, n)) return "option " + arg + " needs a whole number of at least 1, not '" + text + "'";
-      if (arg == "--rows") o.rows = n, rows_given = true;
-      else if (arg == "--row-height") o.row_height = n, row_height_given = true;
-      else if (arg == "--cols") o.columns = n, cols_given = true;
-      else if (arg == "--col-width") o.column_width = n, col_width_given = true;
-      else if (arg == "--jobs") o.jobs = n;
+      if (!ParseCount(text, n))
+        return "option " + arg + " needs a whole number of at least 1, not '" + text + "'";
+      if (arg == "--rows")
+        o.rows = n, rows_given = true;
+      else if (arg == "--row-height")
+        o.row_height = n, row_height_given = true;
+      else if (arg == "--cols")
+        o.columns = n, cols_given = true;
+      else if (arg == "--col-width")
+        o.column_width = n, col_width_given = true;
+      else if (arg == "--jobs")
+        o.jobs = n;
       else {
         if (n > 100) return "--quality must be from 1 to 100, not " + text;
         o.quality = n;
@@ -212,7 +218,9 @@ class FixedSettings : public ex::ExportSettings {
   int32_t ColumnCount() override { return o_.columns; }
   int32_t RowHeight() override { return o_.row_height; }
   int32_t ColumnWidth() override { return o_.column_width; }
-  ex::CutMode RowMode() override { return o_.rows_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount; }
+  ex::CutMode RowMode() override {
+    return o_.rows_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount;
+  }
   ex::CutMode ColumnMode() override {
     return o_.columns_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount;
   }
@@ -226,7 +234,9 @@ class FixedSettings : public ex::ExportSettings {
   int Quality() override { return o_.quality; }
   bool ToSourceFolder() override { return o_.out.empty(); }
   int64_t FileCount() override { return static_cast<int64_t>(o_.files.size()); }
-  std::string FileAt(int64_t position) override { return o_.files[static_cast<size_t>(position - 1)]; }
+  std::string FileAt(int64_t position) override {
+    return o_.files[static_cast<size_t>(position - 1)];
+  }
 
  private:
   const Options& o_;
@@ -244,16 +254,17 @@ class TerminalHooks : public ex::ExportHooks {
     if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
     last_draw_ = now;
     const double fraction =
-        p.total > 0 ? std::min(1.0, static_cast<double>(p.counter) / static_cast<double>(p.total)) : 0.0;
+        p.total > 0 ? std::min(1.0, static_cast<double>(p.counter) / static_cast<double>(p.total))
+                    : 0.0;
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(fraction * kWidth);
     std::string line = "\r[";
     line.append(static_cast<size_t>(filled), '#');
     line.append(static_cast<size_t>(kWidth - filled), '-');
     char tail[96];
-    std::snprintf(tail, sizeof tail, "] %3d%%  %lld slices  %lld/%lld sources", static_cast<int>(fraction * 100),
-                  static_cast<long long>(p.counter), static_cast<long long>(p.sources_done),
-                  static_cast<long long>(p.source_count));
+    std::snprintf(tail, sizeof tail, "] %3d%%  %lld slices  %lld/%lld sources",
+                  static_cast<int>(fraction * 100), static_cast<long long>(p.counter),
+                  static_cast<long long>(p.sources_done), static_cast<long long>(p.source_count));
     line += tail;
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
@@ -263,10 +274,11 @@ class TerminalHooks : public ex::ExportHooks {
   void CloseProgress() override {
     ClearBar();
     if (empty_slices_ > 0) {
-      std::fprintf(stderr,
-                   "tamberlo-cli: %lld slices have no pixels (more pieces than pixels) and were not "
-                   "written, the first '%s'\n",
-                   static_cast<long long>(empty_slices_), first_empty_.c_str());
+      std::fprintf(
+          stderr,
+          "tamberlo-cli: %lld slices have no pixels (more pieces than pixels) and were not "
+          "written, the first '%s'\n",
+          static_cast<long long>(empty_slices_), first_empty_.c_str());
     }
   }
 
@@ -283,7 +295,8 @@ class TerminalHooks : public ex::ExportHooks {
     }
     ClearBar();
     if (f.count == 1) {
-      std::fprintf(stderr, "tamberlo-cli: could not write '%s': %s\n", f.path.c_str(), f.reason.c_str());
+      std::fprintf(stderr, "tamberlo-cli: could not write '%s': %s\n", f.path.c_str(),
+                   f.reason.c_str());
     } else {
       std::fprintf(stderr, "tamberlo-cli: %lld slices from '%s' on not written: %s\n",
                    static_cast<long long>(f.count), f.path.c_str(), f.reason.c_str());
@@ -323,15 +336,16 @@ std::string MakeFolder(const std::string& path) {
 
 int RunSlice(int argc, char** argv) {
   Options options;
-  if (const std::string error = Parse(argc, argv, options); !error.empty()) return UsageError(error);
+  if (const std::string error = Parse(argc, argv, options); !error.empty())
+    return UsageError(error);
   if (options.help) {
     PrintSliceUsage(stdout);
     return kExitOk;
   }
   if (!options.out.empty()) {
     if (const std::string error = MakeFolder(options.out); !error.empty()) {
-      std::fprintf(stderr, "tamberlo-cli: cannot use the output folder '%s': %s\n", options.out.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "tamberlo-cli: cannot use the output folder '%s': %s\n",
+                   options.out.c_str(), error.c_str());
       return kExitFailed;
     }
   }
@@ -361,7 +375,8 @@ int RunSlice(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string line = std::to_string(summary.slices_written) + " slices written, " +
                        std::to_string(summary.sources_failed) + " sources failed";
-    if (summary.slices_failed > 0) line += ", " + std::to_string(summary.slices_failed) + " slices failed";
+    if (summary.slices_failed > 0)
+      line += ", " + std::to_string(summary.slices_failed) + " slices failed";
     char time_text[32];
     std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
     line += time_text;

@@ -113,7 +113,8 @@ class BmpReader final : public Reader {
     // B, G, R into R, G, B on its way into the image.
     const uint64_t rows_per_chunk = stride >= kChunkBytes ? 1 : kChunkBytes / stride;
     std::unique_ptr<uint8_t, decltype(&std::free)> chunk(
-        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rows_per_chunk * stride))), &std::free);
+        static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rows_per_chunk * stride))),
+        &std::free);
     if (chunk == nullptr) return false;
     for (uint64_t first = 0; first < height; first += rows_per_chunk) {
       const uint64_t rows = height - first < rows_per_chunk ? height - first : rows_per_chunk;

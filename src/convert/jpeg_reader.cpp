@@ -116,9 +116,7 @@ class JpegReader final : public Reader {
     return ReadGivenRows();
   }
 
-  bool FinishRows() override {
-    return started_ && cinfo_.output_scanline == cinfo_.output_height;
-  }
+  bool FinishRows() override { return started_ && cinfo_.output_scanline == cinfo_.output_height; }
 
   void Reset() override {
     if (created_) jpeg_destroy_decompress(&cinfo_);

@@ -3,10 +3,10 @@
 // printed anywhere.
 #pragma once
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace tamberlo::kit::jpeg {
 

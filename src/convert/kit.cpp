@@ -118,8 +118,8 @@ int WriteImage(Format format, const KitImage& image, const char* destination,
   }
 }
 
-int ConvertToJpeg(const char* source, const char* destination, int grey, int quality,
-                  int optimise, int smoothing) {
+int ConvertToJpeg(const char* source, const char* destination, int grey, int quality, int optimise,
+                  int smoothing) {
   if (!JpegSettingsValid(quality, smoothing)) return kBadArguments;
   WriteSettings settings;
   settings.grey = grey;

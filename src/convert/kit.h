@@ -75,8 +75,8 @@ class RowSource {
 };
 
 // The ten operations. Null paths are "not given" (-7).
-int ConvertToJpeg(const char* source, const char* destination, int grey, int quality,
-                  int optimise, int smoothing);
+int ConvertToJpeg(const char* source, const char* destination, int grey, int quality, int optimise,
+                  int smoothing);
 int ConvertToPng(const char* source, const char* destination, int depth);
 int ConvertToBmp(const char* source, const char* destination);
 int ConvertToTiff(const char* source, const char* destination, int grey);
@@ -93,11 +93,11 @@ int ConvertToSgi(const char* source, const char* destination);
 // call from several threads at once on different images.
 enum class Format { kJpeg, kPng, kBmp, kTiff, kPpm, kPgm, kPbm, kPcx, kPic, kSgi };
 struct WriteSettings {
-  int grey = 0;        // JPEG, TIFF
-  int quality = 100;   // JPEG
-  int optimise = 1;    // JPEG
-  int smoothing = 0;   // JPEG
-  int raw = 1;         // PPM, PGM
+  int grey = 0;       // JPEG, TIFF
+  int quality = 100;  // JPEG
+  int optimise = 1;   // JPEG
+  int smoothing = 0;  // JPEG
+  int raw = 1;        // PPM, PGM
 };
 int WriteImage(Format format, const KitImage& image, const char* destination,
                const WriteSettings& settings);

@@ -114,7 +114,8 @@ class PcxReader final : public Reader {
 
   bool DecodeImage() {
     const int64_t file_size = own::FileSize(file_);
-    const int64_t data_size = file_size - (rgb_ ? static_cast<int64_t>(kHeaderSize) : kPaletteBlock);
+    const int64_t data_size =
+        file_size - (rgb_ ? static_cast<int64_t>(kHeaderSize) : kPaletteBlock);
     if (file_size < 0 || data_size <= 0) return false;
 
     const uint64_t line_length = uint64_t{bytes_per_line_} * (rgb_ ? 3u : planes_);
@@ -133,7 +134,8 @@ class PcxReader final : public Reader {
 
     if (!rgb_) {
       uint8_t palette[kPaletteSize];
-      if (std::fseek(file_, static_cast<long>(file_size - static_cast<int64_t>(kPaletteSize)), SEEK_SET) != 0 ||
+      if (std::fseek(file_, static_cast<long>(file_size - static_cast<int64_t>(kPaletteSize)),
+                     SEEK_SET) != 0 ||
           std::fread(palette, 1, sizeof palette, file_) != sizeof palette) {
         return false;
       }

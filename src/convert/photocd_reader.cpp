@@ -26,8 +26,8 @@ uint8_t Clamp(double v) {
 }
 
 // One image row from its luma and the chroma shared by the row pair.
-void ConvertRow(const uint8_t* luma, const uint8_t* chroma1, const uint8_t* chroma2,
-                int32_t width, uint8_t* out) {
+void ConvertRow(const uint8_t* luma, const uint8_t* chroma1, const uint8_t* chroma2, int32_t width,
+                uint8_t* out) {
   for (int32_t x = 0; x < width; ++x, out += 3) {
     const double y = luma[x];
     const double c1 = chroma1[x / 2] - 156;

@@ -15,7 +15,9 @@ constexpr int32_t kMaxSide = 65535;  // width and height are 16-bit fields
 void BuildHeader(uint8_t* h, int32_t width, int32_t height) {
   std::memset(h, 0, kHeaderSize);
   own::PutBe32(h, 0x5380F634);  // magic; the version float at 4 stays 0
-  static const char kCreator[] = "Create by" "Orvinkessal";
+  static const char kCreator[] =
+      "Create by"
+      "Orvinkessal";
   std::memcpy(h + 8, kCreator, sizeof kCreator - 1);  // comment, zero-filled to 88
   std::memcpy(h + 88, "PICT", 4);
   own::PutBe16(h + 92, static_cast<uint32_t>(width));

@@ -69,7 +69,8 @@ class PngReader final : public Reader {
     if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) return RowStart::kWhole;
     // The sizes Decode's image would refuse.
     const uint64_t bytes = uint64_t{width_} * height_ * static_cast<uint64_t>(bpp_ / 8);
-    if (width_ > INT32_MAX || height_ > INT32_MAX || bytes > kMaxPixelBytes) return RowStart::kFailed;
+    if (width_ > INT32_MAX || height_ > INT32_MAX || bytes > kMaxPixelBytes)
+      return RowStart::kFailed;
     layout.width = static_cast<int32_t>(width_);
     layout.height = static_cast<int32_t>(height_);
     layout.bpp = bpp_;
@@ -82,8 +83,9 @@ class PngReader final : public Reader {
         return RowStart::kFailed;
       }
       for (int i = 0; i < 256; ++i) {
-        layout.palette[i] = i < count ? PaletteEntry{palette[i].red, palette[i].green, palette[i].blue}
-                                      : PaletteEntry{};
+        layout.palette[i] = i < count
+                                ? PaletteEntry{palette[i].red, palette[i].green, palette[i].blue}
+                                : PaletteEntry{};
       }
     }
     spare_.resize(static_cast<size_t>(width_) * static_cast<size_t>(bpp_ / 8));
@@ -98,7 +100,8 @@ class PngReader final : public Reader {
   }
 
   bool ReadRows(uint8_t* const* rows, int32_t count) override {
-    if (!streaming_ || count < 0 || height_ - rows_read_ < static_cast<png_uint_32>(count)) return false;
+    if (!streaming_ || count < 0 || height_ - rows_read_ < static_cast<png_uint_32>(count))
+      return false;
     rows_ = rows;
     count_ = count;
     if (!ReadGivenRows()) {

@@ -58,8 +58,8 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& im
 }  // namespace
 
 bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size) {
-  const bool depth_ok = depth == 24 || depth == 32 ||
-                        (depth == 8 && palette_size >= 1 && palette_size <= 256);
+  const bool depth_ok =
+      depth == 24 || depth == 32 || (depth == 8 && palette_size >= 1 && palette_size <= 256);
   if (!depth_ok || image.Empty()) return false;
   const int wanted_palette = depth == 8 ? palette_size : 0;
   StdioBuffer buffer(kWriteBufferBytes);  // outlives the file

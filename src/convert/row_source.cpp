@@ -98,7 +98,8 @@ struct RowSource::Impl {
     if (is_whole) {
       if (whole.Empty()) return false;
       for (int32_t i = 0; i < count; ++i) {
-        if (rows[i] != nullptr) RowToRgb(whole.row(rows_read + i), rows[i], layout.width, 24, nullptr, 0);
+        if (rows[i] != nullptr)
+          RowToRgb(whole.row(rows_read + i), rows[i], layout.width, 24, nullptr, 0);
       }
       rows_read += count;
       return true;

@@ -109,7 +109,8 @@ class TiffReader final : public Reader {
   // file reaches.
   uint64_t StoredBytes() {
     const uint64_t file_size = TIFFGetSizeProc(tif_)(TIFFClientdata(tif_));
-    const uint32_t chunks = TIFFIsTiled(tif_) != 0 ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
+    const uint32_t chunks =
+        TIFFIsTiled(tif_) != 0 ? TIFFNumberOfTiles(tif_) : TIFFNumberOfStrips(tif_);
     uint64_t total = 0;
     for (uint32_t i = 0; i < chunks; ++i) {
       const uint64_t offset = TIFFGetStrileOffset(tif_, i);

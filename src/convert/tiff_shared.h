@@ -2,13 +2,13 @@
 // error stream, and with libtiff's own allocations capped.
 #pragma once
 
+#include <tiffio.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-
-#include <tiffio.h>
 
 #include "convert/kit_image.h"
 
@@ -26,7 +26,8 @@ inline int CountLostData(TIFF*, void* user_data, const char*, const char* format
   va_copy(copy, args);
   std::vsnprintf(text, sizeof text, format, copy);
   va_end(copy);
-  if (std::strstr(text, "Premature EOF") != nullptr || std::strstr(text, "Premature EOL") != nullptr ||
+  if (std::strstr(text, "Premature EOF") != nullptr ||
+      std::strstr(text, "Premature EOL") != nullptr ||
       std::strstr(text, "Line length mismatch") != nullptr) {
     ++*static_cast<int*>(user_data);
   }

@@ -14,8 +14,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -98,8 +98,8 @@ Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, Wri
       return Fail("it would replace one of the source images");
     // A file without any write permission is left alone even by root, for
     // whom access() grants everything.
-    if (S_ISREG(st.st_mode) &&
-        (access(final_path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+    if (S_ISREG(st.st_mode) && (access(final_path.c_str(), W_OK) != 0 ||
+                                (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
       return Fail("the existing file is read-only");
   }
   static std::atomic<uint64_t> sequence{0};
@@ -216,8 +216,9 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
   const SliceProcessing& p = job.processing;
   // A slice that is the whole picture, unchanged, is written from the
   // picture itself: no second copy of it in memory.
-  const bool whole = job.rows == Span{0, source.height()} && job.columns == Span{0, source.width()} &&
-                     p.mirror_horizontal != 1 && p.mirror_vertical != 1 && !p.rotate && !p.grey;
+  const bool whole = job.rows == Span{0, source.height()} &&
+                     job.columns == Span{0, source.width()} && p.mirror_horizontal != 1 &&
+                     p.mirror_vertical != 1 && !p.rotate && !p.grey;
   if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
     return Fail("the processed slice has no pixels");
   const kit::Format format = KitFormatOf(job.format_index);
@@ -352,8 +353,8 @@ class BandPool {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] {
-        return in_use_ == 0 || (in_use_ < max_bands_ &&
-                                bytes_ + bytes <= std::max(kBandBudget, picture_bytes));
+        return in_use_ == 0 ||
+               (in_use_ < max_bands_ && bytes_ + bytes <= std::max(kBandBudget, picture_bytes));
       });
       ++in_use_;
       bytes_ += bytes;
@@ -443,7 +444,7 @@ struct StreamSource {
   int64_t position = 0;
   std::string path;
   State state = State::kReading;
-  std::string reason;  // kFailed
+  std::string reason;          // kFailed
   bool rows_complete = false;  // every row of the source is in `rows`
   std::deque<RowPieces> rows;
   size_t next_row = 0;  // the first row whose slices have not been named or dropped
@@ -594,10 +595,12 @@ ExportSummary ExportRun::Impl::RunLive() {
     kit::KitImage scratch;
     int64_t j = 1;
     while (j <= rows) {
-      if (s.ToSourceFolder()) folder = intake::FolderOf(i <= s.FileCount() ? s.FileAt(i) : source->path);
+      if (s.ToSourceFolder())
+        folder = intake::FolderOf(i <= s.FileCount() ? s.FileAt(i) : source->path);
       if (run.options_.stop != nullptr && run.options_.stop->load()) run.Abort();
       // The abort test: the total no longer matches the counts and the list.
-      const double product = static_cast<double>(s.RowCount()) * static_cast<double>(s.ColumnCount()) *
+      const double product = static_cast<double>(s.RowCount()) *
+                             static_cast<double>(s.ColumnCount()) *
                              static_cast<double>(s.FileCount());
       if (std::fabs(static_cast<double>(run.total_.load()) - product) > 0.0000001) {
         summary.aborted = true;
@@ -613,7 +616,8 @@ ExportSummary ExportRun::Impl::RunLive() {
         j = std::max(next, j + 1);
         continue;
       }
-      if (run.options_.route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip);
+      if (run.options_.route == SliceRoute::kThroughFiles)
+        CutRowStrip(source->dib, row_span, strip);
       const int64_t columns = s.ColumnCount();
       int64_t k = 1;
       while (k <= columns) {
@@ -707,7 +711,7 @@ ExportSummary ExportRun::Impl::RunFixed() {
   hooks.OpenProgress();
   for (const std::string& file : files) guard.Add(file);
 
-  DIB strip;  // through files only (one thread)
+  DIB strip;                     // through files only (one thread)
   kit::KitImage inline_scratch;  // slice memory when there is no pool
   const SliceRoute route = run.options_.route;
   auto execute = [&](SliceJob& job, kit::KitImage& scratch) {
@@ -715,13 +719,15 @@ ExportSummary ExportRun::Impl::RunFixed() {
     {
       std::lock_guard lock(gate_mutex);
       if (!job.gate->started) {
-        if (Stopped()) skip = true; else job.gate->started = true;
+        if (Stopped())
+          skip = true;
+        else
+          job.gate->started = true;
       }
     }
     if (!skip) {
-      const Outcome outcome =
-          route == SliceRoute::kInMemory ? WriteInMemory(job, guard, scratch)
-                                         : WriteThroughFiles(job, strip, guard);
+      const Outcome outcome = route == SliceRoute::kInMemory ? WriteInMemory(job, guard, scratch)
+                                                             : WriteThroughFiles(job, strip, guard);
       Record(job.path, outcome);
     }
     std::shared_ptr<Source> source = std::move(job.source);
@@ -761,8 +767,10 @@ ExportSummary ExportRun::Impl::RunFixed() {
     // Pixel mode: the count from this source's own size by the ceiling
     // rule; a pixel size beyond the image is taken as the image's size.
     const int32_t ph = row_mode == CutMode::kPixels ? std::min(row_height, height) : row_height;
-    const int32_t pw = column_mode == CutMode::kPixels ? std::min(column_width, width) : column_width;
-    const int64_t rows = row_mode == CutMode::kCount ? row_count : settings::LinkedValue(height, ph);
+    const int32_t pw =
+        column_mode == CutMode::kPixels ? std::min(column_width, width) : column_width;
+    const int64_t rows =
+        row_mode == CutMode::kCount ? row_count : settings::LinkedValue(height, ph);
     const int64_t columns =
         column_mode == CutMode::kCount ? column_count : settings::LinkedValue(width, pw);
     {
@@ -811,7 +819,10 @@ ExportSummary ExportRun::Impl::RunFixed() {
           std::lock_guard lock(sources_mutex);
           ++source->pending;
         }
-        if (pool) pool->Submit(std::move(job)); else execute(job, inline_scratch);
+        if (pool)
+          pool->Submit(std::move(job));
+        else
+          execute(job, inline_scratch);
       }
     }
     {
@@ -827,7 +838,6 @@ ExportSummary ExportRun::Impl::RunFixed() {
   if (!folder.empty()) hooks.OpenFolder(folder);
   return summary;
 }
-
 
 // Fixed settings in memory, row band by row band: the calling thread reads
 // each source's rows from the top, one row strip into one band, and hands
@@ -888,9 +898,12 @@ ExportSummary ExportRun::Impl::RunStreaming() {
                        job.columns == Span{0, rows_image.width()};
     if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, processing, slice))
       return Fail("the processed slice has no pixels");
-    return WriteToPart(path, guard, [&](const char* destination) {
-      return kit::WriteImage(format, whole ? rows_image : slice, destination, write_settings);
-    }, part);
+    return WriteToPart(
+        path, guard,
+        [&](const char* destination) {
+          return kit::WriteImage(format, whole ? rows_image : slice, destination, write_settings);
+        },
+        part);
   };
   // A worker's step: the slice into its part file (unless its source has
   // failed or the run stops, when it would be dropped anyway), then the
@@ -967,8 +980,10 @@ ExportSummary ExportRun::Impl::RunStreaming() {
       code = reader.Open(source->path);
       if (code == kit::kSuccess && reader.whole()) {
         kit::KitImage picture;
-        if (!reader.TakeWhole(picture)) code = kit::kUndecodable;
-        else whole_band = bands.Adopt(std::move(picture));
+        if (!reader.TakeWhole(picture))
+          code = kit::kUndecodable;
+        else
+          whole_band = bands.Adopt(std::move(picture));
       }
     } catch (const std::exception&) {
       end_source(source, StreamSource::State::kFailed, "out of memory");
@@ -985,8 +1000,10 @@ ExportSummary ExportRun::Impl::RunStreaming() {
     // Pixel mode: the count from this source's own size by the ceiling
     // rule; a pixel size beyond the image is taken as the image's size.
     const int32_t ph = row_mode == CutMode::kPixels ? std::min(row_height, height) : row_height;
-    const int32_t pw = column_mode == CutMode::kPixels ? std::min(column_width, width) : column_width;
-    const int64_t rows = row_mode == CutMode::kCount ? row_count : settings::LinkedValue(height, ph);
+    const int32_t pw =
+        column_mode == CutMode::kPixels ? std::min(column_width, width) : column_width;
+    const int64_t rows =
+        row_mode == CutMode::kCount ? row_count : settings::LinkedValue(height, ph);
     const int64_t columns =
         column_mode == CutMode::kCount ? column_count : settings::LinkedValue(width, pw);
     {
@@ -1059,7 +1076,8 @@ ExportSummary ExportRun::Impl::RunStreaming() {
         }
         band->top = row_span.offset;
         row_pointers.resize(static_cast<size_t>(row_span.length));
-        for (int32_t r = 0; r < row_span.length; ++r) row_pointers[static_cast<size_t>(r)] = band->image.row(r);
+        for (int32_t r = 0; r < row_span.length; ++r)
+          row_pointers[static_cast<size_t>(r)] = band->image.row(r);
         if (!reader.ReadRows(row_pointers.data(), row_span.length)) {
           fail(kit::ResultText(kit::kUndecodable));
           break;
@@ -1095,15 +1113,20 @@ ExportSummary ExportRun::Impl::RunStreaming() {
       }
       band.reset();
       for (auto& w : work) {
-        if (pool) pool->Submit(std::move(w)); else execute(w, inline_scratch);
+        if (pool)
+          pool->Submit(std::move(w));
+        else
+          execute(w, inline_scratch);
       }
     }
     whole_band.reset();
     if (state == StreamSource::State::kReading) {
       // The rows below the last strip, and what follows them, are read too:
       // only a file read to its end is known to be sound.
-      if (!skip_to(height) || !reader.Finish()) fail(kit::ResultText(kit::kUndecodable));
-      else state = StreamSource::State::kSound;
+      if (!skip_to(height) || !reader.Finish())
+        fail(kit::ResultText(kit::kUndecodable));
+      else
+        state = StreamSource::State::kSound;
     }
     reader.Close();
     end_source(source, state, std::move(reason));

@@ -44,11 +44,11 @@ class ExportSettings {
   virtual bool RotateSlices() = 0;
   virtual std::string AngleText() = 0;  // read with the angle rule
   virtual bool Grey() = 0;
-  virtual int FormatIndex() = 0;        // file-type list selection, 0..9
-  virtual std::string FormatText() = 0; // its item text ("JPG" ...): the extension
-  virtual int Quality() = 0;            // JPG quality list value
-  virtual bool ToSourceFolder() = 0;    // write next to each source
-  virtual int64_t FileCount() = 0;      // size of the file list
+  virtual int FormatIndex() = 0;                     // file-type list selection, 0..9
+  virtual std::string FormatText() = 0;              // its item text ("JPG" ...): the extension
+  virtual int Quality() = 0;                         // JPG quality list value
+  virtual bool ToSourceFolder() = 0;                 // write next to each source
+  virtual int64_t FileCount() = 0;                   // size of the file list
   virtual std::string FileAt(int64_t position) = 0;  // entry, 1-based
 };
 
@@ -68,9 +68,9 @@ struct SourceFailure {
 };
 
 struct SliceFailure {
-  std::string path;   // the slice's file name (the first of them when count > 1)
+  std::string path;  // the slice's file name (the first of them when count > 1)
   std::string reason;
-  int64_t count = 1;  // empty slices are reported together
+  int64_t count = 1;       // empty slices are reported together
   bool no_pixels = false;  // the slice lies where the image has no pixels
 };
 

@@ -25,9 +25,9 @@ Raw RawPiece(CutMode mode, int32_t length, int64_t count, int32_t pixels, int64_
     return {start, end, true};
   }
   const double start = std::trunc(static_cast<double>(pixels) * static_cast<double>(index - 1));
-  const double size = index == count
-                          ? std::trunc(L - static_cast<double>(pixels) * static_cast<double>(index - 1))
-                          : static_cast<double>(pixels);
+  const double size =
+      index == count ? std::trunc(L - static_cast<double>(pixels) * static_cast<double>(index - 1))
+                     : static_cast<double>(pixels);
   return {start, start + size, true};
 }
 
@@ -62,11 +62,14 @@ int64_t NextNonEmptyPiece(CutMode mode, int32_t length, int64_t count, int32_t p
   const double q = static_cast<double>(length) / static_cast<double>(count);
   auto start_of = [&](int64_t j) { return std::trunc(q * static_cast<double>(j - 1)); };
   const double start = start_of(index);
-  int64_t lo = index;   // starts at `start`
-  int64_t hi = count;   // search in [lo, hi]
+  int64_t lo = index;  // starts at `start`
+  int64_t hi = count;  // search in [lo, hi]
   while (lo < hi) {
     const int64_t mid = lo + (hi - lo + 1) / 2;
-    if (start_of(mid) <= start) lo = mid; else hi = mid - 1;
+    if (start_of(mid) <= start)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return PieceSpan(mode, length, count, pixels, lo).Empty() ? count + 1 : lo;
 }

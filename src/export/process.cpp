@@ -55,7 +55,8 @@ void MakeGrey(DIB& image) {
 }
 
 std::unique_ptr<DIB> ProcessSlice(DIB& slice, const SliceProcessing& settings) {
-  std::unique_ptr<DIB> processed = slice.Mirror(settings.mirror_horizontal, settings.mirror_vertical);
+  std::unique_ptr<DIB> processed =
+      slice.Mirror(settings.mirror_horizontal, settings.mirror_vertical);
   if (settings.rotate) processed = processed->Rotate(settings.angle, 0);
   if (settings.grey) MakeGrey(*processed);
   return processed;

@@ -144,8 +144,8 @@ bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out) {
   // Without a rotation the grey step goes along with the cut, in one pass.
   const bool grey_now = settings.grey && !settings.rotate;
-  if (!CutRows(source, columns, rows, settings.mirror_horizontal, settings.mirror_vertical, grey_now,
-               out))
+  if (!CutRows(source, columns, rows, settings.mirror_horizontal, settings.mirror_vertical,
+               grey_now, out))
     return false;
   if (settings.rotate) {
     std::unique_ptr<DIB> rotated;
@@ -158,7 +158,8 @@ bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
     if (!DibToKit(*rotated, out)) return false;
   }
   if (settings.grey && !grey_now) {
-    for (int32_t r = 0; r < out.height(); ++r) GreyPixels(out.row(r), static_cast<size_t>(out.width()));
+    for (int32_t r = 0; r < out.height(); ++r)
+      GreyPixels(out.row(r), static_cast<size_t>(out.width()));
   }
   return true;
 }

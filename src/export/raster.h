@@ -33,8 +33,8 @@ bool DibToKit(DIB& image, kit::KitImage& out);
 // The whole post-processing of one slice in memory: cut with the mirror
 // applied, rotated through a bitmap object when asked, greyed in place.
 // out has the pixels ProcessSlice gives for the same slice cut as a bitmap
-// object; passing the same out for slice after slice reuses its memory. False when the result has no pixels (for example a 1 x 1 slice
-// rotated by 1 degree) or memory runs out.
+// object; passing the same out for slice after slice reuses its memory. False when the result has
+// no pixels (for example a 1 x 1 slice rotated by 1 degree) or memory runs out.
 bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out);
 

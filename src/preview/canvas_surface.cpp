@@ -1,15 +1,14 @@
 #include "preview/canvas_surface.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <vector>
-
 #include <QBrush>
 #include <QByteArray>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace tamberlo::preview {
 

@@ -4,14 +4,13 @@
 // QPainter); the widget that shows it lives in the desktop tool.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 namespace tamberlo::preview {
 
@@ -32,8 +31,8 @@ QRect FittedRect(QSize picture, QSize area);
 // source's natural size.
 struct Picture {
   static constexpr int kMaxStoredSide = 4096;
-  QImage image;     // Format_RGB32 or Format_ARGB32_Premultiplied; null for none
-  QSize natural;    // size of the source in pixels
+  QImage image;   // Format_RGB32 or Format_ARGB32_Premultiplied; null for none
+  QSize natural;  // size of the source in pixels
   bool IsNull() const { return image.isNull() || natural.isEmpty(); }
 };
 
@@ -70,7 +69,10 @@ class CanvasSurface {
 
   void SetFont(const QFont& font) { font_ = font; }
   void SetTextColour(uint32_t bbggrr) { text_colour_ = bbggrr; }
-  void SetWritePosition(int x, int y) { write_x_ = x; write_y_ = y; }
+  void SetWritePosition(int x, int y) {
+    write_x_ = x;
+    write_y_ = y;
+  }
   // Writes with the text's top-left corner at the write position.
   void Write(const QString& text);
 

@@ -12,13 +12,12 @@
 namespace tamberlo::preview {
 
 struct CutLines {
-  double step = 0;      // distance between two lines, in canvas pixels
-  int64_t count = 0;    // number of lines, trunc(n - 1.0) or 0
+  double step = 0;    // distance between two lines, in canvas pixels
+  int64_t count = 0;  // number of lines, trunc(n - 1.0) or 0
 };
 
 CutLines CountModeLines(int32_t canvas_length, int32_t count);
-CutLines PixelModeLines(int32_t pixels, int32_t image_length, int32_t canvas_length,
-                        int32_t count);
+CutLines PixelModeLines(int32_t pixels, int32_t image_length, int32_t canvas_length, int32_t count);
 
 // The straightforward rule: trunc(step × i) for every line, in drawing order.
 std::vector<double> CutLinePositions(const CutLines& lines);

@@ -68,7 +68,8 @@ int32_t TextToInt(std::string_view text) {
   }
   int64_t value = 0;
   for (; i < s.size() && IsDigit(s[i]); ++i) {
-    if (value <= int64_t{1} << 32) value = value * 10 + (s[i] - '0');  // past that it stays saturated
+    if (value <= int64_t{1} << 32)
+      value = value * 10 + (s[i] - '0');  // past that it stays saturated
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -3,16 +3,15 @@
 // the desktop, and small helpers to find controls and make image files.
 #pragma once
 
-#include <memory>
-#include <stdexcept>
-#include <string>
-
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/start_up.h"
@@ -37,9 +36,9 @@ inline void SetUpTestApplication() {
 struct LoadedWindow {
   SharedState state;
   std::unique_ptr<MainWindow> window;
-  QStringList chosen_images;     // the open dialog's answer
-  QString chosen_folder;         // the folder browser's answer
-  QStringList opened_folders;    // what the file browser was asked to show
+  QStringList chosen_images;   // the open dialog's answer
+  QString chosen_folder;       // the folder browser's answer
+  QStringList opened_folders;  // what the file browser was asked to show
   int dialogs_shown = 0;
   int folder_browsers_shown = 0;
   std::function<void()> between_slices = [] {};
@@ -78,7 +77,8 @@ inline QString WriteImage(const QDir& dir, const QString& name, int width, int h
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.setPixel(x, y, qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1), 90));
+      image.setPixel(x, y,
+                     qRgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1), 90));
     }
   }
   const QString path = dir.filePath(name);

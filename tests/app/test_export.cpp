@@ -90,8 +90,8 @@ class ExportTest : public QObject {
     const QImage original(source);
     for (int row = 1; row <= 3; ++row) {
       for (int column = 1; column <= 2; ++column) {
-        const QImage slice(QDir(w->chosen_folder).filePath(
-            QStringLiteral("pic_%1_%2.PNG").arg(row).arg(column)));
+        const QImage slice(
+            QDir(w->chosen_folder).filePath(QStringLiteral("pic_%1_%2.PNG").arg(row).arg(column)));
         QCOMPARE(slice.size(), QSize(30, 30));
         QCOMPARE(slice.convertToFormat(QImage::Format_RGB32),
                  original.copy((column - 1) * 30, (row - 1) * 30, 30, 30)
@@ -193,8 +193,7 @@ class ExportTest : public QObject {
     sources << WriteImage(dir_->path(), QStringLiteral("good.png"), 20, 20);
     if (!badSource) sources << WriteImage(dir_->path(), QStringLiteral("good2.png"), 20, 20);
     auto w = Ready(sources, 2, 1);
-    w->chosen_folder = badFolder ? dir_->filePath(QStringLiteral("missing/folder"))
-                                 : dir_->path();
+    w->chosen_folder = badFolder ? dir_->filePath(QStringLiteral("missing/folder")) : dir_->path();
     w->window->ExportSlices();
     QCOMPARE(w->c().标签_图片信息->text(), expected);
   }

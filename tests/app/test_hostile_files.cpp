@@ -43,7 +43,8 @@ class HostileFilesTest : public QObject {
     QTest::addColumn<QString>("path");
     const QStringList names = HostileDir().entryList(QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
-    for (const QString& name : names) QTest::newRow(name.toUtf8().constData()) << HostileDir().filePath(name);
+    for (const QString& name : names)
+      QTest::newRow(name.toUtf8().constData()) << HostileDir().filePath(name);
   }
 
   void badFileLeavesTheImageEmptyAndTheToolUsable() {

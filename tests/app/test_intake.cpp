@@ -221,8 +221,10 @@ class IntakeTest : public QObject {
   void aDropReplacesTheWholeList() {
     LoadedWindow w;
     QStringList five, three;
-    for (int i = 0; i < 5; ++i) five << WriteImage(dir_.path(), QStringLiteral("f%1.png").arg(i), 5, 5);
-    for (int i = 0; i < 3; ++i) three << WriteImage(dir_.path(), QStringLiteral("t%1.png").arg(i), 5, 5);
+    for (int i = 0; i < 5; ++i)
+      five << WriteImage(dir_.path(), QStringLiteral("f%1.png").arg(i), 5, 5);
+    for (int i = 0; i < 3; ++i)
+      three << WriteImage(dir_.path(), QStringLiteral("t%1.png").arg(i), 5, 5);
     w.window->LoadImageList(five);
     QMimeData* mime = FilesMime(three);
     QVERIFY(DragAndDrop(w.c().画板_展示, mime));

@@ -20,14 +20,15 @@ class LayoutTest : public QObject {
   void computesTheLayout_data() {
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
-    QTest::addColumn<QList<int>>("expected");  // group, about, credits, canvas w, h, info w, left, top
-    QTest::newRow("start-up size 540 x 540") << 540 << 540
-                                             << QList<int>{251, 498, 274, 235, 457, 520, 10, 471};
+    QTest::addColumn<QList<int>>(
+        "expected");  // group, about, credits, canvas w, h, info w, left, top
+    QTest::newRow("start-up size 540 x 540")
+        << 540 << 540 << QList<int>{251, 498, 274, 235, 457, 520, 10, 471};
     QTest::newRow("100 wider") << 640 << 540 << QList<int>{351, 598, 374, 335, 457, 620, 10, 471};
     QTest::newRow("odd width keeps info left 10")
         << 541 << 600 << QList<int>{252, 499, 275, 236, 517, 521, 10, 531};
-    QTest::newRow("too small: negative sizes") << 100 << 50
-                                               << QList<int>{-189, 58, -166, -205, -33, 80, 10, -19};
+    QTest::newRow("too small: negative sizes")
+        << 100 << 50 << QList<int>{-189, 58, -166, -205, -33, 80, 10, -19};
   }
   void computesTheLayout() {
     QFETCH(int, W);
@@ -102,7 +103,8 @@ class LayoutTest : public QObject {
   void narrowingClipsTheAboutWindowAtTheCanvasEdge() {
     LoadedWindow w;
     QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
-    SetOuterSize(w.window.get(), QSize(300, 540));  // canvas 300 - 25 - 264 - 16 = -5 wide: nothing shows
+    SetOuterSize(w.window.get(),
+                 QSize(300, 540));  // canvas 300 - 25 - 264 - 16 = -5 wide: nothing shows
     AboutWindow* about = w.window->About();
     QCOMPARE(about->geometry(), QRect(5, 5, 217, 445));
     QVERIFY(about->visibleRegion().isEmpty());

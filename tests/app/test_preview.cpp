@@ -1,11 +1,10 @@
 // The preview canvas: picture, cut lines and names read back from the
 // canvas's own pixels; the export button; the line positions' fast path.
-#include <algorithm>
-#include <set>
-
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <set>
 
 #include "app/preview_canvas.h"
 #include "app_test_support.h"
@@ -73,7 +72,8 @@ class PreviewTest : public QObject {
   // loaded and the redraw done.
   std::unique_ptr<LoadedWindow> WindowWithImage(int width, int height) {
     auto w = std::make_unique<LoadedWindow>(QSize(540, 440 + 8 + 75));
-    w->window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("base.name.png"), width, height)});
+    w->window->LoadImageList(
+        {WriteImage(dir_.path(), QStringLiteral("base.name.png"), width, height)});
     return w;
   }
 
@@ -201,7 +201,8 @@ class PreviewTest : public QObject {
     // The watermark shows around the names.
     int marked = 0;
     for (int y = 60; y < s.height(); ++y)
-      for (int x = 0; x < s.width(); ++x) marked += qRed(s.pixel(x, y)) > 0 && qRed(s.pixel(x, y)) <= 15;
+      for (int x = 0; x < s.width(); ++x)
+        marked += qRed(s.pixel(x, y)) > 0 && qRed(s.pixel(x, y)) <= 15;
     QVERIFY(marked > 100);
     // Unticking the box now shows the empty working image: black only.
     QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
@@ -216,12 +217,12 @@ class PreviewTest : public QObject {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("smaller: centred, never enlarged") << QSize(60, 90) << QSize(233, 438)
-                                                      << QRect(86, 174, 60, 90);
-    QTest::newRow("long: fits the height") << QSize(1080, 40000) << QSize(233, 455)
-                                           << QRect(110, 0, 12, 455);
-    QTest::newRow("wide: fits the width") << QSize(1000, 100) << QSize(200, 400)
-                                          << QRect(0, 190, 200, 20);
+    QTest::newRow("smaller: centred, never enlarged")
+        << QSize(60, 90) << QSize(233, 438) << QRect(86, 174, 60, 90);
+    QTest::newRow("long: fits the height")
+        << QSize(1080, 40000) << QSize(233, 455) << QRect(110, 0, 12, 455);
+    QTest::newRow("wide: fits the width")
+        << QSize(1000, 100) << QSize(200, 400) << QRect(0, 190, 200, 20);
   }
   void pictureFitting() {
     QFETCH(QSize, picture);
@@ -265,9 +266,9 @@ class PreviewTest : public QObject {
     QFETCH(int, pixels);
     QFETCH(int, imageLength);
     QFETCH(int, canvas);
-    const preview::CutLines lines = countMode
-                                        ? preview::CountModeLines(canvas, count)
-                                        : preview::PixelModeLines(pixels, imageLength, canvas, count);
+    const preview::CutLines lines =
+        countMode ? preview::CountModeLines(canvas, count)
+                  : preview::PixelModeLines(pixels, imageLength, canvas, count);
     std::set<int> expected;
     for (double p : preview::CutLinePositions(lines)) {
       if (p >= 0 && p <= canvas) expected.insert(static_cast<int>(p));

@@ -54,21 +54,32 @@ class SettingsTest : public QObject {
       QTest::newRow(name) << image << rows_px << cols_px << QString::fromUtf8(box)
                           << QString::fromUtf8(entered) << expected;
     };
-    row("3 rows of 3000", tall, false, false, "编辑框_纵向切片数量", "3", {"3", "1000", "1", "1000"});
-    row("7 rows of 3000", tall, false, false, "编辑框_纵向切片数量", "7", {"7", "429", "1", "1000"});
-    row("3 columns of 1000", tall, false, false, "编辑框_横向切片数量", "3", {"1", "3000", "3", "334"});
-    row("row height 1000", tall, true, false, "编辑框_纵向切片像素", "1000", {"3", "1000", "1", "1000"});
-    row("row height 999", tall, true, false, "编辑框_纵向切片像素", "999", {"4", "999", "1", "1000"});
-    row("count 0 becomes 1", tall, false, false, "编辑框_纵向切片数量", "0", {"1", "3000", "1", "1000"});
+    row("3 rows of 3000", tall, false, false, "编辑框_纵向切片数量", "3",
+        {"3", "1000", "1", "1000"});
+    row("7 rows of 3000", tall, false, false, "编辑框_纵向切片数量", "7",
+        {"7", "429", "1", "1000"});
+    row("3 columns of 1000", tall, false, false, "编辑框_横向切片数量", "3",
+        {"1", "3000", "3", "334"});
+    row("row height 1000", tall, true, false, "编辑框_纵向切片像素", "1000",
+        {"3", "1000", "1", "1000"});
+    row("row height 999", tall, true, false, "编辑框_纵向切片像素", "999",
+        {"4", "999", "1", "1000"});
+    row("count 0 becomes 1", tall, false, false, "编辑框_纵向切片数量", "0",
+        {"1", "3000", "1", "1000"});
     row("a minus sign alone becomes 1", tall, false, false, "编辑框_纵向切片数量", "-",
         {"1", "3000", "1", "1000"});
-    row("count -5 becomes 1", tall, false, false, "编辑框_横向切片数量", "-5", {"1", "3000", "1", "1000"});
-    row("letters read as 0", tall, false, false, "编辑框_横向切片数量", "abc", {"1", "3000", "1", "1000"});
-    row("full-width digits", tall, false, false, "编辑框_纵向切片数量", "１２", {"１２", "250", "1", "1000"});
+    row("count -5 becomes 1", tall, false, false, "编辑框_横向切片数量", "-5",
+        {"1", "3000", "1", "1000"});
+    row("letters read as 0", tall, false, false, "编辑框_横向切片数量", "abc",
+        {"1", "3000", "1", "1000"});
+    row("full-width digits", tall, false, false, "编辑框_纵向切片数量", "１２",
+        {"１２", "250", "1", "1000"});
     row("width 5000 clamped to 1000", tall, false, true, "编辑框_横向切片像素", "5000",
         {"1", "3000", "1", "1000"});
-    row("pixel size 0 gives 2", tall, true, false, "编辑框_纵向切片像素", "0", {"2", "0", "1", "1000"});
-    row("negative pixel size stays", tall, true, false, "编辑框_纵向切片像素", "-7", {"1", "-7", "1", "1000"});
+    row("pixel size 0 gives 2", tall, true, false, "编辑框_纵向切片像素", "0",
+        {"2", "0", "1", "1000"});
+    row("negative pixel size stays", tall, true, false, "编辑框_纵向切片像素", "-7",
+        {"1", "-7", "1", "1000"});
     row("no image: count mode shows -1", none, false, false, "编辑框_纵向切片数量", "4",
         {"4", "-1", "1", "-1"});
     row("no image: any pixel size becomes -1", none, true, true, "编辑框_横向切片像素", "250",

@@ -194,7 +194,8 @@ class StartUpTest : public QObject {
     QTest::addColumn<QString>("textBefore");
     QTest::newRow("up") << int(Qt::Key_Up) << 38 << QStringLiteral("45");
     QTest::newRow("down") << int(Qt::Key_Down) << 40 << QStringLiteral("45");
-    QTest::newRow("digit: the text still lacks it") << int(Qt::Key_6) << int('6') << QStringLiteral("45");
+    QTest::newRow("digit: the text still lacks it")
+        << int(Qt::Key_6) << int('6') << QStringLiteral("45");
   }
   void keyPressedComesBeforeTheBoxHandlesTheKey() {
     QFETCH(int, key);
@@ -204,8 +205,7 @@ class StartUpTest : public QObject {
     box.setText(QStringLiteral("45"));
     box.show();
     QList<QPair<int, QString>> seen;
-    connect(&box, &EditBox::KeyPressed, &box,
-            [&](int vk) { seen.push_back({vk, box.text()}); });
+    connect(&box, &EditBox::KeyPressed, &box, [&](int vk) { seen.push_back({vk, box.text()}); });
     QTest::keyClick(&box, Qt::Key(key));
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].first, code);
@@ -230,7 +230,7 @@ class StartUpTest : public QObject {
     QComboBox* type = w.c().组合框_文件类型;
     type->setCurrentIndex(1);  // a program change: no item-picked event
     QVERIFY(w.c().组合框_JPG品质->isEnabled());
-    emit type->activated(1);   // the user's pick
+    emit type->activated(1);  // the user's pick
     QVERIFY(!w.c().组合框_JPG品质->isEnabled());
     type->setCurrentIndex(0);
     emit type->activated(0);
@@ -267,7 +267,8 @@ class StartUpTest : public QObject {
     const auto box = MakeFatalErrorBox(7, QStringLiteral("分配内存失败!"));
     QCOMPARE(box->windowTitle(), QStringLiteral("错误"));
     QCOMPARE(box->icon(), QMessageBox::Critical);
-    QCOMPARE(box->text(), QStringLiteral("运行时出错!\n\n错误代码：7\n\n错误信息：分配内存失败!\n"));
+    QCOMPARE(box->text(),
+             QStringLiteral("运行时出错!\n\n错误代码：7\n\n错误信息：分配内存失败!\n"));
   }
 
   void anExceptionFromAHandlerIsFatal() {
@@ -284,8 +285,9 @@ class StartUpTest : public QObject {
   }
 
   void fatalErrorText() {
-    QCOMPARE(FatalErrorText(4, QStringLiteral("数组成员引用下标必须大于等于1")),
-             QStringLiteral("运行时出错!\n\n错误代码：4\n\n错误信息：数组成员引用下标必须大于等于1\n"));
+    QCOMPARE(
+        FatalErrorText(4, QStringLiteral("数组成员引用下标必须大于等于1")),
+        QStringLiteral("运行时出错!\n\n错误代码：4\n\n错误信息：数组成员引用下标必须大于等于1\n"));
     QCOMPARE(FatalErrorText(std::nullopt, QStringLiteral("载入启动窗口失败")),
              QStringLiteral("运行时出错!\n\n错误信息：载入启动窗口失败\n"));
   }

@@ -1,7 +1,6 @@
 // The bitmap object's image block: loading, BMP data out, size queries,
 // Create, the error convention and hostile headers.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +111,8 @@ TEST(DibLoad, FileAndBlockGiveTheSameImage) {
   ASSERT_TRUE(dir.ok());
   const std::vector<uint8_t> bytes = Bmp24(5, 3);
   const std::string path = dir.File("five.bmp");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   DIB from_file, from_block;
   ASSERT_TRUE(from_file.LoadFile(path));
   ASSERT_TRUE(from_block.LoadData(bytes));
@@ -121,7 +121,8 @@ TEST(DibLoad, FileAndBlockGiveTheSameImage) {
 
   // An unusable file empties the object (unlike one that cannot be opened).
   const std::string junk = dir.File("junk.bmp");
-  std::ofstream(junk, std::ios::binary) << "not a bitmap at all, but long enough to be read as one......";
+  std::ofstream(junk, std::ios::binary)
+      << "not a bitmap at all, but long enough to be read as one......";
   EXPECT_FALSE(from_file.LoadFile(junk));
   EXPECT_EQ(from_file.LastError(), msg::kUnsupported);
   EXPECT_TRUE(from_file.Empty());
@@ -134,7 +135,8 @@ TEST(DibLoad, FileBeyondFourGibibytesIsRefused) {
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.File("huge.bmp");
   const std::vector<uint8_t> bytes = Bmp24(2, 2);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (truncate(path.c_str(), (off_t(1) << 32) + 54) != 0) GTEST_SKIP() << "no sparse files here";
   DIB d;
   ASSERT_TRUE(d.Create(1, 1, 24));
@@ -162,7 +164,7 @@ TEST(DibLoad, ColourCountFollowsTheColoursUsedField) {
     uint32_t colours_used;
     uint32_t entries;
   } cases[] = {
-      {"8-bit default", 8, 0, 256}, {"8-bit sixteen", 8, 16, 16}, {"1-bit default", 1, 0, 2},
+      {"8-bit default", 8, 0, 256}, {"8-bit sixteen", 8, 16, 16},      {"1-bit default", 1, 0, 2},
       {"4-bit three", 4, 3, 3},     {"24-bit with a table", 24, 5, 5}, {"16-bit none", 16, 0, 0},
   };
   for (const Case& c : cases) {
@@ -298,7 +300,7 @@ TEST(DibLoad, UnusableDataFailsAndEmptiesTheObject) {
 TEST(DibHostile, MissingRowsReadAsZeroAndWritesToThemAreDropped) {
   BmpFields s;
   s.width = 3;
-  s.height = 1000;              // claims 1000 rows
+  s.height = 1000;                // claims 1000 rows
   s.pixels.assign(12 + 5, 0x7F);  // holds one row and five bytes of the next
   DIB d;
   ASSERT_TRUE(d.LoadData(MakeBmp(s)));
@@ -450,13 +452,13 @@ TEST(DibCreate, DefaultColourTables) {
     int k;
     uint32_t colour;
   } expected256[] = {
-      {0, Rgb(0, 0, 0)},         {1, Rgb(128, 0, 0)},        {6, Rgb(0, 128, 128)},
-      {7, Rgb(192, 192, 192)},   {8, Rgb(192, 220, 192)},    {9, Rgb(166, 202, 240)},
-      {10, Rgb(64, 32, 0)},      {63, Rgb(224, 224, 0)},     {64, Rgb(0, 0, 64)},
-      {200, Rgb(0, 32, 192)},   {245, Rgb(160, 192, 192)},  {246, Rgb(255, 251, 240)},
-      {247, Rgb(160, 160, 164)}, {248, Rgb(128, 128, 128)},  {249, Rgb(255, 0, 0)},
-      {250, Rgb(0, 255, 0)},     {251, Rgb(255, 255, 0)},    {252, Rgb(0, 0, 255)},
-      {253, Rgb(255, 0, 255)},   {254, Rgb(0, 255, 255)},    {255, Rgb(255, 255, 255)},
+      {0, Rgb(0, 0, 0)},         {1, Rgb(128, 0, 0)},       {6, Rgb(0, 128, 128)},
+      {7, Rgb(192, 192, 192)},   {8, Rgb(192, 220, 192)},   {9, Rgb(166, 202, 240)},
+      {10, Rgb(64, 32, 0)},      {63, Rgb(224, 224, 0)},    {64, Rgb(0, 0, 64)},
+      {200, Rgb(0, 32, 192)},    {245, Rgb(160, 192, 192)}, {246, Rgb(255, 251, 240)},
+      {247, Rgb(160, 160, 164)}, {248, Rgb(128, 128, 128)}, {249, Rgb(255, 0, 0)},
+      {250, Rgb(0, 255, 0)},     {251, Rgb(255, 255, 0)},   {252, Rgb(0, 0, 255)},
+      {253, Rgb(255, 0, 255)},   {254, Rgb(0, 255, 255)},   {255, Rgb(255, 255, 255)},
   };
   for (const auto& e : expected256) EXPECT_EQ(entry(d8, e.k), e.colour) << e.k;
   // The reserved byte of every entry is 0.

@@ -80,7 +80,8 @@ TEST_P(DibDecoder, GetDataDecodesToTheSamePixels) {
   for (DIB* d : {&loaded, built.get()}) {
     const std::vector<uint8_t> bytes = d->GetData();
     const std::string path = dir.File("out.bmp");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const Decoded pillow = RunPillow(dir, "decode " + path);
     ASSERT_EQ(pillow.width, 13);
     ASSERT_EQ(pillow.height, 7);
@@ -109,7 +110,8 @@ TEST(DibPillowFiles, LoadWithThePixelsPillowReports) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string path = dir.File(std::string("in-") + c.mode + ".bmp");
-    const Decoded pillow = RunPillow(dir, std::string("encode ") + path + " " + c.mode + " 11 6 42");
+    const Decoded pillow =
+        RunPillow(dir, std::string("encode ") + path + " " + c.mode + " 11 6 42");
     ASSERT_EQ(pillow.width, 11);
     DIB d;
     ASSERT_TRUE(d.LoadFile(path)) << d.LastError();

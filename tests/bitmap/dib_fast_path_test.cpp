@@ -46,13 +46,16 @@ std::string Describe(const CopyArgs& a) {
 
 // Copies with both twins; `into` empty means within the source itself.
 // Returns whether the copy succeeded.
-bool CompareCopy(const std::vector<uint8_t>& from, const std::vector<uint8_t>& into, const CopyArgs& a) {
+bool CompareCopy(const std::vector<uint8_t>& from, const std::vector<uint8_t>& into,
+                 const CopyArgs& a) {
   SCOPED_TRACE(Describe(a));
   Twins s(from);
   const bool self = into.empty();
   Twins d(self ? from : into);
-  const bool ok_fast = s.fast.CopyRect(a.sx, a.sy, a.w, a.h, self ? nullptr : &d.fast, a.dx, a.dy, a.transparent);
-  const bool ok_rule = s.rule.CopyRect(a.sx, a.sy, a.w, a.h, self ? nullptr : &d.rule, a.dx, a.dy, a.transparent);
+  const bool ok_fast =
+      s.fast.CopyRect(a.sx, a.sy, a.w, a.h, self ? nullptr : &d.fast, a.dx, a.dy, a.transparent);
+  const bool ok_rule =
+      s.rule.CopyRect(a.sx, a.sy, a.w, a.h, self ? nullptr : &d.rule, a.dx, a.dy, a.transparent);
   EXPECT_EQ(ok_fast, ok_rule);
   ExpectSame(s.fast, s.rule);
   if (!self) ExpectSame(d.fast, d.rule);
@@ -132,9 +135,9 @@ TEST_P(DibFastPath, CopyRectFailuresAndEmptyRectangles) {
   const std::vector<uint8_t> dst = RandomBmp(depth, 5, 4, rng());
   const int32_t t = SomeColour(src, rng);
   const CopyArgs cases[] = {
-      {0, 0, 2, 2, -1, 0, -1}, {0, 0, 2, 2, 0, -1, t},  {0, 0, 2, 3, 0, -2, t},
-      {-1, 0, 2, 2, 0, 0, t},  {0, -1, 2, 2, 0, 0, -1}, {0, 0, 6, 2, 0, 0, -1},
-      {0, 0, 0, 2, 0, 0, -1},  {0, 0, 2, 0, 3, 3, t},   {0, 0, -3, -3, 0, 0, -1},
+      {0, 0, 2, 2, -1, 0, -1}, {0, 0, 2, 2, 0, -1, t},   {0, 0, 2, 3, 0, -2, t},
+      {-1, 0, 2, 2, 0, 0, t},  {0, -1, 2, 2, 0, 0, -1},  {0, 0, 6, 2, 0, 0, -1},
+      {0, 0, 0, 2, 0, 0, -1},  {0, 0, 2, 0, 3, 3, t},    {0, 0, -3, -3, 0, 0, -1},
       {5, 4, 1, 1, 4, 3, t},   {0, 0, -1, -1, 0, 0, -1},
   };
   for (const CopyArgs& a : cases) {
@@ -166,8 +169,8 @@ TEST_P(DibFastPathPaletted, CopyRectFromTablesThatAreNotOneToOne) {
   }
   // The same table on both sides, with duplicates.
   const std::vector<uint8_t> same = RandomBmp(depth, 12, 5, 77, true);
-  for (int round = 0; round < 4; ++round) CompareCopy(same, RandomBmp(depth, 12, 5, 77, true),
-                                                       RandomRect(rng, 12, 5, 12, 5, -1));
+  for (int round = 0; round < 4; ++round)
+    CompareCopy(same, RandomBmp(depth, 12, 5, 77, true), RandomRect(rng, 12, 5, 12, 5, -1));
 }
 
 TEST_P(DibFastPath, Mirror) {
@@ -198,7 +201,8 @@ TEST_P(DibFastPath, Rotate) {
     const std::vector<uint8_t> img = RandomBmp(depth, s.w, s.h, rng());
     for (float angle : angles) {
       for (int32_t fill : {0, -1, int32_t(rng() & 0xFFFFFF)}) {
-        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " by " << angle << " fill " << fill);
+        SCOPED_TRACE(testing::Message()
+                     << s.w << "x" << s.h << " by " << angle << " fill " << fill);
         Twins t(img);
         auto a = t.fast.Rotate(angle, fill);
         auto b = t.rule.Rotate(angle, fill);

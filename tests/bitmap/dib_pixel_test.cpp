@@ -120,9 +120,13 @@ TEST_P(DibPixelDepth, ReadBackAfterWrite) {
     ASSERT_TRUE(d.SetPixel(4, 3, c));
     const uint32_t back = d.GetPixel(4, 3);
     switch (depth) {
-      case 16: EXPECT_EQ(back, c & 0xF8F8F8u); break;
+      case 16:
+        EXPECT_EQ(back, c & 0xF8F8F8u);
+        break;
       case 24:
-      case 32: EXPECT_EQ(back, c); break;
+      case 32:
+        EXPECT_EQ(back, c);
+        break;
       default: {
         // Paletted: the colour of the chosen entry, which is one no farther
         // away than any other entry of the table.
@@ -240,8 +244,8 @@ std::vector<uint8_t> Table(std::initializer_list<uint32_t> colours, size_t entri
 
 TEST(DibNearest, ExactMatchesTiesAndDistance) {
   // 4-bit table; entries 5.. are black, so they never beat entry 0.
-  const std::vector<uint8_t> table =
-      Table({Rgb(0, 0, 0), Rgb(10, 0, 0), Rgb(200, 200, 200), Rgb(200, 200, 200), Rgb(0, 0, 250)}, 16);
+  const std::vector<uint8_t> table = Table(
+      {Rgb(0, 0, 0), Rgb(10, 0, 0), Rgb(200, 200, 200), Rgb(200, 200, 200), Rgb(0, 0, 250)}, 16);
   struct Case {
     const char* name;
     uint32_t colour;
@@ -382,7 +386,8 @@ TEST(DibCopyRect, TransparentColourLeavesTheDestination) {
 TEST(DibCopyRect, TwentyFourBitIntoOneBit) {
   DIB s, d;
   ASSERT_TRUE(s.Create(4, 1, 24));
-  const uint32_t colours[] = {Rgb(250, 250, 250), Rgb(30, 30, 30), Rgb(255, 200, 100), Rgb(100, 20, 20)};
+  const uint32_t colours[] = {Rgb(250, 250, 250), Rgb(30, 30, 30), Rgb(255, 200, 100),
+                              Rgb(100, 20, 20)};
   for (int x = 0; x < 4; ++x) ASSERT_TRUE(s.SetPixel(x, 0, colours[x]));
   ASSERT_TRUE(d.Create(4, 1, 1));
   ASSERT_TRUE(s.CopyRect(0, 0, 4, 1, &d, 0, 0));
@@ -399,7 +404,8 @@ TEST(DibCopyRect, WithinOneImageLaterReadsSeeEarlierWrites) {
   EXPECT_EQ(Pixels(d), (std::vector<uint32_t>{0, 0, 0, 0}));
   for (int x = 0; x < 4; ++x) ASSERT_TRUE(d.SetPixel(x, 0, Rgb(10 * x, 0, 0)));
   ASSERT_TRUE(d.CopyRect(1, 0, 3, 1, nullptr, 0, 0));
-  EXPECT_EQ(Pixels(d), (std::vector<uint32_t>{Rgb(10, 0, 0), Rgb(20, 0, 0), Rgb(30, 0, 0), Rgb(30, 0, 0)}));
+  EXPECT_EQ(Pixels(d),
+            (std::vector<uint32_t>{Rgb(10, 0, 0), Rgb(20, 0, 0), Rgb(30, 0, 0), Rgb(30, 0, 0)}));
 }
 
 TEST(DibCopyRect, FailureMidwayKeepsWhatWasWritten) {

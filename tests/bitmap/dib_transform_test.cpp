@@ -59,7 +59,7 @@ TEST(DibMirror, ResultCarriesTheHeaderCreateWrites) {
   std::vector<uint8_t> in = MakeBmp(fields);
   Put32(in, 38, 2835);  // resolutions
   Put32(in, 42, 2835);
-  Put32(in, 34, 8);     // image size
+  Put32(in, 34, 8);  // image size
   DIB s;
   ASSERT_TRUE(s.LoadData(in));
   auto r = s.Mirror(0, 0);
@@ -92,9 +92,9 @@ TEST(DibRotate, ResultSizes) {
     float degrees;
     int new_w, new_h;
   } cases[] = {
-      {100, 50, 30, 111, 92}, {100, 50, 45, 106, 105}, {100, 50, -30, 110, 93},
-      {100, 50, 90, 50, 100}, {100, 50, 1, 100, 50},   {100, 50, 0, 100, 50},
-      {100, 50, 360, 100, 50}, {3, 3, 1, 3, 2},        {1, 1, 1, 1, 0},
+      {100, 50, 30, 111, 92},  {100, 50, 45, 106, 105}, {100, 50, -30, 110, 93},
+      {100, 50, 90, 50, 100},  {100, 50, 1, 100, 50},   {100, 50, 0, 100, 50},
+      {100, 50, 360, 100, 50}, {3, 3, 1, 3, 2},         {1, 1, 1, 1, 0},
       {0, 0, 30, 0, 0},
   };
   for (const Case& c : cases) {
@@ -189,7 +189,8 @@ TEST(DibRotate, FillColourAndPalettedCorners) {
 TEST(DibRotate, AngleThatIsNotANumberFails) {
   DIB s;
   ASSERT_TRUE(s.Create(3, 3, 24, 0));
-  for (float a : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  for (float a :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     auto r = s.Rotate(a, 0);
     EXPECT_TRUE(r->Empty());
     EXPECT_EQ(s.LastError(), msg::kBadArgument);

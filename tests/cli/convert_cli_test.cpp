@@ -40,8 +40,10 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& cwd = ""
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
   Outcome outcome;
@@ -80,7 +82,8 @@ TEST(ConvertCommand, OptionsMayComeFirstAndTakeEqualsValues) {
 
 TEST(ConvertCommand, QualityReachesTheJpegOperation) {
   ScratchDir dir;
-  const Outcome low = RunCli({"convert", kBmpSource, dir.Path("low.jpg"), "--to", "jpg", "--quality", "5"});
+  const Outcome low =
+      RunCli({"convert", kBmpSource, dir.Path("low.jpg"), "--to", "jpg", "--quality", "5"});
   const Outcome high = RunCli({"convert", kBmpSource, dir.Path("high.jpg"), "--to", "jpg"});
   if (low.exit_code == 1 && high.exit_code == 1) GTEST_SKIP() << "no JPEG writer in this build";
   ASSERT_EQ(low.exit_code, 0) << low.err;
@@ -105,12 +108,18 @@ TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   std::string src, out;
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
-    if (a == "SRC_OK") args.push_back(src = kBmpSource);
-    else if (a == "MISSING") args.push_back(src = dir.Path("missing.png"));
-    else if (a == "GARBAGE") args.push_back(src = dir.Path("garbage.png"));
-    else if (a == "OUT") args.push_back(out = dir.Path("out.x"));
-    else if (a == "BAD_OUT") args.push_back(out = dir.Path("no/folder/out.x"));
-    else args.push_back(a);
+    if (a == "SRC_OK")
+      args.push_back(src = kBmpSource);
+    else if (a == "MISSING")
+      args.push_back(src = dir.Path("missing.png"));
+    else if (a == "GARBAGE")
+      args.push_back(src = dir.Path("garbage.png"));
+    else if (a == "OUT")
+      args.push_back(out = dir.Path("out.x"));
+    else if (a == "BAD_OUT")
+      args.push_back(out = dir.Path("no/folder/out.x"));
+    else
+      args.push_back(a);
   }
   const Outcome o = RunCli(args);
   EXPECT_EQ(o.exit_code, c.exit_code) << o.err;
@@ -123,42 +132,82 @@ TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   if (!out.empty()) EXPECT_FALSE(kit::owntest::Exists(out));
 }
 
-const std::string kMissing = std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kMissingSource) + "\n";
-const std::string kUndecodable = std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kUndecodable) + "\n";
-const std::string kWriteFailed = std::string("tamberlo-cli: OUT: ") + kit::ResultText(kit::kWriteFailed) + "\n";
-const std::string kBadArguments = std::string("tamberlo-cli: convert: ") + kit::ResultText(kit::kBadArguments) + "\n";
+const std::string kMissing =
+    std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kMissingSource) + "\n";
+const std::string kUndecodable =
+    std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kUndecodable) + "\n";
+const std::string kWriteFailed =
+    std::string("tamberlo-cli: OUT: ") + kit::ResultText(kit::kWriteFailed) + "\n";
+const std::string kBadArguments =
+    std::string("tamberlo-cli: convert: ") + kit::ResultText(kit::kBadArguments) + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertCommandFails,
     testing::Values(
         FailureCase{"MissingSource", {"convert", "MISSING", "OUT", "--to", "bmp"}, 1, kMissing},
-        FailureCase{"UndecodableSource", {"convert", "GARBAGE", "OUT", "--to", "png"}, 1, kUndecodable},
-        FailureCase{"UnwritableDestination", {"convert", "SRC_OK", "BAD_OUT", "--to", "bmp"}, 1, kWriteFailed},
-        FailureCase{"QualityOutOfRange", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "0"}, 2, kBadArguments},
-        FailureCase{"SmoothingOutOfRange", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--smoothing", "101"}, 2, kBadArguments},
+        FailureCase{
+            "UndecodableSource", {"convert", "GARBAGE", "OUT", "--to", "png"}, 1, kUndecodable},
+        FailureCase{"UnwritableDestination",
+                    {"convert", "SRC_OK", "BAD_OUT", "--to", "bmp"},
+                    1,
+                    kWriteFailed},
+        FailureCase{"QualityOutOfRange",
+                    {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "0"},
+                    2,
+                    kBadArguments},
+        FailureCase{"SmoothingOutOfRange",
+                    {"convert", "SRC_OK", "OUT", "--to", "jpg", "--smoothing", "101"},
+                    2,
+                    kBadArguments},
         FailureCase{"EmptySourcePath", {"convert", "", "OUT", "--to", "bmp"}, 2, kBadArguments},
-        FailureCase{"QualityNotANumber", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "9x"}, 2,
+        FailureCase{"QualityNotANumber",
+                    {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "9x"},
+                    2,
                     "tamberlo-cli: convert: --quality needs a whole number, not '9x'"},
-        FailureCase{"QualityTooBigForAnInt", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "99999999999"}, 2,
+        FailureCase{"QualityTooBigForAnInt",
+                    {"convert", "SRC_OK", "OUT", "--to", "jpg", "--quality", "99999999999"},
+                    2,
                     "tamberlo-cli: convert: --quality needs a whole number"},
-        FailureCase{"UnknownFormat", {"convert", "SRC_OK", "OUT", "--to", "gif"}, 2,
+        FailureCase{"UnknownFormat",
+                    {"convert", "SRC_OK", "OUT", "--to", "gif"},
+                    2,
                     "tamberlo-cli: convert: unknown format 'gif'"},
-        FailureCase{"NoFormat", {"convert", "SRC_OK", "OUT"}, 2, "tamberlo-cli: convert: needs --to FORMAT"},
-        FailureCase{"FormatWithoutValue", {"convert", "SRC_OK", "OUT", "--to"}, 2,
+        FailureCase{"NoFormat",
+                    {"convert", "SRC_OK", "OUT"},
+                    2,
+                    "tamberlo-cli: convert: needs --to FORMAT"},
+        FailureCase{"FormatWithoutValue",
+                    {"convert", "SRC_OK", "OUT", "--to"},
+                    2,
                     "tamberlo-cli: convert: option '--to' needs a value"},
-        FailureCase{"OneFileOnly", {"convert", "SRC_OK", "--to", "bmp"}, 2,
+        FailureCase{"OneFileOnly",
+                    {"convert", "SRC_OK", "--to", "bmp"},
+                    2,
                     "tamberlo-cli: convert: needs a source and a destination file"},
-        FailureCase{"ThreeFiles", {"convert", "SRC_OK", "OUT", "extra", "--to", "bmp"}, 2,
+        FailureCase{"ThreeFiles",
+                    {"convert", "SRC_OK", "OUT", "extra", "--to", "bmp"},
+                    2,
                     "tamberlo-cli: convert: unexpected argument 'extra'"},
-        FailureCase{"UnknownOption", {"convert", "SRC_OK", "OUT", "--to", "bmp", "--fast"}, 2,
+        FailureCase{"UnknownOption",
+                    {"convert", "SRC_OK", "OUT", "--to", "bmp", "--fast"},
+                    2,
                     "tamberlo-cli: convert: unknown option '--fast'"},
-        FailureCase{"FlagWithValue", {"convert", "SRC_OK", "OUT", "--to", "jpg", "--grey=1"}, 2,
+        FailureCase{"FlagWithValue",
+                    {"convert", "SRC_OK", "OUT", "--to", "jpg", "--grey=1"},
+                    2,
                     "tamberlo-cli: convert: option '--grey' takes no value"},
-        FailureCase{"GreyForBmp", {"convert", "SRC_OK", "OUT", "--to", "bmp", "--grey"}, 2,
+        FailureCase{"GreyForBmp",
+                    {"convert", "SRC_OK", "OUT", "--to", "bmp", "--grey"},
+                    2,
                     "tamberlo-cli: convert: --grey applies to jpg and tif only"},
-        FailureCase{"QualityForPng", {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"}, 2,
-                    "tamberlo-cli: convert: --quality, --smoothing and --no-optimise apply to jpg only"},
-        FailureCase{"PlainForPcx", {"convert", "SRC_OK", "OUT", "--to", "pcx", "--plain"}, 2,
+        FailureCase{
+            "QualityForPng",
+            {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"},
+            2,
+            "tamberlo-cli: convert: --quality, --smoothing and --no-optimise apply to jpg only"},
+        FailureCase{"PlainForPcx",
+                    {"convert", "SRC_OK", "OUT", "--to", "pcx", "--plain"},
+                    2,
                     "tamberlo-cli: convert: --plain applies to ppm, pgm and pbm only"}),
     [](const auto& info) { return std::string(info.param.name); });
 

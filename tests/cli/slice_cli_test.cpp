@@ -96,7 +96,8 @@ std::string MakePicture(const std::string& path, int32_t w, int32_t h,
   kit::KitImage image;
   image.Allocate(w, h, 24, 0);
   for (int32_t y = 0; y < h; ++y)
-    for (int32_t i = 0; i < 3 * w; ++i) image.row(y)[i] = static_cast<uint8_t>((i / 3) * 3 + y * 5 + i % 3 * 70);
+    for (int32_t i = 0; i < 3 * w; ++i)
+      image.row(y)[i] = static_cast<uint8_t>((i / 3) * 3 + y * 5 + i % 3 * 70);
   EXPECT_EQ(kit::WriteImage(format, image, path.c_str(), {}), kit::kSuccess);
   return path;
 }
@@ -109,14 +110,16 @@ class SliceCliTest : public testing::Test {
 
 TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
   const std::string source = MakePicture(Path("long.page.png"), 40, 90);
-  const CliResult r = RunSlice({source, "--rows", "3", "--cols", "2", "--format", "png"}, dir_.path());
+  const CliResult r =
+      RunSlice({source, "--rows", "3", "--cols", "2", "--format", "png"}, dir_.path());
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("6 slices written, 0 sources failed, [0-9]+\\.[0-9]{2} s\n")))
+  EXPECT_TRUE(std::regex_match(
+      r.out, std::regex("6 slices written, 0 sources failed, [0-9]+\\.[0-9]{2} s\n")))
       << r.out;
   EXPECT_EQ(r.err, "");  // no progress bar when stderr is not a terminal
-  EXPECT_EQ(List(dir_.path()),
-            (std::vector<std::string>{"long.page.png", "long_1_1.PNG", "long_1_2.PNG", "long_2_1.PNG",
-                                      "long_2_2.PNG", "long_3_1.PNG", "long_3_2.PNG"}));
+  EXPECT_EQ(List(dir_.path()), (std::vector<std::string>{
+                                   "long.page.png", "long_1_1.PNG", "long_1_2.PNG", "long_2_1.PNG",
+                                   "long_2_2.PNG", "long_3_1.PNG", "long_3_2.PNG"}));
   kit::KitImage slice;
   ASSERT_EQ(kit::LoadAnyImage(Path("long_3_2.PNG"), slice), kit::kSuccess);
   EXPECT_EQ(slice.width(), 20);
@@ -131,8 +134,8 @@ TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
 TEST_F(SliceCliTest, PixelModeCountsPerSource) {
   const std::string tall = MakePicture(Path("tall.png"), 10, 1000);
   const std::string low = MakePicture(Path("low.png"), 10, 900);
-  const CliResult r =
-      RunSlice({tall, low, "--row-height", "300", "--format", "bmp", "--out", Path("out")}, dir_.path());
+  const CliResult r = RunSlice(
+      {tall, low, "--row-height", "300", "--format", "bmp", "--out", Path("out")}, dir_.path());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(Path("out")),
             (std::vector<std::string>{"low_1_1.BMP", "low_2_1.BMP", "low_3_1.BMP", "tall_1_1.BMP",
@@ -159,9 +162,12 @@ TEST_F(SliceCliTest, BadSourceIsNamedAndGivesExitOne) {
 
 TEST_F(SliceCliTest, MorePiecesThanPixelsAreToldOnceAndFail) {
   const std::string low = MakePicture(Path("low.png"), 4, 3);
-  const CliResult r = RunSlice({low, "--rows", "5", "--cols", "100000", "--out", Path("out")}, dir_.path());
+  const CliResult r =
+      RunSlice({low, "--rows", "5", "--cols", "100000", "--out", Path("out")}, dir_.path());
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("12 slices written, 0 sources failed, 499988 slices failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("12 slices written, 0 sources failed, 499988 slices failed"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.err.find("499988 slices have no pixels"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(List(Path("out")).size(), 12u);
@@ -203,8 +209,8 @@ TEST_F(SliceCliTest, UsageErrorsGiveExitTwoAndWriteNothing) {
 
 TEST_F(SliceCliTest, OptionFormsAndProcessing) {
   const std::string source = MakePicture(Path("o.png"), 30, 12);
-  const CliResult r = RunSlice({"--format=PNG", "--cols=3", "--flip-h", "--flip-v", "--grey", "--rotate", "-90",
-                                "--jobs", "2", "--", source},
+  const CliResult r = RunSlice({"--format=PNG", "--cols=3", "--flip-h", "--flip-v", "--grey",
+                                "--rotate", "-90", "--jobs", "2", "--", source},
                                dir_.path());
   EXPECT_EQ(r.code, 0) << r.err;
   kit::KitImage slice;

@@ -101,7 +101,8 @@ TEST(BmpReader, TopDownAndBottomUpTwinsDecodeAlike) {
   // Through the operation, too: both give byte-identical output.
   ASSERT_EQ(ConvertToBmp(dir.Path("up.bmp").c_str(), dir.Path("up_out.bmp").c_str()), 1);
   ASSERT_EQ(ConvertToBmp(dir.Path("down.bmp").c_str(), dir.Path("down_out.bmp").c_str()), 1);
-  EXPECT_EQ(owntest::ReadBytes(dir.Path("up_out.bmp")), owntest::ReadBytes(dir.Path("down_out.bmp")));
+  EXPECT_EQ(owntest::ReadBytes(dir.Path("up_out.bmp")),
+            owntest::ReadBytes(dir.Path("down_out.bmp")));
 }
 
 // Files written by Pillow (40-byte header) and ImageMagick (OS/2 12-byte header).
@@ -170,8 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OffsetInsideFileHeader", [](Bytes& b) { Put32(b, 10, 10); }},
         HostileCase{"OffsetZero", [](Bytes& b) { Put32(b, 10, 0); }},
         HostileCase{"OffsetCutsWindowsHeader", [](Bytes& b) { Put32(b, 10, 14 + 16); }},
-        HostileCase{"SizeOverflows", [](Bytes& b) { Put32(b, 18, INT32_MAX); Put32(b, 22, INT32_MAX); }},
-        HostileCase{"Over4GiBClaimed", [](Bytes& b) { Put32(b, 18, 65536); Put32(b, 22, 65536); }},
+        HostileCase{"SizeOverflows",
+                    [](Bytes& b) {
+                      Put32(b, 18, INT32_MAX);
+                      Put32(b, 22, INT32_MAX);
+                    }},
+        HostileCase{"Over4GiBClaimed",
+                    [](Bytes& b) {
+                      Put32(b, 18, 65536);
+                      Put32(b, 22, 65536);
+                    }},
         HostileCase{"HeightIntMin", [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
         HostileCase{"HeightZero", [](Bytes& b) { Put32(b, 22, 0); }},
         HostileCase{"WidthZero", [](Bytes& b) { Put32(b, 18, 0); }},
@@ -189,14 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Compression2Pow31", [](Bytes& b) { Put32(b, 30, 0x80000000u); }},
         HostileCase{"EightBits", [](Bytes& b) { Put16(b, 28, 8); }},
         HostileCase{"ThirtyTwoBits", [](Bytes& b) { Put16(b, 28, 32); }},
-        HostileCase{"Os2HeaderCut", [](Bytes& b) { Put32(b, 14, 12); Put32(b, 10, 14 + 8); }},
-        HostileCase{"Os2ZeroWidth", [](Bytes& b) {
-                      Put32(b, 14, 12); Put32(b, 10, 26);
-                      Put16(b, 18, 0); Put16(b, 20, 4); Put16(b, 24, 24);
+        HostileCase{"Os2HeaderCut",
+                    [](Bytes& b) {
+                      Put32(b, 14, 12);
+                      Put32(b, 10, 14 + 8);
                     }},
-        HostileCase{"Os2Oversized", [](Bytes& b) {
-                      Put32(b, 14, 12); Put32(b, 10, 26);
-                      Put16(b, 18, 65535); Put16(b, 20, 65535); Put16(b, 24, 24);
+        HostileCase{"Os2ZeroWidth",
+                    [](Bytes& b) {
+                      Put32(b, 14, 12);
+                      Put32(b, 10, 26);
+                      Put16(b, 18, 0);
+                      Put16(b, 20, 4);
+                      Put16(b, 24, 24);
+                    }},
+        HostileCase{"Os2Oversized",
+                    [](Bytes& b) {
+                      Put32(b, 14, 12);
+                      Put32(b, 10, 26);
+                      Put16(b, 18, 65535);
+                      Put16(b, 20, 65535);
+                      Put16(b, 24, 24);
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 

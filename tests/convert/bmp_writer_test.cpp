@@ -21,18 +21,18 @@ TEST(BmpWriter, OnePixelIs58BytesExactly) {
   owntest::ScratchDir dir;
   ASSERT_TRUE(WriteBmp(dir.Path("one.bmp"), image, 24));
   const Bytes expected = {
-      'B',  'M',  58, 0, 0, 0,  // signature, file size
-      0,    0,    0,  0,        // reserved
-      54,   0,    0,  0,        // pixel data offset
-      40,   0,    0,  0,        // header size
-      1,    0,    0,  0,        // width
-      1,    0,    0,  0,        // height, positive: bottom-up
-      1,    0,    24, 0,        // planes, bits per pixel
-      0,    0,    0,  0,        // compression
-      0,    0,    0,  0,        // image size
-      0,    0,    0,  0,    0, 0, 0, 0,  // resolutions
-      0,    0,    0,  0,    0, 0, 0, 0,  // colours used, important
-      0x33, 0x22, 0x11, 0,                // B, G, R and one padding byte
+      'B',  'M',  58,   0, 0, 0,        // signature, file size
+      0,    0,    0,    0,              // reserved
+      54,   0,    0,    0,              // pixel data offset
+      40,   0,    0,    0,              // header size
+      1,    0,    0,    0,              // width
+      1,    0,    0,    0,              // height, positive: bottom-up
+      1,    0,    24,   0,              // planes, bits per pixel
+      0,    0,    0,    0,              // compression
+      0,    0,    0,    0,              // image size
+      0,    0,    0,    0, 0, 0, 0, 0,  // resolutions
+      0,    0,    0,    0, 0, 0, 0, 0,  // colours used, important
+      0x33, 0x22, 0x11, 0,              // B, G, R and one padding byte
   };
   EXPECT_EQ(owntest::ReadBytes(dir.Path("one.bmp")), expected);
 }
@@ -62,7 +62,8 @@ TEST_P(BmpWriterWidth, RowsGoBottomUpAsBgrPaddedWithZeroes) {
       EXPECT_EQ(file[at + 3 * x + 1], src[3 * x + 1]);
       EXPECT_EQ(file[at + 3 * x + 2], src[3 * x + 0]);
     }
-    for (size_t p = 3 * width; p < stride; ++p) EXPECT_EQ(file[at + p], 0) << "padding of row " << i;
+    for (size_t p = 3 * width; p < stride; ++p)
+      EXPECT_EQ(file[at + p], 0) << "padding of row " << i;
   }
 }
 
@@ -92,7 +93,8 @@ TEST(BmpWriter, ExpandsGreyToEqualChannels) {
   ASSERT_TRUE(WriteBmp(dir.Path("g.bmp"), grey, 24));
   const Bytes file = owntest::ReadBytes(dir.Path("g.bmp"));
   ASSERT_EQ(file.size(), 54u + 12u);
-  EXPECT_EQ(Bytes(file.begin() + 54, file.end()), (Bytes{0, 0, 0, 77, 77, 77, 255, 255, 255, 0, 0, 0}));
+  EXPECT_EQ(Bytes(file.begin() + 54, file.end()),
+            (Bytes{0, 0, 0, 77, 77, 77, 255, 255, 255, 0, 0, 0}));
 }
 
 TEST(BmpWriter, RefusesOtherDepthsEmptyImagesAndUncreatableFiles) {

@@ -45,8 +45,8 @@ TEST_P(JpegDecodes, CloseToThePictureItHolds) {
         worst = std::max(worst, std::abs(image.row(y)[x] - SmoothGrey(x, y, kW, kH)));
       } else {
         const Rgb got = PixelRgb(image, x, y), want = SmoothRgb(x, y, kW, kH);
-        worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g),
-                          std::abs(got.b - want.b)});
+        worst = std::max(
+            {worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
       }
     }
   }
@@ -190,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Four components (CMYK, YCCK) are refused at the open step.
         StepCase{"Cmyk", "open", [] { return Fixed("jpeg_cmyk.jpg"); }},
         StepCase{"NotJpeg", "open", [] { return Fixed("png_rgb.png"); }},
-        StepCase{"OnlyFfD8", "open", [] { return Bytes{0xFF, 0xD8}; }},
+        StepCase{"OnlyFfD8", "open",
+                 [] {
+                   return Bytes{0xFF, 0xD8};
+                 }},
         StepCase{"Empty", "open", [] { return Bytes{}; }},
         StepCase{"CutInHeader", "open", [] { return Fixed("jpeg_rgb_truncated_header.jpg"); }},
         // Data lost inside a scan: libjpeg would fill the gap with grey and

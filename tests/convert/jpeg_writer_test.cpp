@@ -93,8 +93,8 @@ TEST_F(JpegWriterDecoded, PaletteAndGreySourcesAreConvertedForColour) {
   // Away from the edge between the two colours.
   const size_t top = 3 * (2 * 16 + 4), bottom = 3 * (13 * 16 + 4);
   EXPECT_LE(std::abs(decoded->pixels[top] - 200) + std::abs(decoded->pixels[top + 2] - 40), 8);
-  EXPECT_LE(std::abs(decoded->pixels[bottom + 1] - 90) + std::abs(decoded->pixels[bottom + 2] - 220),
-            8);
+  EXPECT_LE(
+      std::abs(decoded->pixels[bottom + 1] - 90) + std::abs(decoded->pixels[bottom + 2] - 220), 8);
 
   const KitImage grey = MakeGreyImage(16, 16, [](int x, int y) { return uint8_t(x * 16 + y); });
   ASSERT_TRUE(WriteJpeg(dir_.Path("gc.jpg"), grey, 100, true, 1, 0));

@@ -1,12 +1,12 @@
 // The kit image's allocation rules and depth conversion.
+#include "convert/kit_image.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "convert/kit_image.h"
 
 namespace tamberlo::kit {
 namespace {
@@ -139,15 +139,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DepthCase{"GreyTo24", 8, {}, {0, 128, 255}, 24, {0, 0, 0, 128, 128, 128, 255, 255, 255}},
         DepthCase{"PaletteTo24", 8, kPrimaries, {2, 0, 3}, 24, {0, 0, 255, 255, 0, 0, 10, 20, 30}},
-        DepthCase{"RgbTo24Copies", 24, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        DepthCase{"ArgbTo24DropsAlpha", 32, {}, {0, 1, 2, 3, 128, 4, 5, 6, 255, 7, 8, 9}, 24,
+        DepthCase{
+            "RgbTo24Copies", 24, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        DepthCase{"ArgbTo24DropsAlpha",
+                  32,
+                  {},
+                  {0, 1, 2, 3, 128, 4, 5, 6, 255, 7, 8, 9},
+                  24,
                   {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         DepthCase{"GreyTo8Copies", 8, {}, {0, 128, 255}, 8, {0, 128, 255}},
         DepthCase{"PaletteTo8", 8, kPrimaries, {0, 1, 2}, 8, {76, 149, 29}},
         DepthCase{"RgbTo8", 24, {}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, 8, {76, 149, 29}},
         // (306*10 + 601*20 + 117*30) >> 10 = 18 (18.6 truncated); white stays 255.
         DepthCase{"RgbTo8Truncates", 24, {}, {10, 20, 30, 255, 255, 255, 1, 1, 1}, 8, {18, 255, 1}},
-        DepthCase{"ArgbTo8IgnoresAlpha", 32, {}, {0, 255, 0, 0, 255, 0, 255, 0, 7, 0, 0, 255}, 8,
+        DepthCase{"ArgbTo8IgnoresAlpha",
+                  32,
+                  {},
+                  {0, 255, 0, 0, 255, 0, 255, 0, 7, 0, 0, 255},
+                  8,
                   {76, 149, 29}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -104,11 +104,16 @@ TEST_P(SettingOutOfRange, IsBadArgumentsBeforeTheSourceIsLookedAt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingOutOfRange,
     testing::Values(
-        RangeCase{"Quality0", [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 0, 1, 0); }},
-        RangeCase{"Quality101", [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 101, 1, 0); }},
-        RangeCase{"SmoothingMinus1", [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 90, 1, -1); }},
-        RangeCase{"Smoothing101", [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 90, 1, 101); }},
-        RangeCase{"PngDepth32", [](const char* s, const char* d) { return ConvertToPng(s, d, 32); }},
+        RangeCase{"Quality0",
+                  [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 0, 1, 0); }},
+        RangeCase{"Quality101",
+                  [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 101, 1, 0); }},
+        RangeCase{"SmoothingMinus1",
+                  [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 90, 1, -1); }},
+        RangeCase{"Smoothing101",
+                  [](const char* s, const char* d) { return ConvertToJpeg(s, d, 0, 90, 1, 101); }},
+        RangeCase{"PngDepth32",
+                  [](const char* s, const char* d) { return ConvertToPng(s, d, 32); }},
         RangeCase{"PngDepth8", [](const char* s, const char* d) { return ConvertToPng(s, d, 8); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -133,7 +138,8 @@ TEST(ConvertToBmp, OnePixelImageGivesA58ByteFile) {
 TEST(ConvertToBmp, GreyJpegGivesEqualChannels) {
   if (!MakeJpegReader()) GTEST_SKIP() << "no JPEG reader in this build";
   owntest::ScratchDir dir;
-  ASSERT_EQ(ConvertToBmp((kData + "kit_grey_9x5.jpg").c_str(), dir.Path("g.bmp").c_str()), kSuccess);
+  ASSERT_EQ(ConvertToBmp((kData + "kit_grey_9x5.jpg").c_str(), dir.Path("g.bmp").c_str()),
+            kSuccess);
   KitImage image;
   ASSERT_EQ(LoadAnyImage(dir.Path("g.bmp"), image), kSuccess);
   ASSERT_EQ(image.width(), 9);
@@ -151,8 +157,10 @@ TEST(ConvertToBmp, GreyJpegGivesEqualChannels) {
 TEST(ConvertToBmp, PngWithAlphaKeepsColourAndDropsAlpha) {
   if (!MakePngReader()) GTEST_SKIP() << "no PNG reader in this build";
   owntest::ScratchDir dir;
-  ASSERT_EQ(ConvertToBmp((kData + "kit_rgba_7x3.png").c_str(), dir.Path("a.bmp").c_str()), kSuccess);
-  ASSERT_EQ(ConvertToBmp((kData + "kit_pattern_7x3.png").c_str(), dir.Path("p.bmp").c_str()), kSuccess);
+  ASSERT_EQ(ConvertToBmp((kData + "kit_rgba_7x3.png").c_str(), dir.Path("a.bmp").c_str()),
+            kSuccess);
+  ASSERT_EQ(ConvertToBmp((kData + "kit_pattern_7x3.png").c_str(), dir.Path("p.bmp").c_str()),
+            kSuccess);
   ASSERT_EQ(ConvertToBmp(kBmpSource.c_str(), dir.Path("b.bmp").c_str()), kSuccess);
   const Bytes with_alpha = owntest::ReadBytes(dir.Path("a.bmp"));
   EXPECT_EQ(with_alpha.size(), 54u + 3 * 24);
@@ -207,15 +215,26 @@ TEST_P(LoaderOrder, FirstReaderToOpenDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoaderOrder,
-    testing::Values(
-        LoaderCase{"FirstTakesIt", {true, true, true}, {true, true, true}, kSuccess,
-                   {"a.open", "a.decode", "a.reset"}},
-        LoaderCase{"RefusedOpenIsResetAndPassedOn", {false, true, true}, {true, true, true}, kSuccess,
-                   {"a.open", "a.reset", "b.open", "b.decode", "b.reset"}},
-        LoaderCase{"FailedDecodeEndsTheLoad", {false, true, true}, {true, false, true}, kUndecodable,
-                   {"a.open", "a.reset", "b.open", "b.decode", "b.reset"}},
-        LoaderCase{"NobodyOpens", {false, false, false}, {true, true, true}, kUndecodable,
-                   {"a.open", "a.reset", "b.open", "b.reset", "c.open", "c.reset"}}),
+    testing::Values(LoaderCase{"FirstTakesIt",
+                               {true, true, true},
+                               {true, true, true},
+                               kSuccess,
+                               {"a.open", "a.decode", "a.reset"}},
+                    LoaderCase{"RefusedOpenIsResetAndPassedOn",
+                               {false, true, true},
+                               {true, true, true},
+                               kSuccess,
+                               {"a.open", "a.reset", "b.open", "b.decode", "b.reset"}},
+                    LoaderCase{"FailedDecodeEndsTheLoad",
+                               {false, true, true},
+                               {true, false, true},
+                               kUndecodable,
+                               {"a.open", "a.reset", "b.open", "b.decode", "b.reset"}},
+                    LoaderCase{"NobodyOpens",
+                               {false, false, false},
+                               {true, true, true},
+                               kUndecodable,
+                               {"a.open", "a.reset", "b.open", "b.reset", "c.open", "c.reset"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteImage, RefusesWhatNoWriterCanTake) {

@@ -47,7 +47,8 @@ inline Bytes ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -79,7 +80,9 @@ inline Bytes PixelsOf(const KitImage& image) {
 }
 
 // Independent check of the grey formula used by depth conversion.
-inline uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) { return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10); }
+inline uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10);
+}
 
 // Palette images expanded to R, G, B; grey images to equal triples.
 inline Bytes RgbOf(const KitImage& image) {
@@ -103,7 +106,8 @@ inline std::optional<Bytes> RunCapture(const std::string& command) {
   Bytes out;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
   const int status = pclose(pipe);
   if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
@@ -155,7 +159,8 @@ inline std::optional<Decoded> ParseRawPnm(const Bytes& data) {
   const size_t channels = magic == "P6" ? 3 : 1;
   if (data.size() < pos + w * h * channels) return std::nullopt;
   for (size_t i = 0; i < w * h; ++i) {
-    for (size_t c = 0; c < 3; ++c) d.rgb.push_back(data[pos + i * channels + (channels == 3 ? c : 0)]);
+    for (size_t c = 0; c < 3; ++c)
+      d.rgb.push_back(data[pos + i * channels + (channels == 3 ? c : 0)]);
   }
   return d;
 }
@@ -164,12 +169,14 @@ inline std::optional<Decoded> ParseRawPnm(const Bytes& data) {
 inline std::optional<Decoded> DecodeWithPillow(const std::string& path) {
   const auto out = RunCapture(
       "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-      "im.load(); sys.stdout.buffer.write(b\"%d %d\\n\" % im.size + im.convert(\"RGB\").tobytes())' '" +
+      "im.load(); sys.stdout.buffer.write(b\"%d %d\\n\" % im.size + "
+      "im.convert(\"RGB\").tobytes())' '" +
       path + "'");
   if (!out) return std::nullopt;
   Decoded d;
   size_t pos = 0;
-  if (std::sscanf(reinterpret_cast<const char*>(out->data()), "%d %d", &d.width, &d.height) != 2) return std::nullopt;
+  if (std::sscanf(reinterpret_cast<const char*>(out->data()), "%d %d", &d.width, &d.height) != 2)
+    return std::nullopt;
   while (pos < out->size() && (*out)[pos] != '\n') ++pos;
   d.rgb.assign(out->begin() + static_cast<std::ptrdiff_t>(pos + 1), out->end());
   return d;
@@ -209,6 +216,7 @@ inline bool Available(const Decoder& decoder) {
 }
 
 inline const Decoder kPillow{"Pillow", "/usr/bin/python3", ""};
-inline const Decoder kImageMagick{"ImageMagick", "/usr/bin/convert", "/usr/bin/convert {} -depth 8 ppm:-"};
+inline const Decoder kImageMagick{"ImageMagick", "/usr/bin/convert",
+                                  "/usr/bin/convert {} -depth 8 ppm:-"};
 
 }  // namespace tamberlo::kit::owntest

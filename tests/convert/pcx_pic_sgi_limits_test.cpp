@@ -38,16 +38,20 @@ TEST_P(OwnWriterSize, LargestSizesFitTheFieldsAndLargerAreRefusedWithoutAFile) {
   EXPECT_EQ(owntest::Exists(path), c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, OwnWriterSize,
-    testing::Values(
-        // PCX: x max = width - 1 and the even bytes per line are 16-bit.
-        SizeCase{"PcxWidth65534", kPcx, 65534, 1, true}, SizeCase{"PcxWidth65535", kPcx, 65535, 1, false},
-        SizeCase{"PcxHeight65536", kPcx, 1, 65536, true}, SizeCase{"PcxHeight65537", kPcx, 1, 65537, false},
-        SizeCase{"PicWidth65535", kPic, 65535, 1, true}, SizeCase{"PicWidth65536", kPic, 65536, 1, false},
-        SizeCase{"PicHeight65536", kPic, 1, 65536, false}, SizeCase{"SgiWidth65535", kSgi, 65535, 1, true},
-        SizeCase{"SgiWidth65536", kSgi, 65536, 1, false}, SizeCase{"SgiHeight65536", kSgi, 1, 65536, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writers, OwnWriterSize,
+                         testing::Values(
+                             // PCX: x max = width - 1 and the even bytes per line are 16-bit.
+                             SizeCase{"PcxWidth65534", kPcx, 65534, 1, true},
+                             SizeCase{"PcxWidth65535", kPcx, 65535, 1, false},
+                             SizeCase{"PcxHeight65536", kPcx, 1, 65536, true},
+                             SizeCase{"PcxHeight65537", kPcx, 1, 65537, false},
+                             SizeCase{"PicWidth65535", kPic, 65535, 1, true},
+                             SizeCase{"PicWidth65536", kPic, 65536, 1, false},
+                             SizeCase{"PicHeight65536", kPic, 1, 65536, false},
+                             SizeCase{"SgiWidth65535", kSgi, 65535, 1, true},
+                             SizeCase{"SgiWidth65536", kSgi, 65536, 1, false},
+                             SizeCase{"SgiHeight65536", kSgi, 1, 65536, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs in a child process whose file size limit is 4 KiB, so that a larger
 // file cannot be completed; exits 0 when the writer reported the failure and

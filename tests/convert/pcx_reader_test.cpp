@@ -35,8 +35,10 @@ TEST_P(PcxReaderFixture, DecodesOddWidthFilesOfOtherEncoders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, PcxReaderFixture,
-                         testing::Values(FixtureCase{"pillow_rgb_7x5", 24}, FixtureCase{"pillow_pal_7x5", 8},
-                                         FixtureCase{"magick_rgb_7x5", 24}, FixtureCase{"magick_pal_7x5", 8}),
+                         testing::Values(FixtureCase{"pillow_rgb_7x5", 24},
+                                         FixtureCase{"pillow_pal_7x5", 8},
+                                         FixtureCase{"magick_rgb_7x5", 24},
+                                         FixtureCase{"magick_pal_7x5", 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 Bytes Header(int x_min, int y_min, int x_max, int y_max, int planes, int bits, int bytes_per_line) {
@@ -118,29 +120,56 @@ TEST_P(PcxReaderMalformed, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PcxReaderMalformed,
     testing::Values(
-        MalformedCase{"NotPcx", [] { Bytes f = Cat(Header(0, 0, 1, 1, 3, 8, 2), Bytes(12, 0)); f[0] = 11; return f; },
+        MalformedCase{"NotPcx",
+                      [] {
+                        Bytes f = Cat(Header(0, 0, 1, 1, 3, 8, 2), Bytes(12, 0));
+                        f[0] = 11;
+                        return f;
+                      },
                       false},
-        MalformedCase{"ShortHeader", [] { Bytes f = Header(0, 0, 1, 1, 3, 8, 2); f.resize(100); return f; }, false},
-        MalformedCase{"XMinEqualsXMax", [] { return Cat(Header(3, 0, 3, 1, 3, 8, 2), Bytes(12, 0)); }, false},
-        MalformedCase{"XMinAboveXMax", [] { return Cat(Header(5, 0, 2, 1, 3, 8, 4), Bytes(12, 0)); }, false},
-        MalformedCase{"YMinEqualsYMax", [] { return Cat(Header(0, 4, 1, 4, 3, 8, 2), Bytes(12, 0)); }, false},
-        MalformedCase{"FourBitsPerPixel", [] { return Cat(Header(0, 0, 1, 1, 1, 4, 2), Bytes(12, 0)); }, false},
-        MalformedCase{"ZeroBytesPerLine", [] { return Cat(Header(0, 0, 1, 1, 3, 8, 0), Bytes(12, 0)); }, false},
-        MalformedCase{"BytesPerLineBelowWidth", [] { return Cat(Header(0, 0, 9, 1, 1, 8, 4), Cat(Bytes(20, 0), kPalette)); },
+        MalformedCase{"ShortHeader",
+                      [] {
+                        Bytes f = Header(0, 0, 1, 1, 3, 8, 2);
+                        f.resize(100);
+                        return f;
+                      },
+                      false},
+        MalformedCase{"XMinEqualsXMax",
+                      [] { return Cat(Header(3, 0, 3, 1, 3, 8, 2), Bytes(12, 0)); }, false},
+        MalformedCase{"XMinAboveXMax",
+                      [] { return Cat(Header(5, 0, 2, 1, 3, 8, 4), Bytes(12, 0)); }, false},
+        MalformedCase{"YMinEqualsYMax",
+                      [] { return Cat(Header(0, 4, 1, 4, 3, 8, 2), Bytes(12, 0)); }, false},
+        MalformedCase{"FourBitsPerPixel",
+                      [] { return Cat(Header(0, 0, 1, 1, 1, 4, 2), Bytes(12, 0)); }, false},
+        MalformedCase{"ZeroBytesPerLine",
+                      [] { return Cat(Header(0, 0, 1, 1, 3, 8, 0), Bytes(12, 0)); }, false},
+        MalformedCase{"BytesPerLineBelowWidth",
+                      [] { return Cat(Header(0, 0, 9, 1, 1, 8, 4), Cat(Bytes(20, 0), kPalette)); },
                       false},
         MalformedCase{"RgbDataEndEarly",
-                      [] { Bytes f = Fixture("pcx_pillow_rgb_7x5.pcx"); f.resize(f.size() - 10); return f; }, true},
-        MalformedCase{"RgbRunWithoutItsValue", [] { return Cat(Header(0, 0, 1, 1, 3, 8, 2), {1, 2, 3, 4, 5, 6, 0xC6}); },
+                      [] {
+                        Bytes f = Fixture("pcx_pillow_rgb_7x5.pcx");
+                        f.resize(f.size() - 10);
+                        return f;
+                      },
+                      true},
+        MalformedCase{"RgbRunWithoutItsValue",
+                      [] {
+                        return Cat(Header(0, 0, 1, 1, 3, 8, 2), {1, 2, 3, 4, 5, 6, 0xC6});
+                      },
                       true},
         MalformedCase{"RgbHeaderOnly", [] { return Header(0, 0, 1, 1, 3, 8, 2); }, true},
-        MalformedCase{"PaletteFileOf896Bytes", [] { return Cat(Header(0, 0, 1, 1, 1, 8, 2), Bytes(768, 0)); }, true},
+        MalformedCase{"PaletteFileOf896Bytes",
+                      [] { return Cat(Header(0, 0, 1, 1, 1, 8, 2), Bytes(768, 0)); }, true},
         MalformedCase{"PaletteDataEndEarly",
                       [] {
                         const Bytes f = Fixture("pcx_pillow_pal_7x5.pcx");
                         return Cat(Bytes(f.begin(), f.begin() + 128 + 12), kPalette);
                       },
                       true},
-        MalformedCase{"HugeSizeTinyData", [] { return Cat(Header(0, 0, 65534, 65535, 3, 8, 65535), Bytes(64, 0xFF)); },
+        MalformedCase{"HugeSizeTinyData",
+                      [] { return Cat(Header(0, 0, 65534, 65535, 3, 8, 65535), Bytes(64, 0xFF)); },
                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 

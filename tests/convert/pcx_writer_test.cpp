@@ -31,13 +31,14 @@ TEST_P(PcxRunLength, EncodesAsLaidOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, PcxRunLength,
-    testing::Values(
-        RleCase{"TwoHundredEqualBytes", Repeat(200, 0x07), {0xFF, 0x07, 0xFF, 0x07, 0xFF, 0x07, 0xCB, 0x07}},
-        RleCase{"SingleHighByte", {0x10, 0xC5, 0x20}, {0x10, 0xC1, 0xC5, 0x20}},
-        RleCase{"SingleLowByte", {0x41}, {0x41}},
-        RleCase{"TwoEqualBytes", {0x41, 0x41}, {0xC2, 0x41}},
-        RleCase{"RunOf64LeavesASingle", Repeat(64, 0xC0), {0xFF, 0xC0, 0xC1, 0xC0}},
-        RleCase{"EqualHighBytesPair", {0xFF, 0xFF, 0x00}, {0xC2, 0xFF, 0x00}}),
+    testing::Values(RleCase{"TwoHundredEqualBytes",
+                            Repeat(200, 0x07),
+                            {0xFF, 0x07, 0xFF, 0x07, 0xFF, 0x07, 0xCB, 0x07}},
+                    RleCase{"SingleHighByte", {0x10, 0xC5, 0x20}, {0x10, 0xC1, 0xC5, 0x20}},
+                    RleCase{"SingleLowByte", {0x41}, {0x41}},
+                    RleCase{"TwoEqualBytes", {0x41, 0x41}, {0xC2, 0x41}},
+                    RleCase{"RunOf64LeavesASingle", Repeat(64, 0xC0), {0xFF, 0xC0, 0xC1, 0xC0}},
+                    RleCase{"EqualHighBytesPair", {0xFF, 0xFF, 0x00}, {0xC2, 0xFF, 0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Bytes WriteAndRead(const KitImage& image) {
@@ -112,7 +113,8 @@ TEST_P(PcxReadBack, IndependentDecoderSeesTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, PcxReadBack,
-                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/pcxtoppm", "/usr/bin/pcxtoppm {}"},
+                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/pcxtoppm",
+                                                          "/usr/bin/pcxtoppm {}"},
                                          owntest::kPillow, owntest::kImageMagick),
                          [](const auto& info) { return info.param.name; });
 

@@ -90,7 +90,8 @@ TEST_P(PhotoCdOpen, NeedsOneMebibyteAndTheImagePacSignature) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PhotoCdOpen,
-                         testing::Values(OpenCase{"ExactlyOneMebibyteWithSignature", kMinSize, true, true},
+                         testing::Values(OpenCase{"ExactlyOneMebibyteWithSignature", kMinSize, true,
+                                                  true},
                                          OpenCase{"OneByteShort", kMinSize - 1, true, false},
                                          OpenCase{"NoSignature", kMinSize, false, false},
                                          OpenCase{"LargerNoSignature", 3 * kMinSize, false, false}),

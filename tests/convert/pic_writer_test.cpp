@@ -28,8 +28,8 @@ TEST(PicWriter, HeaderPacketAndRowsTopToBottom) {
   std::copy(comment.begin(), comment.end(), header.begin() + 8);
   const std::string id = "PICT";
   std::copy(id.begin(), id.end(), header.begin() + 88);
-  header[93] = 7;  // width
-  header[95] = 3;  // height
+  header[93] = 7;                                // width
+  header[95] = 3;                                // height
   const Bytes ratio = {0x40, 0x15, 0x55, 0x55};  // 7 / 3 as a big-endian single
   std::copy(ratio.begin(), ratio.end(), header.begin() + 96);
   header[101] = 3;  // fields: full frame

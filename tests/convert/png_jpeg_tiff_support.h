@@ -59,7 +59,8 @@ inline Bytes ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // The patterns of the fixture scripts.
@@ -68,11 +69,14 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 inline Rgb PatternRgb(int x, int y) {
-  return {static_cast<uint8_t>((x * 29 + y * 7) & 255), static_cast<uint8_t>((x * 3 + y * 41) & 255),
+  return {static_cast<uint8_t>((x * 29 + y * 7) & 255),
+          static_cast<uint8_t>((x * 3 + y * 41) & 255),
           static_cast<uint8_t>((x * x + y * 13) & 255)};
 }
 inline uint8_t PatternGrey(int x, int y) { return static_cast<uint8_t>((x * 17 + y * 5) & 255); }
-inline uint8_t PatternAlpha(int x, int y) { return static_cast<uint8_t>((x * 11 + y * 23 + 40) & 255); }
+inline uint8_t PatternAlpha(int x, int y) {
+  return static_cast<uint8_t>((x * 11 + y * 23 + 40) & 255);
+}
 inline Rgb PatternPaletteEntry(int i) {
   return {static_cast<uint8_t>(i * 7 & 255), static_cast<uint8_t>(255 - i),
           static_cast<uint8_t>(i * i & 255)};

@@ -151,8 +151,9 @@ Bytes Png8(uint32_t w, uint32_t h, const Bytes& raw_rows, uint8_t colour_type = 
   if (!plte.empty()) append(Chunk("PLTE", plte));
   uLongf size = compressBound(static_cast<uLong>(raw_rows.size()));
   Bytes packed(size);
-  EXPECT_EQ(compress2(packed.data(), &size, raw_rows.data(), static_cast<uLong>(raw_rows.size()), 9),
-            Z_OK);
+  EXPECT_EQ(
+      compress2(packed.data(), &size, raw_rows.data(), static_cast<uLong>(raw_rows.size()), 9),
+      Z_OK);
   packed.resize(size);
   append(Chunk("IDAT", packed));
   append(Chunk("IEND", {}));
@@ -207,31 +208,37 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"Grey16", "open", [] { return ReadBytes(Fixture("png_grey16.png")); }},
         FailCase{"NotPng", "open", [] { return ReadBytes(Fixture("jpeg_rgb.jpg")); }},
         FailCase{"Empty", "open", [] { return Bytes{}; }},
-        FailCase{"CutInIhdr", "open", [] { Bytes b = Valid(); b.resize(20); return b; }},
-        FailCase{"IhdrCrcWrong", "open", [] { Bytes b = Valid(); b[29] ^= 0xFF; return b; }},
-        FailCase{"CutInIdat",
-                 "decode",
+        FailCase{"CutInIhdr", "open",
+                 [] {
+                   Bytes b = Valid();
+                   b.resize(20);
+                   return b;
+                 }},
+        FailCase{"IhdrCrcWrong", "open",
+                 [] {
+                   Bytes b = Valid();
+                   b[29] ^= 0xFF;
+                   return b;
+                 }},
+        FailCase{"CutInIdat", "decode",
                  [] {
                    Bytes b = Valid();
                    b.resize(ChunkAt(b, "IDAT") + 40);
                    return b;
                  }},
-        FailCase{"CutBeforeIend",
-                 "decode",
+        FailCase{"CutBeforeIend", "decode",
                  [] {
                    Bytes b = Valid();
                    b.resize(ChunkAt(b, "IEND"));
                    return b;
                  }},
-        FailCase{"IdatCrcWrong",
-                 "decode",
+        FailCase{"IdatCrcWrong", "decode",
                  [] {
                    Bytes b = Valid();
                    b[ChunkAt(b, "IEND") - 1] ^= 0xFF;
                    return b;
                  }},
-        FailCase{"IdatNotZlib",
-                 "decode",
+        FailCase{"IdatNotZlib", "decode",
                  [] {
                    Bytes b = Valid();
                    b[ChunkAt(b, "IDAT") + 8] ^= 0x5A;

@@ -43,7 +43,8 @@ TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
 
   const Bytes file = ReadBytes(path);
   ASSERT_GE(file.size(), 8u);
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 8),
+            (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
   const auto chunks = Chunks(file);
   ASSERT_GE(chunks.size(), 3u);
   EXPECT_EQ(chunks.front().kind, "IHDR");
@@ -65,7 +66,8 @@ TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
   EXPECT_EQ(chunks.back().kind, "IEND");
 
   if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
-  const auto decoded = PillowDecode(path, "RGB", "print('interlace=%s' % im.info.get('interlace'))");
+  const auto decoded =
+      PillowDecode(path, "RGB", "print('interlace=%s' % im.info.get('interlace'))");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "RGB");
   EXPECT_EQ(Fact(*decoded, "interlace"), "1");
@@ -120,7 +122,8 @@ TEST_F(PngWriterDecoded, GreyAndPaletteSourcesAreExpandedToRgb) {
 TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
   KitImage argb;
   ASSERT_TRUE(argb.Allocate(7, 5, 32, 0));
-  for (size_t i = 0; i < argb.size_bytes(); ++i) argb.pixels()[i] = static_cast<uint8_t>(i * 37 + 5);
+  for (size_t i = 0; i < argb.size_bytes(); ++i)
+    argb.pixels()[i] = static_cast<uint8_t>(i * 37 + 5);
   ASSERT_TRUE(WritePng(dir_.Path("argb.png"), argb, 32, 0));
   const auto rgba = PillowDecode(dir_.Path("argb.png"), "RGBA");
   ASSERT_TRUE(rgba);
@@ -178,16 +181,15 @@ TEST_P(PngWriterRefuses, Returns0) {
   EXPECT_EQ(std::filesystem::exists(path), r.creates_file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PngWriterRefuses,
-    testing::Values(Refusal{"Depth16", 16, 0, false, false},
-                    Refusal{"Depth8WithoutPalette", 8, 0, false, false},
-                    Refusal{"Depth8With257Entries", 8, 257, false, false},
-                    Refusal{"EmptyImage", 24, 0, true, false},
-                    // Depth conversion makes RGB or grey only.
-                    Refusal{"AlphaFromRgb", 32, 0, false, true},
-                    Refusal{"PaletteFromRgb", 8, 16, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PngWriterRefuses,
+                         testing::Values(Refusal{"Depth16", 16, 0, false, false},
+                                         Refusal{"Depth8WithoutPalette", 8, 0, false, false},
+                                         Refusal{"Depth8With257Entries", 8, 257, false, false},
+                                         Refusal{"EmptyImage", 24, 0, true, false},
+                                         // Depth conversion makes RGB or grey only.
+                                         Refusal{"AlphaFromRgb", 32, 0, false, true},
+                                         Refusal{"PaletteFromRgb", 8, 16, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngWriter, FailsWhenTheFileCannotBeCreatedOrWritten) {
   EXPECT_FALSE(WritePng("/nonexistent-dir/out.png", Pattern(4, 3), 24, 0));

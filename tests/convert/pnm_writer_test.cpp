@@ -32,7 +32,8 @@ TEST_P(PnmHeader, StartsWithMagicCommentAndSize) {
   const Bytes file = WriteAndRead(owntest::MakeRgb(640, 3), c.kind, c.plain);
   const std::string header = c.header;
   ASSERT_GE(file.size(), header.size());
-  EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size())),
+            header);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"RawPgm", 8, false, "P5\n#Created by Quorlanix 1.0\n640 3 255\n"},
                     HeaderCase{"PlainPgm", 8, true, "P2\n#Created by Quorlanix 1.0\n640 3 255\n"},
                     HeaderCase{"Pbm", 1, true, "P1\n#Created by Quorlanix 1.0\n640 3\n"},
-                    HeaderCase{"PbmRawFlagIgnored", 1, false, "P1\n#Created by Quorlanix 1.0\n640 3\n"}),
+                    HeaderCase{"PbmRawFlagIgnored", 1, false,
+                               "P1\n#Created by Quorlanix 1.0\n640 3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PnmWriter, PlainPpmBreaksAfterEveryFifthPixelAndEndsWithItsSeparator) {
@@ -60,8 +62,10 @@ TEST(PnmWriter, PbmMarksLevelsBelow128AsBlack) {
 }
 
 TEST(PnmWriter, PgmOfPrimaryColoursUsesTheGreyFormula) {
-  const Bytes file = WriteAndRead(owntest::MakeImage(3, 1, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255}), 8, false);
-  EXPECT_EQ(file, owntest::Text(std::string("P5\n#Created by Quorlanix 1.0\n3 1 255\n") + "\x4C\x95\x1D"));
+  const Bytes file =
+      WriteAndRead(owntest::MakeImage(3, 1, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255}), 8, false);
+  EXPECT_EQ(file, owntest::Text(std::string("P5\n#Created by Quorlanix 1.0\n3 1 255\n") +
+                                "\x4C\x95\x1D"));
 }
 
 // The plain bodies by the plain rule: every value's decimal text, a line feed
@@ -86,10 +90,10 @@ TEST(PnmWriter, PlainBodiesMatchTheRuleAcrossRowEnds) {
   EXPECT_EQ(WriteAndRead(rgb, 24, true),
             owntest::Text("P3\n#Created by Quorlanix 1.0\n" + size + " 255\n" +
                           PlainByRule(owntest::PixelsOf(rgb), 15, false)));
-  EXPECT_EQ(WriteAndRead(rgb, 8, true),
-            owntest::Text("P2\n#Created by Quorlanix 1.0\n" + size + " 255\n" + PlainByRule(grey, 32, false)));
-  EXPECT_EQ(WriteAndRead(rgb, 1, true),
-            owntest::Text("P1\n#Created by Quorlanix 1.0\n" + size + "\n" + PlainByRule(grey, 32, true)));
+  EXPECT_EQ(WriteAndRead(rgb, 8, true), owntest::Text("P2\n#Created by Quorlanix 1.0\n" + size +
+                                                      " 255\n" + PlainByRule(grey, 32, false)));
+  EXPECT_EQ(WriteAndRead(rgb, 1, true), owntest::Text("P1\n#Created by Quorlanix 1.0\n" + size +
+                                                      "\n" + PlainByRule(grey, 32, true)));
 }
 
 TEST(PnmWriter, RefusesOtherKindsWithoutCreatingAFile) {
@@ -137,19 +141,18 @@ TEST_P(PnmReadBack, IndependentDecoderSeesTheSamePixels) {
 
 const owntest::Decoder kNetpbm{"netpbm", "/usr/bin/pamtopnm", "/usr/bin/pamtopnm {}"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoders, PnmReadBack,
-    testing::Values(ReadBackCase{"RawPpmNetpbm", 24, false, kNetpbm},
-                    ReadBackCase{"PlainPpmNetpbm", 24, true, kNetpbm},
-                    ReadBackCase{"RawPgmNetpbm", 8, false, kNetpbm},
-                    ReadBackCase{"PlainPgmNetpbm", 8, true, kNetpbm},
-                    ReadBackCase{"PbmNetpbm", 1, true, kNetpbm},
-                    ReadBackCase{"RawPpmPillow", 24, false, owntest::kPillow},
-                    ReadBackCase{"PlainPpmPillow", 24, true, owntest::kPillow},
-                    ReadBackCase{"RawPgmPillow", 8, false, owntest::kPillow},
-                    ReadBackCase{"PlainPgmPillow", 8, true, owntest::kPillow},
-                    ReadBackCase{"PbmPillow", 1, true, owntest::kPillow}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Decoders, PnmReadBack,
+                         testing::Values(ReadBackCase{"RawPpmNetpbm", 24, false, kNetpbm},
+                                         ReadBackCase{"PlainPpmNetpbm", 24, true, kNetpbm},
+                                         ReadBackCase{"RawPgmNetpbm", 8, false, kNetpbm},
+                                         ReadBackCase{"PlainPgmNetpbm", 8, true, kNetpbm},
+                                         ReadBackCase{"PbmNetpbm", 1, true, kNetpbm},
+                                         ReadBackCase{"RawPpmPillow", 24, false, owntest::kPillow},
+                                         ReadBackCase{"PlainPpmPillow", 24, true, owntest::kPillow},
+                                         ReadBackCase{"RawPgmPillow", 8, false, owntest::kPillow},
+                                         ReadBackCase{"PlainPgmPillow", 8, true, owntest::kPillow},
+                                         ReadBackCase{"PbmPillow", 1, true, owntest::kPillow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tamberlo::kit

@@ -89,7 +89,8 @@ TEST(RowSource, SameOutcomeAndPixelsAsLoadAnyImage) {
       ASSERT_EQ(got.image.height(), expected.height());
       for (int32_t r = 0; r < expected.height(); ++r) {
         if (drop && r % 7 == 3) continue;
-        ASSERT_EQ(std::memcmp(got.image.row(r), expected.row(r), expected.stride()), 0) << "row " << r;
+        ASSERT_EQ(std::memcmp(got.image.row(r), expected.row(r), expected.stride()), 0)
+            << "row " << r;
       }
       if (!got.whole && !drop) ++streamed;
     }
@@ -104,9 +105,9 @@ TEST(RowSource, InterlacedPngAndOtherFormatsAreTakenWhole) {
     const char* file;
     bool whole;
   };
-  for (const Case c : {Case{"png_rgb.png", false}, Case{"png_rgb_adam7.png", true},
-                       Case{"jpeg_grey.jpg", false}, Case{"bmp_win_7x3.bmp", true},
-                       Case{"tiff_rgb.tif", true}}) {
+  for (const Case c :
+       {Case{"png_rgb.png", false}, Case{"png_rgb_adam7.png", true}, Case{"jpeg_grey.jpg", false},
+        Case{"bmp_win_7x3.bmp", true}, Case{"tiff_rgb.tif", true}}) {
     SCOPED_TRACE(c.file);
     RowSource source;
     ASSERT_EQ(source.Open(data + c.file), kSuccess);

@@ -14,7 +14,8 @@ TEST(SgiWriter, TwoByTwoIsHeaderThenChannelsFromTheBottomRow) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.sgi");
   // Top row: (1,2,3) (4,5,6); bottom row: (7,8,9) (10,11,12).
-  ASSERT_TRUE(WriteSgi(path, owntest::MakeImage(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
+  ASSERT_TRUE(
+      WriteSgi(path, owntest::MakeImage(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
   const Bytes file = owntest::ReadBytes(path);
   ASSERT_EQ(file.size(), 524u);
 
@@ -44,7 +45,8 @@ TEST_P(SgiReadBack, IndependentDecoderSeesTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, SgiReadBack,
-                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/sgitopnm", "/usr/bin/sgitopnm {}"},
+                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/sgitopnm",
+                                                          "/usr/bin/sgitopnm {}"},
                                          owntest::kPillow, owntest::kImageMagick),
                          [](const auto& info) { return info.param.name; });
 

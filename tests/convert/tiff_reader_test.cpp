@@ -141,16 +141,17 @@ TEST_P(TiffReadsLikeTheStraightforwardRule, OnEveryFixture) {
   EXPECT_TRUE(SameImage(ours, reference));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, TiffReadsLikeTheStraightforwardRule,
-    testing::Values("tiff_rgb.tif", "tiff_rgb_tiled.tif", "tiff_rgb_planar.tif",
-                    "tiff_rgb_jpeg.tif", "tiff_bilevel_g4.tif", "tiff_orientation_1.tif",
-                    "tiff_orientation_2.tif", "tiff_orientation_3.tif", "tiff_orientation_4.tif",
-                    "tiff_orientation_5.tif", "tiff_orientation_6.tif", "tiff_orientation_7.tif",
-                    "tiff_orientation_8.tif"),
-    [](const testing::TestParamInfo<std::string>& info) {
-      return info.param.substr(0, info.param.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiffReadsLikeTheStraightforwardRule,
+                         testing::Values("tiff_rgb.tif", "tiff_rgb_tiled.tif",
+                                         "tiff_rgb_planar.tif", "tiff_rgb_jpeg.tif",
+                                         "tiff_bilevel_g4.tif", "tiff_orientation_1.tif",
+                                         "tiff_orientation_2.tif", "tiff_orientation_3.tif",
+                                         "tiff_orientation_4.tif", "tiff_orientation_5.tif",
+                                         "tiff_orientation_6.tif", "tiff_orientation_7.tif",
+                                         "tiff_orientation_8.tif"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 // A little-endian classic TIFF header with one IFD of (tag, type, count,
 // value) entries, followed by `tail`.
@@ -161,8 +162,10 @@ Bytes TinyTiff(std::vector<std::array<uint32_t, 4>> entries, const Bytes& tail =
   put16(static_cast<uint32_t>(entries.size()));
   for (const auto& e : entries) {
     put16(e[0]), put16(e[1]), put32(e[2]);
-    if (e[1] == 3) put16(e[3]), put16(0);
-    else put32(e[3]);
+    if (e[1] == 3)
+      put16(e[3]), put16(0);
+    else
+      put32(e[3]);
   }
   put32(0);
   out.insert(out.end(), tail.begin(), tail.end());
@@ -194,87 +197,134 @@ Bytes Valid() { return ReadBytes(Fixture("tiff_orientation_1.tif")); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TiffSteps,
-    testing::Values(
-        FailCase{"NotTiff", "open", [] { return ReadBytes(Fixture("png_rgb.png")); }},
-        FailCase{"Empty", "open", [] { return Bytes{}; }},
-        FailCase{"HeaderOnly", "open", [] { Bytes b = Valid(); b.resize(8); return b; }},
-        FailCase{"ZeroWidth", "open",
-                 [] {
-                   return TinyTiff({{256, 4, 1, 0}, {257, 4, 1, 5}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 1},
-                                    {278, 4, 1, 5}, {279, 4, 1, 0}});
-                 }},
-        // The only strip lies past the end of the file.
-        FailCase{"StripPastTheEnd", "decode",
-                 [] {
-                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 1, 0x7FFFFF00}, {277, 3, 1, 1},
-                                    {278, 4, 1, 4}, {279, 4, 1, 16}});
-                 }},
-        // Compressed strips that do not decode: refused, not left black.
-        FailCase{"LzwDataCorrupt", "decode",
-                 [] {
-                   Bytes b = ReadBytes(Fixture("tiff_rgb_lzw.tif"));  // data from offset 8
-                   std::fill(b.begin() + 100, b.begin() + 400, 0xFF);
-                   return b;
-                 }},
-        FailCase{"DeflateDataCorrupt", "decode",
-                 [] {
-                   Bytes b = ReadBytes(Fixture("tiff_rgb_deflate.tif"));
-                   for (size_t i = 40; i < 200; ++i) b[i] = static_cast<uint8_t>(i * 37);
-                   return b;
-                 }},
-        // A compression this build has no codec for: refused, not black.
-        FailCase{"UnknownCompression", "decode",
-                 [] {
-                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
-                                    {259, 3, 1, 12345}, {262, 3, 1, 1}, {273, 4, 1, 8},
-                                    {277, 3, 1, 1}, {278, 4, 1, 4}, {279, 4, 1, 16}});
-                 }},
-        // 30000 x 30000 (within the kit's limit) whose uncompressed strips
-        // hold 16 bytes each: incomplete, refused before decoding nothing.
-        FailCase{"UncompressedStripsTooShort", "decode",
-                 [] {
-                   return TinyTiff({{256, 4, 1, 30000}, {257, 4, 1, 30000}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 1},
-                                    {278, 4, 1, 30000}, {279, 4, 1, 16}});
-                 }},
-        FailCase{"LastStripOneByteShort", "decode",
-                 [] {
-                   // 4 x 4 grey in two strips of two rows; the second holds 7
-                   // of its 8 bytes. After the 8-entry IFD (ending at 110):
-                   // the two offsets, the two counts, then the pixels.
-                   Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0};
-                   tail.resize(tail.size() + 15, 0x80);
-                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 2, 110}, {277, 3, 1, 1},
-                                    {278, 4, 1, 2}, {279, 4, 2, 118}},
-                                   tail);
-                 }},
-        FailCase{"LastStripComplete", "ok",
-                 [] {
-                   Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0};
-                   tail.resize(tail.size() + 16, 0x80);
-                   return TinyTiff({{256, 4, 1, 4}, {257, 4, 1, 4}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 2, 110}, {277, 3, 1, 1},
-                                    {278, 4, 1, 2}, {279, 4, 2, 118}},
-                                   tail);
-                 }},
-        // 65535 x 65535 from a few bytes: the raster alone would take 16 GiB,
-        // refused before anything is allocated.
-        FailCase{"Huge", "decode",
-                 [] {
-                   return TinyTiff({{256, 4, 1, 65535}, {257, 4, 1, 65535}, {258, 3, 1, 8},
-                                    {262, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 1},
-                                    {278, 4, 1, 65535}, {279, 4, 1, 16}});
-                 }}),
+    testing::Values(FailCase{"NotTiff", "open", [] { return ReadBytes(Fixture("png_rgb.png")); }},
+                    FailCase{"Empty", "open", [] { return Bytes{}; }},
+                    FailCase{"HeaderOnly", "open",
+                             [] {
+                               Bytes b = Valid();
+                               b.resize(8);
+                               return b;
+                             }},
+                    FailCase{"ZeroWidth", "open",
+                             [] {
+                               return TinyTiff({{256, 4, 1, 0},
+                                                {257, 4, 1, 5},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 1, 8},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 5},
+                                                {279, 4, 1, 0}});
+                             }},
+                    // The only strip lies past the end of the file.
+                    FailCase{"StripPastTheEnd", "decode",
+                             [] {
+                               return TinyTiff({{256, 4, 1, 4},
+                                                {257, 4, 1, 4},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 1, 0x7FFFFF00},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 4},
+                                                {279, 4, 1, 16}});
+                             }},
+                    // Compressed strips that do not decode: refused, not left black.
+                    FailCase{"LzwDataCorrupt", "decode",
+                             [] {
+                               Bytes b =
+                                   ReadBytes(Fixture("tiff_rgb_lzw.tif"));  // data from offset 8
+                               std::fill(b.begin() + 100, b.begin() + 400, 0xFF);
+                               return b;
+                             }},
+                    FailCase{"DeflateDataCorrupt", "decode",
+                             [] {
+                               Bytes b = ReadBytes(Fixture("tiff_rgb_deflate.tif"));
+                               for (size_t i = 40; i < 200; ++i)
+                                 b[i] = static_cast<uint8_t>(i * 37);
+                               return b;
+                             }},
+                    // A compression this build has no codec for: refused, not black.
+                    FailCase{"UnknownCompression", "decode",
+                             [] {
+                               return TinyTiff({{256, 4, 1, 4},
+                                                {257, 4, 1, 4},
+                                                {258, 3, 1, 8},
+                                                {259, 3, 1, 12345},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 1, 8},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 4},
+                                                {279, 4, 1, 16}});
+                             }},
+                    // 30000 x 30000 (within the kit's limit) whose uncompressed strips
+                    // hold 16 bytes each: incomplete, refused before decoding nothing.
+                    FailCase{"UncompressedStripsTooShort", "decode",
+                             [] {
+                               return TinyTiff({{256, 4, 1, 30000},
+                                                {257, 4, 1, 30000},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 1, 8},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 30000},
+                                                {279, 4, 1, 16}});
+                             }},
+                    FailCase{"LastStripOneByteShort", "decode",
+                             [] {
+                               // 4 x 4 grey in two strips of two rows; the second holds 7
+                               // of its 8 bytes. After the 8-entry IFD (ending at 110):
+                               // the two offsets, the two counts, then the pixels.
+                               Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0};
+                               tail.resize(tail.size() + 15, 0x80);
+                               return TinyTiff({{256, 4, 1, 4},
+                                                {257, 4, 1, 4},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 2, 110},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 2},
+                                                {279, 4, 2, 118}},
+                                               tail);
+                             }},
+                    FailCase{"LastStripComplete", "ok",
+                             [] {
+                               Bytes tail = {126, 0, 0, 0, 134, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0};
+                               tail.resize(tail.size() + 16, 0x80);
+                               return TinyTiff({{256, 4, 1, 4},
+                                                {257, 4, 1, 4},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 2, 110},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 2},
+                                                {279, 4, 2, 118}},
+                                               tail);
+                             }},
+                    // 65535 x 65535 from a few bytes: the raster alone would take 16 GiB,
+                    // refused before anything is allocated.
+                    FailCase{"Huge", "decode",
+                             [] {
+                               return TinyTiff({{256, 4, 1, 65535},
+                                                {257, 4, 1, 65535},
+                                                {258, 3, 1, 8},
+                                                {262, 3, 1, 1},
+                                                {273, 4, 1, 8},
+                                                {277, 3, 1, 1},
+                                                {278, 4, 1, 65535},
+                                                {279, 4, 1, 16}});
+                             }}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 TEST(TiffReader, IsUndecodableForTheKitWhenRefusedAtDecoding) {
   ScratchDir dir;
-  WriteBytes(dir.Path("huge.tif"),
-             TinyTiff({{256, 4, 1, 65535}, {257, 4, 1, 65535}, {258, 3, 1, 8}, {262, 3, 1, 1},
-                       {273, 4, 1, 8}, {277, 3, 1, 1}, {278, 4, 1, 65535}, {279, 4, 1, 16}}));
+  WriteBytes(dir.Path("huge.tif"), TinyTiff({{256, 4, 1, 65535},
+                                             {257, 4, 1, 65535},
+                                             {258, 3, 1, 8},
+                                             {262, 3, 1, 1},
+                                             {273, 4, 1, 8},
+                                             {277, 3, 1, 1},
+                                             {278, 4, 1, 65535},
+                                             {279, 4, 1, 16}}));
   KitImage image;
   EXPECT_EQ(LoadAnyImage(dir.Path("huge.tif"), image), kUndecodable);
   EXPECT_TRUE(image.Empty());

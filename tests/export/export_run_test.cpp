@@ -36,7 +36,8 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 // Every file of a folder with its bytes.
 std::map<std::string, std::vector<uint8_t>> FolderContents(const std::string& folder) {
   std::map<std::string, std::vector<uint8_t>> contents;
-  for (const std::string& name : ListFolder(folder)) contents[name] = ReadBytes(folder + "/" + name);
+  for (const std::string& name : ListFolder(folder))
+    contents[name] = ReadBytes(folder + "/" + name);
   return contents;
 }
 
@@ -66,9 +67,10 @@ bool DecodeIndependently(const std::string& path, int format, kit::KitImage& out
   if (format == 8) return false;  // no independent Softimage PIC reader here
   if (access("/usr/bin/python3", X_OK) != 0) return false;
   const std::string png = scratch + "/pillow.png";
-  const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                              "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" '" +
-                              path + "' '" + png + "' 2>/dev/null";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" '" +
+      path + "' '" + png + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return false;
   kit::KitImage decoded;
   const bool ok = kit::LoadAnyImage(png, decoded) == kit::kSuccess;
@@ -135,7 +137,8 @@ TEST_F(ExportRunTest, ThreeRowsTwoColumnsNextToTheSource) {
   for (const std::string& n : names) expected_paths.push_back(Path(n));
   EXPECT_EQ(hooks.slice_paths, expected_paths);  // written in this order
   EXPECT_EQ(hooks.positions, (std::vector<int>{16, 33, 50, 66, 83, 100}));
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"open-progress", "close-progress", "open-folder"}));
+  EXPECT_EQ(hooks.calls,
+            (std::vector<std::string>{"open-progress", "close-progress", "open-folder"}));
   EXPECT_EQ(hooks.opened, std::vector<std::string>{dir_.path() + "/"});
   EXPECT_EQ(summary.slices_written, 6);
   EXPECT_EQ(summary.slices_failed, 0);
@@ -187,8 +190,8 @@ TEST_P(ExportFormatTest, EverySliceHoldsItsSourceRegion) {
     for (int k = 1; k <= 3; ++k) {
       const std::string name = "photo_" + std::to_string(j) + "_" + std::to_string(k) + "." + ext;
       const std::string path = out + "/" + name;
-      const kit::KitImage region =
-          Region(picture, lefts[k - 1], tops[j - 1], lefts[k] - lefts[k - 1], tops[j] - tops[j - 1]);
+      const kit::KitImage region = Region(picture, lefts[k - 1], tops[j - 1],
+                                          lefts[k] - lefts[k - 1], tops[j] - tops[j - 1]);
       ASSERT_TRUE(FileExists(path)) << name;
       EXPECT_EQ(ReadBytes(path), ExpectedBytes(format, region, 85, dir_.path())) << name;
       kit::KitImage decoded;
@@ -227,7 +230,8 @@ TEST_P(RouteIdentityTest, InMemoryAndThroughFilesWriteTheSameBytes) {
   for (const Combo& c : combos) {
     std::map<std::string, std::vector<uint8_t>> results[2];
     for (int route = 0; route < 2; ++route) {
-      const std::string out = Path("out" + std::to_string(combo_index) + "_" + std::to_string(route));
+      const std::string out =
+          Path("out" + std::to_string(combo_index) + "_" + std::to_string(route));
       ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
       FakeSettings settings;
       settings.rows = 2;
@@ -278,7 +282,8 @@ TEST_F(ExportRunTest, MirrorRotateAndGreyEndToEnd) {
   // Each half is turned by half a turn in itself; _1_1 still holds the left half.
   for (int k = 0; k < 2; ++k) {
     kit::KitImage slice;
-    ASSERT_EQ(kit::LoadAnyImage(Path("wide_1_" + std::to_string(k + 1) + ".PNG"), slice), kit::kSuccess);
+    ASSERT_EQ(kit::LoadAnyImage(Path("wide_1_" + std::to_string(k + 1) + ".PNG"), slice),
+              kit::kSuccess);
     ASSERT_EQ(slice.width(), 150);
     for (int32_t y = 0; y < 100; y += 9)
       for (int32_t x = 0; x < 150; x += 7)
@@ -365,7 +370,8 @@ TEST_F(ExportRunTest, LiveChangesApplyToTheNextSlice) {
   EXPECT_EQ(summary.slices_written, 3);
 }
 
-class FailingSourceTest : public ExportRunTest, public testing::WithParamInterface<ex::SliceRoute> {};
+class FailingSourceTest : public ExportRunTest,
+                          public testing::WithParamInterface<ex::SliceRoute> {};
 
 TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
   const std::string a = Source("a.png", 30, 20, 1);
@@ -577,7 +583,8 @@ TEST_F(ExportRunTest, JobsOneAndSeveralWriteTheSameFiles) {
     // p1's slices come from the later p1.bmp.
     kit::KitImage slice;
     ASSERT_EQ(kit::LoadAnyImage(Path("jobs" + std::to_string(format) + "1/p1_1_2." +
-                                     (format == 0 ? "JPG" : "PNG")), slice),
+                                     (format == 0 ? "JPG" : "PNG")),
+                                slice),
               kit::kSuccess);
   }
 }

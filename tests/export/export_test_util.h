@@ -50,7 +50,8 @@ inline bool SaveAs(kit::Format format, const kit::KitImage& image, const std::st
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -65,7 +66,8 @@ inline bool FileExists(const std::string& path) {
 }
 
 // The rectangle of a 24-bit kit image as a new image.
-inline kit::KitImage Region(const kit::KitImage& source, int32_t x, int32_t y, int32_t w, int32_t h) {
+inline kit::KitImage Region(const kit::KitImage& source, int32_t x, int32_t y, int32_t w,
+                            int32_t h) {
   kit::KitImage out;
   out.Allocate(w, h, 24, 0);
   for (int32_t r = 0; r < h; ++r)
@@ -110,7 +112,9 @@ class FakeSettings : public ex::ExportSettings {
   int Quality() override { return quality; }
   bool ToSourceFolder() override { return to_source_folder; }
   int64_t FileCount() override { return static_cast<int64_t>(files.size()); }
-  std::string FileAt(int64_t position) override { return files.at(static_cast<size_t>(position - 1)); }
+  std::string FileAt(int64_t position) override {
+    return files.at(static_cast<size_t>(position - 1));
+  }
 };
 
 // Records every call; on_slice runs inside AfterSlice.

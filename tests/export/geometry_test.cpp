@@ -45,25 +45,42 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PieceSpanTest,
     testing::Values(
         // Count mode covers every pixel: each strip reaches the next top.
-        GeometryCase{"Count1000In3", CutMode::kCount, 1000, 3, 0, {{0, 333}, {333, 333}, {666, 334}}},
+        GeometryCase{
+            "Count1000In3", CutMode::kCount, 1000, 3, 0, {{0, 333}, {333, 333}, {666, 334}}},
         GeometryCase{"Count1001In2", CutMode::kCount, 1001, 2, 0, {{0, 500}, {500, 501}}},
-        GeometryCase{"Count1000In7", CutMode::kCount, 1000, 7, 0,
-                     {{0, 142}, {142, 143}, {285, 143}, {428, 143}, {571, 143}, {714, 143}, {857, 143}}},
-        GeometryCase{"CountEqualsLength", CutMode::kCount, 4, 4, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        GeometryCase{
+            "Count1000In7",
+            CutMode::kCount,
+            1000,
+            7,
+            0,
+            {{0, 142}, {142, 143}, {285, 143}, {428, 143}, {571, 143}, {714, 143}, {857, 143}}},
+        GeometryCase{
+            "CountEqualsLength", CutMode::kCount, 4, 4, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
         // A count above the length leaves pieces without pixels; the
         // others still cover everything.
-        GeometryCase{"CountAboveLength", CutMode::kCount, 2, 4, 0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        GeometryCase{
+            "CountAboveLength", CutMode::kCount, 2, 4, 0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
         // Pixel mode, unchanged.
-        GeometryCase{"Pixels1000By300", CutMode::kPixels, 1000, 4, 300,
+        GeometryCase{"Pixels1000By300",
+                     CutMode::kPixels,
+                     1000,
+                     4,
+                     300,
                      {{0, 300}, {300, 300}, {600, 300}, {900, 100}}},
-        GeometryCase{"Pixels900By300", CutMode::kPixels, 900, 3, 300, {{0, 300}, {300, 300}, {600, 300}}},
+        GeometryCase{
+            "Pixels900By300", CutMode::kPixels, 900, 3, 300, {{0, 300}, {300, 300}, {600, 300}}},
         GeometryCase{"PixelsOneRowTakesAll", CutMode::kPixels, 1000, 1, 300, {{0, 1000}}},
         // A pixel size of 0 (count 2 by the ceiling rule): the last piece
         // holds the whole length.
         GeometryCase{"PixelsZero", CutMode::kPixels, 1000, 2, 0, {{0, 0}, {0, 1000}}},
         // More pieces than ceil(L / pixels): the ones past the end are
         // empty, a piece reaching past it is cut there.
-        GeometryCase{"PixelsCountTooLarge", CutMode::kPixels, 1000, 6, 300,
+        GeometryCase{"PixelsCountTooLarge",
+                     CutMode::kPixels,
+                     1000,
+                     6,
+                     300,
                      {{0, 300}, {300, 300}, {600, 300}, {900, 100}, {1000, 0}, {1000, 0}}},
         GeometryCase{"PixelsAboveLength", CutMode::kPixels, 100, 2, 300, {{0, 100}, {100, 0}}}),
     [](const testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
@@ -138,7 +155,8 @@ TEST(CutRowStripAndSlice, CopyTheRegionAtTheImageDepth) {
   tamberlo::DIB image;
   ASSERT_TRUE(image.Create(7, 9, 24));
   for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 7; ++x) image.SetPixel(x, y, static_cast<uint32_t>(x * 16 + y * 4096 + 0x10000 * (x + y)));
+    for (int x = 0; x < 7; ++x)
+      image.SetPixel(x, y, static_cast<uint32_t>(x * 16 + y * 4096 + 0x10000 * (x + y)));
   tamberlo::DIB strip, slice;
   ASSERT_TRUE(ex::CutRowStrip(image, {3, 4}, strip));
   EXPECT_EQ(strip.GetWidth(), 7);

@@ -86,7 +86,8 @@ bool WriteJpeg(const std::string& path, const kit::KitImage& image, bool grey) {
 // Keeps the first `fraction` of a file's bytes.
 bool Truncate(const std::string& path, double fraction) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
-  return truncate(path.c_str(), static_cast<off_t>(static_cast<double>(bytes.size()) * fraction)) == 0;
+  return truncate(path.c_str(), static_cast<off_t>(static_cast<double>(bytes.size()) * fraction)) ==
+         0;
 }
 
 class StreamingTest : public testing::Test {
@@ -97,7 +98,7 @@ class StreamingTest : public testing::Test {
   // Sources of every kind the run reads strip by strip, and one it takes
   // whole (the kit's PNGs are interlaced).
   std::vector<std::string> MixedSources() {
-    std::vector<std::string> files = {Path("colour.jpg"), Path("grey.jpg"), Path("rgb.png"),
+    std::vector<std::string> files = {Path("colour.jpg"),  Path("grey.jpg"), Path("rgb.png"),
                                       Path("palette.png"), Path("grey.png"), Path("adam7.png")};
     EXPECT_TRUE(WriteJpeg(files[0], PatternImage(61, 203, 1), false));
     EXPECT_TRUE(WriteJpeg(files[1], PatternImage(40, 150, 2), true));
@@ -179,7 +180,8 @@ TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
     EXPECT_EQ(stream_summary.slices_written, whole_summary.slices_written);
     EXPECT_EQ(stream_summary.slices_failed, whole_summary.slices_failed);
     EXPECT_EQ(stream_summary.sources_failed, 0);
-    for (const ex::SourceFailure& f : hooks.source_failures) ADD_FAILURE() << f.path << ": " << f.reason;
+    for (const ex::SourceFailure& f : hooks.source_failures)
+      ADD_FAILURE() << f.path << ": " << f.reason;
   }
 }
 
@@ -275,8 +277,9 @@ TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
   kit::KitImage decoded;
   ASSERT_EQ(kit::LoadAnyImage(source, decoded), kit::kSuccess);
   const std::string expected = Path("expected.png");
-  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100)),
-            kit::kSuccess);
+  ASSERT_EQ(
+      kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100)),
+      kit::kSuccess);
   FakeSettings settings;
   settings.format = 1;
   settings.files = {source};

@@ -107,12 +107,15 @@ class FuzzHooks : public ex::ExportHooks {
     if (p.counter >= abort_after_ && run_ != nullptr) run_->Abort();
   }
   void SliceFailed(const ex::SliceFailure& f) override {
-    if (f.reason.empty()) std::fprintf(stderr, "slice %s failed without a reason\n", f.path.c_str());
+    if (f.reason.empty())
+      std::fprintf(stderr, "slice %s failed without a reason\n", f.path.c_str());
     FUZZ_CHECK(f.count >= 1);
     FUZZ_CHECK(!f.reason.empty());
   }
   void SourceFailed(const ex::SourceFailure& f) override {
-    if (f.reason.empty()) std::fprintf(stderr, "source %lld failed without a reason\n", static_cast<long long>(f.position));
+    if (f.reason.empty())
+      std::fprintf(stderr, "source %lld failed without a reason\n",
+                   static_cast<long long>(f.position));
     FUZZ_CHECK(!f.reason.empty());
   }
 

@@ -26,16 +26,26 @@ const fuzz::PrivateDir& Dir() {
 
 const char* Extension(Format f) {
   switch (f) {
-    case Format::kJpeg: return "jpg";
-    case Format::kPng: return "png";
-    case Format::kBmp: return "bmp";
-    case Format::kTiff: return "tif";
-    case Format::kPpm: return "ppm";
-    case Format::kPgm: return "pgm";
-    case Format::kPbm: return "pbm";
-    case Format::kPcx: return "pcx";
-    case Format::kPic: return "pic";
-    case Format::kSgi: return "sgi";
+    case Format::kJpeg:
+      return "jpg";
+    case Format::kPng:
+      return "png";
+    case Format::kBmp:
+      return "bmp";
+    case Format::kTiff:
+      return "tif";
+    case Format::kPpm:
+      return "ppm";
+    case Format::kPgm:
+      return "pgm";
+    case Format::kPbm:
+      return "pbm";
+    case Format::kPcx:
+      return "pcx";
+    case Format::kPic:
+      return "pic";
+    case Format::kSgi:
+      return "sgi";
   }
   return "bin";
 }

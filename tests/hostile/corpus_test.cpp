@@ -149,7 +149,8 @@ struct NamedFile {
 std::vector<NamedFile> NamedFiles() {
   std::vector<NamedFile> files;
   const std::string folder = kHostileDir + "/names";
-  for (const std::string& name : hostile::FileNames(folder)) files.push_back({name, folder + "/" + name});
+  for (const std::string& name : hostile::FileNames(folder))
+    files.push_back({name, folder + "/" + name});
   files.push_back({"\xd6\xd0\xce\xc4 gbk.png", folder + "/with space.png"});
   return files;
 }
@@ -188,7 +189,8 @@ TEST_P(HostileName, ConvertsAndSlicesNextToItself) {
   EXPECT_EQ(hostile::FileNames(dir.path()), expected);
   for (const char* rc : {"_1_1", "_1_2", "_2_1", "_2_2"}) {
     tamberlo::kit::KitImage slice;
-    EXPECT_EQ(tamberlo::kit::LoadAnyImage(dir / (base + rc + ".BMP"), slice), tamberlo::kit::kSuccess)
+    EXPECT_EQ(tamberlo::kit::LoadAnyImage(dir / (base + rc + ".BMP"), slice),
+              tamberlo::kit::kSuccess)
         << rc;
   }
   EXPECT_TRUE(hostile::FingerprintOf(source) == before);

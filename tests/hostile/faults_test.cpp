@@ -10,14 +10,13 @@
 // tmpfs, a private mount namespace); those tests skip with a message where
 // the mechanism is not available.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,7 +85,9 @@ class Settings : public ex::ExportSettings {
   int Quality() override { return 90; }
   bool ToSourceFolder() override { return to_source_folder; }
   int64_t FileCount() override { return static_cast<int64_t>(files.size()); }
-  std::string FileAt(int64_t position) override { return files.at(static_cast<size_t>(position - 1)); }
+  std::string FileAt(int64_t position) override {
+    return files.at(static_cast<size_t>(position - 1));
+  }
 };
 
 class Hooks : public ex::ExportHooks {
@@ -243,7 +244,8 @@ class SmallDisk {
  public:
   SmallDisk(std::string folder, const char* size) : folder_(std::move(folder)) {
     const std::string options = std::string("size=") + size + ",mode=0755";
-    ok_ = mount("tamberlo-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    ok_ = mount("tamberlo-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) ==
+          0;
   }
   ~SmallDisk() {
     if (ok_) umount2(folder_.c_str(), MNT_DETACH);
@@ -509,8 +511,8 @@ TEST_F(CliFaults, FileSizeLimitFailsOnlyTheSlicesThatDoNotFit) {
   limits.seconds = 30;
   limits.file_size = 64 * 1024;
   const hostile::Outcome o =
-      hostile::Run({TAMBERLO_CLI, "slice", big, small, "--rows", "2", "--cols", "2", "--format", "bmp",
-                    "--out", out, "--jobs", "2"},
+      hostile::Run({TAMBERLO_CLI, "slice", big, small, "--rows", "2", "--cols", "2", "--format",
+                    "bmp", "--out", out, "--jobs", "2"},
                    limits, dir_.path());
   ASSERT_FALSE(o.timed_out);
   EXPECT_TRUE(o.Exited(1)) << "exit " << o.exit_code << " signal " << o.signal << "\n" << o.err;
@@ -569,14 +571,14 @@ TEST_F(CliFaults, UnusableTemporaryFolder) {
     hostile::Limits limits;
     limits.seconds = 30;
     limits.environment = {{"TMPDIR", c.tmpdir}};
-    std::vector<std::string> argv = {TAMBERLO_CLI, "slice", source, "--rows", "2", "--cols", "2",
-                                     "--format", "png", "--out", out};
+    std::vector<std::string> argv = {TAMBERLO_CLI, "slice",    source, "--rows", "2", "--cols",
+                                     "2",          "--format", "png",  "--out",  out};
     if (c.read_only_tmp) {
       // The child enters its own mount namespace and mounts an empty,
       // read-only tmpfs over /tmp before running the command.
-      argv.insert(argv.begin(), {"/usr/bin/unshare", "--mount", "--propagation", "private",
-                                 "/bin/sh", "-c",
-                                 "mount -t tmpfs -o ro,size=16k tamberlo-test /tmp && exec \"$0\" \"$@\""});
+      argv.insert(argv.begin(),
+                  {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                   "mount -t tmpfs -o ro,size=16k tamberlo-test /tmp && exec \"$0\" \"$@\""});
     }
     const hostile::Outcome o = hostile::Run(argv, limits, base);
     ASSERT_FALSE(o.timed_out);
@@ -602,7 +604,8 @@ TEST_F(CliFaults, UnusableTemporaryFolder) {
 // the slices are written).
 TEST(ThroughFilesFaults, NoTemporaryFolder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string base = fs::current_path().string() + "/tamberlo-notmp-" + std::to_string(getpid());
+  const std::string base =
+      fs::current_path().string() + "/tamberlo-notmp-" + std::to_string(getpid());
   fs::remove_all(base);
   ASSERT_TRUE(fs::create_directory(base));
   const std::string source = base + "/a.png";
@@ -633,10 +636,12 @@ TEST(ThroughFilesFaults, NoTemporaryFolder) {
     } else {
       ok = ok && s.sources_failed == 0 && s.slices_written == 4 && FileNames(out).size() == 4;
     }
-    for (const std::string& name : FileNames(out)) ok = ok && name.find(".part") == std::string::npos;
+    for (const std::string& name : FileNames(out))
+      ok = ok && name.find(".part") == std::string::npos;
     std::error_code ec;
     fs::remove_all(base, ec);  // this process's own copy of the folder
-    std::fprintf(stderr, "%s\n", no_tmp ? "without any temporary folder" : "with TMPDIR alone unusable");
+    std::fprintf(stderr, "%s\n",
+                 no_tmp ? "without any temporary folder" : "with TMPDIR alone unusable");
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "temporary folder|TMPDIR");

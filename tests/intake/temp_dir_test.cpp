@@ -55,7 +55,10 @@ TEST(TempDir, FollowsTmpdir) {
     TempDir fallback;
     EXPECT_EQ(fallback.path().rfind("/tmp/tamberlo-", 0), 0u) << fallback.path();
   }
-  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  if (old)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST(TempDir, FixedFilesLiveInTheProcessFolder) {

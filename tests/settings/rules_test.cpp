@@ -79,8 +79,9 @@ TEST(CeilingRule, NonFiniteQuotients) {
 TEST(CeilingRule, SixDigitTextMatchesPrintfAwayFromTies) {
   // printf's %.6g differs only on exact ties; a spread of ordinary values
   // (none of them a tie) must read the same.
-  const float values[] = {1.0f / 3, 2.0f / 3, 123456.7f, 1e-5f, 3.14159265f, 7e9f, 0.000123456f,
-                          65535.5f, 1e30f, 1.17549435e-38f, 1.4e-45f, 98765.43f};
+  const float values[] = {1.0f / 3, 2.0f / 3,     123456.7f, 1e-5f, 3.14159265f,
+                          7e9f,     0.000123456f, 65535.5f,  1e30f, 1.17549435e-38f,
+                          1.4e-45f, 98765.43f};
   for (float v : values) {
     for (float s : {v, -v}) {
       char buf[64];
@@ -128,13 +129,15 @@ TEST_P(TextToAngleTest, ReadsTheLeadingNumber) {
   EXPECT_FLOAT_EQ(TextToAngle(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextToAngleTest,
-    testing::Values(AngleCase{"90", 90.0f}, AngleCase{"-30", -30.0f}, AngleCase{" 12.5", 12.5f},
-                    AngleCase{"+45deg", 45.0f}, AngleCase{".5", 0.5f}, AngleCase{"3.", 3.0f},
-                    AngleCase{"1e1", 10.0f}, AngleCase{"2e", 2.0f}, AngleCase{"2e+", 2.0f},
-                    AngleCase{"abc", 0.0f}, AngleCase{"", 0.0f}, AngleCase{"-", 0.0f},
-                    AngleCase{".", 0.0f}, AngleCase{"inf", 0.0f}, AngleCase{"nan", 0.0f},
-                    AngleCase{"1e99", 0.0f}, AngleCase{"９０", 90.0f}, AngleCase{"－３０", -30.0f}));
+INSTANTIATE_TEST_SUITE_P(Table, TextToAngleTest,
+                         testing::Values(AngleCase{"90", 90.0f}, AngleCase{"-30", -30.0f},
+                                         AngleCase{" 12.5", 12.5f}, AngleCase{"+45deg", 45.0f},
+                                         AngleCase{".5", 0.5f}, AngleCase{"3.", 3.0f},
+                                         AngleCase{"1e1", 10.0f}, AngleCase{"2e", 2.0f},
+                                         AngleCase{"2e+", 2.0f}, AngleCase{"abc", 0.0f},
+                                         AngleCase{"", 0.0f}, AngleCase{"-", 0.0f},
+                                         AngleCase{".", 0.0f}, AngleCase{"inf", 0.0f},
+                                         AngleCase{"nan", 0.0f}, AngleCase{"1e99", 0.0f},
+                                         AngleCase{"９０", 90.0f}, AngleCase{"－３０", -30.0f}));
 
 }  // namespace

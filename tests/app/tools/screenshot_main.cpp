@@ -2,10 +2,9 @@
 // the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about]]].
 // Used by scripts/screenshot.sh under a virtual display; the tool itself
 // takes no arguments.
-#include <cstdio>
-
 #include <QElapsedTimer>
 #include <QScreen>
+#include <cstdio>
 
 #include "app/main_window.h"
 #include "app/start_up.h"
