@@ -15,11 +15,7 @@ using namespace tamberlo::app::testing;
 
 namespace {
 
-// The corpus lies beside this file's folder.
-QDir HostileDir() {
-  return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-              QStringLiteral("/../data/hostile"));
-}
+QDir HostileDir() { return QDir(QStringLiteral(TAMBERLO_TEST_DATA "/hostile")); }
 
 QStringList OneFile(const QString& path) { return {path}; }
 
