@@ -82,8 +82,8 @@ diff "$work/want.txt" "$work/have.txt" || fail "slices differ from the expected 
 
 # The slices of the first run were not written again (same file, same time).
 while read -r name inode mtime; do
-  now=$(stat -c '%i' "$slices/$name")
-  [ "$now" = "$inode" ] && [ "$(find "$slices/$name" -printf '%T@')" = "$mtime" ] ||
+  if [ "$(find "$slices/$name" -printf '%i %T@')" != "$inode $mtime" ]; then
     fail "$name was written again"
+  fi
 done <"$work/first.txt"
 echo "$done_first jobs in the first run, $((12 - done_first)) resumed; $(wc -l <"$work/have.txt") slices, each once"

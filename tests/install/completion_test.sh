@@ -11,7 +11,7 @@ status=0
 expect_words() { # what offered expected...
   local what=$1 offered=$2; shift 2
   for w in "$@"; do
-    grep -qxF -- "$w" <<<"$offered" || { echo "$what: '$w' not offered; offered: $(echo $offered)"; status=1; }
+    grep -qxF -- "$w" <<<"$offered" || { echo "$what: '$w' not offered; offered: ${offered//$'\n'/ }"; status=1; }
   done
 }
 

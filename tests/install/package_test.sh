@@ -70,7 +70,7 @@ out="$work/out"
 "$root/usr/bin/tamberlo-cli" slice "$data/kit_pattern_7x3.png" "$data/jpeg_rgb.jpg" \
   --rows 2 --cols 2 --format png --out "$out" --quiet
 ls "$out"
-[ "$(ls "$out" | wc -l)" = 8 ] || fail "expected 8 slices"
+[ "$(find "$out" -type f | wc -l)" = 8 ] || fail "expected 8 slices"
 for n in kit_pattern_7x3 jpeg_rgb; do
   for s in 1_1 1_2 2_1 2_2; do [ -s "$out/${n}_$s.PNG" ] || fail "missing ${n}_$s.PNG"; done
 done
