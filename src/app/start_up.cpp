@@ -1,13 +1,16 @@
 #include "app/start_up.h"
 
+#include <QFile>
 #include <QFont>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <cfenv>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
+#include "app/given_files.h"
 #include "app/main_window.h"
 #include "app/shared_state.h"
 #include "app/toolkit.h"
@@ -100,6 +103,11 @@ int StartUp(int argc, char** argv) {
     window.move(area.center() - window.rect().center());
   }
   window.show();
+  // The application object has taken out its own options by now.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+  const QStringList files = GivenFiles(arguments);
+  QTimer::singleShot(0, &window, [&window, files] { DropGivenFiles(window, files); });
   app.exec();
   return 0;
 }

@@ -11,9 +11,9 @@
 
 namespace tamberlo::app {
 
-// The process entry: takes no arguments of its own (Qt's platform options
-// aside), loads the main window, runs the event loop until it closes, and
-// returns 0.
+// The process entry: loads the main window, shows it, delivers the files
+// named after the program name (Qt's platform options aside) as a drop on
+// the window, runs the event loop until it closes, and returns 0.
 int StartUp(int argc, char** argv);
 
 class MainWindow;

@@ -1,8 +1,10 @@
 // tamberlo-cli: the slicing engine and the conversion kit without a window.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/commands.h"
+#include "export/formats.h"
 
 #ifndef TAMBERLO_VERSION
 #define TAMBERLO_VERSION "0.1"
@@ -19,9 +21,19 @@ void PrintUsage(std::FILE* out) {
       "  convert SRC DST --to FORMAT  convert one image file\n"
       "\n"
       "Run 'tamberlo-cli COMMAND --help' for the options of a command.\n"
-      "  --help       show this help\n"
-      "  --version    show the version\n",
+      "  --help          show this help\n"
+      "  --version       show the version\n"
+      "  --list-formats  list the output format names, one a line\n",
       out);
+}
+
+// The names --format and --to take, from the format table (for shell
+// completion and scripts).
+void ListFormats() {
+  for (const char* text : tamberlo::exporter::kFormatTexts) {
+    for (const char* c = text; *c; ++c) std::putchar(std::tolower(static_cast<unsigned char>(*c)));
+    std::putchar('\n');
+  }
 }
 
 }  // namespace
@@ -39,6 +51,10 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
     std::printf("tamberlo-cli %s\n", TAMBERLO_VERSION);
+    return 0;
+  }
+  if (std::strcmp(command, "--list-formats") == 0) {
+    ListFormats();
     return 0;
   }
   if (std::strcmp(command, "convert") == 0) return tamberlo::cli::RunConvert(argc - 2, argv + 2);

@@ -110,6 +110,17 @@ TEST_P(DibFastPath, CopyRectBetweenImagesOfEveryDepth) {
 }
 
 TEST_P(DibFastPath, CopyRectWithinOneImage) {
+  // Rectangles that do not overlap take the direct path; overlapping ones
+  // are left to the rule, whose column order decides what is read.
+  auto copy = [](const std::vector<uint8_t>& img, const CopyArgs& a) {
+    const bool overlap = std::abs(a.sx - a.dx) < a.w && std::abs(a.sy - a.dy) < a.h;
+    const uint64_t before = Taken();
+    EXPECT_TRUE(CompareCopy(img, {}, a));
+    EXPECT_EQ(Taken(), before + (overlap ? 0 : 1))
+        << Describe(a)
+        << (overlap ? ": the direct path was taken for an overlapping copy"
+                    : ": the direct path was not taken");
+  };
   const int depth = GetParam();
   std::mt19937 rng(2000 + depth);
   for (const Size& s : kSizes) {
@@ -117,14 +128,17 @@ TEST_P(DibFastPath, CopyRectWithinOneImage) {
     const std::vector<uint8_t> img = RandomBmp(depth, s.w, s.h, rng());
     for (int round = 0; round < 12; ++round) {
       const int32_t t = round % 3 == 2 ? SomeColour(img, rng) : -1;
-      CompareCopy(img, {}, RandomRect(rng, s.w, s.h, s.w, s.h, t));
+      copy(img, RandomRect(rng, s.w, s.h, s.w, s.h, t));
     }
+    // Disjoint: the left half onto the right, the top rows onto the bottom.
+    if (s.w > 1) copy(img, {0, 0, s.w / 2, s.h, s.w - s.w / 2, 0, -1});
+    if (s.h > 1) copy(img, {0, 0, s.w, s.h / 2, 0, s.h - s.h / 2, SomeColour(img, rng)});
     // Shifted by one pixel: overlapping, so the rule's order decides.
-    if (s.w > 1) CompareCopy(img, {}, {0, 0, s.w - 1, s.h, 1, 0, -1});
-    if (s.w > 1) CompareCopy(img, {}, {1, 0, s.w - 1, s.h, 0, 0, -1});
-    if (s.h > 1) CompareCopy(img, {}, {0, 1, s.w, s.h - 1, 0, 0, -1});
-    if (s.h > 1) CompareCopy(img, {}, {0, 0, s.w, s.h - 1, 0, 1, -1});
-    CompareCopy(img, {}, {0, 0, s.w, s.h, 0, 0, -1});  // onto itself
+    if (s.w > 1) copy(img, {0, 0, s.w - 1, s.h, 1, 0, -1});
+    if (s.w > 1) copy(img, {1, 0, s.w - 1, s.h, 0, 0, -1});
+    if (s.h > 1) copy(img, {0, 1, s.w, s.h - 1, 0, 0, -1});
+    if (s.h > 1) copy(img, {0, 0, s.w, s.h - 1, 0, 1, -1});
+    copy(img, {0, 0, s.w, s.h, 0, 0, -1});  // onto itself
   }
 }
 

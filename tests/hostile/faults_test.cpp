@@ -193,6 +193,39 @@ void ExpectCompleteSlices(const std::string& folder, const std::string& base, in
 
 bool IsRoot() { return geteuid() == 0; }
 
+// In the calling process's own mount namespace: /tmp read-only (nothing can
+// be made there, what it holds stays visible, so a checkout under /tmp keeps
+// working) and `writable`, a folder of the test, bound onto itself and made
+// writable again (a bind inside a read-only mount starts read-only). Needs
+// root.
+bool ReadOnlyTmpExcept(const std::string& writable) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("/tmp", "/tmp", nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+         mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+         mount(writable.c_str(), writable.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+         mount(nullptr, writable.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr) == 0;
+}
+
+// The same for a command run by hostile::Run: the shell steps of
+// ReadOnlyTmpExcept, then the command.
+std::vector<std::string> WithReadOnlyTmpExcept(const std::string& writable,
+                                               std::vector<std::string> argv) {
+  std::vector<std::string> wrapped = {
+      "/usr/bin/unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "/bin/sh",
+      "-c",
+      "mount --rbind /tmp /tmp && mount -o remount,bind,ro /tmp && "
+      "mount --rbind \"$1\" \"$1\" && mount -o remount,bind,rw \"$1\" && shift && exec \"$@\"",
+      "sh",
+      writable};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
 bool SetImmutable(const std::string& path, bool on) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -533,7 +566,8 @@ TEST_F(CliFaults, FileSizeLimitFailsOnlyTheSlicesThatDoNotFit) {
 // read-only too. The command line's slice path keeps everything in memory,
 // so every slice is still written.
 TEST_F(CliFaults, UnusableTemporaryFolder) {
-  // Outside /tmp, which the last case covers with a read-only mount.
+  // Beside the build, which may itself lie under /tmp: the last case keeps
+  // this folder writable inside the read-only /tmp.
   const std::string base =
       fs::current_path().string() + "/tamberlo-tmpfault-" + std::to_string(getpid());
   fs::remove_all(base);
@@ -573,13 +607,7 @@ TEST_F(CliFaults, UnusableTemporaryFolder) {
     limits.environment = {{"TMPDIR", c.tmpdir}};
     std::vector<std::string> argv = {TAMBERLO_CLI, "slice",    source, "--rows", "2", "--cols",
                                      "2",          "--format", "png",  "--out",  out};
-    if (c.read_only_tmp) {
-      // The child enters its own mount namespace and mounts an empty,
-      // read-only tmpfs over /tmp before running the command.
-      argv.insert(argv.begin(),
-                  {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   "mount -t tmpfs -o ro,size=16k tamberlo-test /tmp && exec \"$0\" \"$@\""});
-    }
+    if (c.read_only_tmp) argv = WithReadOnlyTmpExcept(base, argv);
     const hostile::Outcome o = hostile::Run(argv, limits, base);
     ASSERT_FALSE(o.timed_out);
     if (c.read_only_tmp && !o.Exited(0) && o.err.find("mount") != std::string::npos &&
@@ -599,9 +627,9 @@ TEST_F(CliFaults, UnusableTemporaryFolder) {
 // for the conversion source file and the slice temp file. When none can be
 // made, every source is skipped and reported, nothing is written and the
 // sources are untouched. Run in a fresh process (the folder is made once per
-// process), in its own mount namespace with a read-only /tmp where that is
-// possible, else with TMPDIR alone pointing at a file (then /tmp serves and
-// the slices are written).
+// process), in its own mount namespace with a read-only /tmp (all but the
+// test's folder) where that is possible, else with TMPDIR alone pointing at
+// a file (then /tmp serves and the slices are written).
 TEST(ThroughFilesFaults, NoTemporaryFolder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string base =
@@ -618,9 +646,7 @@ TEST(ThroughFilesFaults, NoTemporaryFolder) {
 
   auto child = [&]() {
     setenv("TMPDIR", a_file.c_str(), 1);
-    const bool no_tmp = unshare(CLONE_NEWNS) == 0 &&
-                        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                        mount("tamberlo-test", "/tmp", "tmpfs", MS_RDONLY, "size=16k") == 0;
+    const bool no_tmp = ReadOnlyTmpExcept(base);
     Settings settings;
     settings.files = {source, source};
     Hooks hooks;
