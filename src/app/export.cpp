@@ -3,6 +3,7 @@
 // pending events run between slices.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -67,7 +68,8 @@ class WindowHooks : public exporter::ExportHooks {
   explicit WindowHooks(MainWindow& window) : w_(window) {}
 
   std::string AskOutputFolder() override {
-    const QString folder = w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"));
+    const QString folder =
+        w_.browse_for_folder(&w_, QCoreApplication::translate("Tamberlo", "请选择切片导出文件夹"));
     return QFile::encodeName(folder).toStdString();
   }
 
@@ -128,14 +130,16 @@ void MainWindow::ExportSlices() {
   if (summary.sources_failed > 0 || summary.slices_failed > 0) {
     QStringList parts;
     if (summary.sources_failed > 0) {
-      parts << QStringLiteral("%1 个源文件无法读取").arg(summary.sources_failed);
+      parts << QCoreApplication::translate("Tamberlo", "%1 个源文件无法读取")
+                   .arg(summary.sources_failed);
     }
-    if (unwritten > 0) parts << QStringLiteral("%1 个切片未能写入").arg(unwritten);
+    if (unwritten > 0)
+      parts << QCoreApplication::translate("Tamberlo", "%1 个切片未能写入").arg(unwritten);
     if (hooks.empty_slices > 0) {
-      parts << QStringLiteral("%1 个切片没有像素").arg(hooks.empty_slices);
+      parts << QCoreApplication::translate("Tamberlo", "%1 个切片没有像素").arg(hooks.empty_slices);
     }
-    c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") +
-                              parts.join(QStringLiteral("，")));
+    c_.标签_图片信息->setText(QCoreApplication::translate("Tamberlo", "导出未全部完成：") +
+                              parts.join(QCoreApplication::translate("Tamberlo", "，")));
   }
 }
 

@@ -1,5 +1,6 @@
 // Image intake: the open dialog, dropped files, the file list and the
 // working image, the information line.
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 
@@ -12,8 +13,8 @@ namespace tamberlo::app {
 
 void MainWindow::OpenCommand() {
   if (export_running_) return;  // the run reads the file list by position
-  const QStringList paths =
-      ask_for_images(this, QStringLiteral("请选择图片文件（可批量）"), ImageFilter());
+  const QStringList paths = ask_for_images(
+      this, QCoreApplication::translate("Tamberlo", "请选择图片文件（可批量）"), ImageFilter());
   if (!paths.isEmpty()) LoadImageList(paths);
 }
 
@@ -46,8 +47,9 @@ void MainWindow::ShowPlainWorkingImage() {
 }
 
 void MainWindow::WriteImageInfo() {
-  c_.标签_图片信息->setText(
-      QStringLiteral("[宽×高 | %1×%2]").arg(state_.image_width).arg(state_.image_height));
+  c_.标签_图片信息->setText(QCoreApplication::translate("Tamberlo", "[宽×高 | %1×%2]")
+                                .arg(state_.image_width)
+                                .arg(state_.image_height));
 }
 
 }  // namespace tamberlo::app

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,7 +35,8 @@ constexpr QRgb kGreyText = qRgb(0x80, 0x80, 0x80);
 template <typename T>
 T* Find(QWidget* window, const char* name) {
   T* control = window->findChild<T*>(QString::fromUtf8(name));
-  if (control == nullptr) FatalError(std::nullopt, QStringLiteral("载入启动窗口失败"));
+  if (control == nullptr)
+    FatalError(std::nullopt, QCoreApplication::translate("Tamberlo", "载入启动窗口失败"));
   return control;
 }
 

@@ -23,7 +23,8 @@ QStringList ImagePatterns() {
 }
 
 QString ImageFilter() {
-  return QStringLiteral("图像文件 (") + ImagePatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
+  return QCoreApplication::translate("Tamberlo", "图像文件 (") +
+         ImagePatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter) {

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/shared_state.h"
 #include "app/toolkit.h"
+#include "app/language.h"
 
 namespace tamberlo::app {
 
@@ -30,16 +32,20 @@ constexpr int kOutOfMemoryCode = 7;
 }  // namespace
 
 QString FatalErrorText(std::optional<int> code, const QString& message) {
-  QString text = QStringLiteral("运行时出错!\n\n");
-  if (code) text += QStringLiteral("错误代码：") + QString::number(*code) + QStringLiteral("\n\n");
-  if (!message.isEmpty()) text += QStringLiteral("错误信息：") + message + QStringLiteral("\n");
+  QString text = QCoreApplication::translate("Tamberlo", "运行时出错!\n\n");
+  if (code)
+    text += QCoreApplication::translate("Tamberlo", "错误代码：") + QString::number(*code) +
+            QStringLiteral("\n\n");
+  if (!message.isEmpty())
+    text += QCoreApplication::translate("Tamberlo", "错误信息：") + message + QStringLiteral("\n");
   return text;
 }
 
 void SetFatalErrorHandler(FatalErrorHandler handler) { Handler() = std::move(handler); }
 
 std::unique_ptr<QMessageBox> MakeFatalErrorBox(std::optional<int> code, const QString& message) {
-  return std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("错误"),
+  return std::make_unique<QMessageBox>(QMessageBox::Critical,
+                                       QCoreApplication::translate("Tamberlo", "错误"),
                                        FatalErrorText(code, message), QMessageBox::Ok);
 }
 
@@ -55,7 +61,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc&) {
-    FatalError(kOutOfMemoryCode, QStringLiteral("分配内存失败!"));
+    FatalError(kOutOfMemoryCode, QCoreApplication::translate("Tamberlo", "分配内存失败!"));
   } catch (const std::exception& error) {
     FatalError(std::nullopt, QString::fromUtf8(error.what()));
   }
@@ -95,6 +101,7 @@ int StartUp(int argc, char** argv) {
 
   Application app(argc, argv);
   SetUpApplication(app);
+  InstallTranslations(app, UiLanguageFromEnvironment());
 
   MainWindow window(state);
   LoadMainWindow(window);
