@@ -28,6 +28,14 @@ constexpr png_alloc_size_t kChunkMallocMax = 8000000;
 constexpr double kDefaultFileGamma = 0.45455;
 constexpr double kScreenGamma = 2.2;
 
+// Ancillary chunks the kit never uses (text, scale, calibration, suggested
+// palettes, time, placement): skipped unread, so none costs memory.
+constexpr png_byte kSkippedChunks[] =
+    "tEXt\0zTXt\0iTXt\0sCAL\0pCAL\0sPLT\0tIME\0pHYs\0oFFs\0"
+    "hIST\0eXIf\0sTER";
+constexpr int kSkippedChunkCount = 12;
+static_assert(sizeof kSkippedChunks == 5 * kSkippedChunkCount, "4 letters and a 0 each");
+
 // libpng reads the file strictly in order: the signature, then each chunk's
 // 8-byte header, data and CRC. The read routine follows that layout, so it
 // sees every chunk header as it passes and refuses a chunk longer than the
@@ -208,6 +216,7 @@ class PngReader final : public Reader {
     // libpng sizes its row buffers: lift the library's own default limits.
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_malloc_max(png_, kChunkMallocMax);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_set_read_fn(png_, &input_, ReadData);
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bit_depth_, &colour_type_, nullptr, nullptr,

@@ -123,6 +123,8 @@ const RefusalCase kCases[] = {
      "too large: 65500 x 65500 pixels need 12275 MiB, over the limit of 4096 MiB"},
     {"TiffHuge", "tiff_65535x65535_tiny_strips.tif", StatusCode::kTooLarge,
      "too large: 65535 x 65535 pixels need 16384 MiB, over the limit of 4096 MiB"},
+    {"PngHugeText", "png_huge_tEXt_chunk.png", StatusCode::kCorrupt,
+     "truncated PNG: chunk tEXt claims 1073741823 bytes, the file holds 16 more"},
 };
 
 class Refusal : public testing::TestWithParam<RefusalCase> {};
