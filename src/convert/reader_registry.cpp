@@ -1,3 +1,5 @@
+// The reader registry: the table of readers with their sniff steps, the
+// first bytes of a file read once, and the choice of the reader that opens it.
 #include "convert/reader_registry.h"
 
 #include <sys/stat.h>
