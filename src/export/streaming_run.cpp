@@ -128,7 +128,7 @@ class StreamingRun {
   BandPool bands_;
   kit::KitImage inline_scratch_;  // slice memory when there is no queue
   std::vector<uint8_t*> row_pointers_;
-  std::mutex mutex_;  // the sources and their rows
+  std::mutex mutex_;                                   // the sources and their rows
   std::deque<std::shared_ptr<StreamSource>> sources_;  // not yet named in full
   std::optional<WorkQueue<StreamJob>> queue_;          // last: its workers use the above
 };
@@ -179,8 +179,8 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   job = StreamJob();
 }
 
-void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source,
-                             StreamSource::State state, std::string reason) {
+void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
+                             std::string reason) {
   std::lock_guard lock(mutex_);
   source->state = state;
   source->reason = std::move(reason);
@@ -357,8 +357,8 @@ ExportSummary StreamingRun::Run() {
     auto source = std::make_shared<StreamSource>();
     source->position = planned.position;
     source->path = planned.path;
-    source->base = planned.base;
-    ++frame_.summary.sources_visited;
+    source->base = planned.name.base;
+    frame_.SourceVisited(planned.position, planned.path, planned.name);
     // At most one earlier picture held whole while this one is read.
     bands_.WaitForWholes(1);
     {
