@@ -112,7 +112,7 @@ struct Options {
   bool rotate = false;
   std::string angle_text;
   bool grey = false;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int32_t quality = 100;
   std::string out;
   int jobs = 1;
@@ -189,9 +189,10 @@ std::string Parse(int argc, char** argv, Options& o) {
       o.angle_text = text;
     } else if (arg == "--format") {
       if (!take(text)) return "option --format needs a value";
-      const auto index = ex::FormatIndexOf(text);
-      if (!index) return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
-      o.format_index = *index;
+      const kit::FormatRow* row = kit::FindFormat(text);
+      if (row == nullptr || !row->can_write)
+        return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
+      o.format = row->format;
     } else if (arg == "--out") {
       if (!take(text)) return "option --out needs a value";
       if (text.empty()) return "--out needs a folder";
@@ -234,8 +235,7 @@ class FixedSettings : public ex::ExportSettings {
   bool RotateSlices() override { return o_.rotate; }
   std::string AngleText() override { return o_.angle_text; }
   bool Grey() override { return o_.grey; }
-  int FormatIndex() override { return o_.format_index; }
-  std::string FormatText() override { return ex::FormatText(o_.format_index); }
+  kit::Format OutputFormat() override { return o_.format; }
   int Quality() override { return o_.quality; }
   bool ToSourceFolder() override { return o_.out.empty(); }
   int64_t FileCount() override { return static_cast<int64_t>(o_.files.size()); }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/format_table.h"
 #include "export/geometry.h"
 
 namespace tamberlo::exporter {
@@ -47,8 +48,8 @@ class ExportSettings {
   virtual bool RotateSlices() = 0;
   virtual std::string AngleText() = 0;  // read with the angle rule
   virtual bool Grey() = 0;
-  virtual int FormatIndex() = 0;                     // file-type list selection, 0..9
-  virtual std::string FormatText() = 0;              // its item text ("JPG" ...): the extension
+  virtual kit::Format OutputFormat() = 0;            // file-type list selection; its row's
+                                                     // extension ends the slice names
   virtual int Quality() = 0;                         // JPG quality list value
   virtual bool ToSourceFolder() = 0;                 // write next to each source
   virtual int64_t FileCount() = 0;                   // size of the file list

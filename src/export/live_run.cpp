@@ -32,7 +32,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
   std::string folder;
   const bool to_source_folder = s.ToSourceFolder();
   if (!frame.Open(to_source_folder, &folder)) return frame.summary;
-  const std::string extension = s.FormatText();
+  const std::string extension = kit::RowOf(s.OutputFormat()).extension;
   frame.source_count = f0;
   // The base names, decided for the list and the folders as they are now.
   std::vector<std::string> files;
@@ -109,7 +109,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         job.columns = column_span;
         job.path = SlicePath(folder, source->base, j, k, extension);
         job.processing = ReadProcessing(s);
-        job.format_index = s.FormatIndex();
+        job.format = s.OutputFormat();
         job.quality = s.Quality();
         const Outcome outcome = route == SliceRoute::kInMemory
                                     ? WriteInMemory(job, frame.guard, scratch)

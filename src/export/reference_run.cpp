@@ -121,7 +121,7 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
       job.rows = row_span;
       job.columns = column_span;
       job.processing = plan_.processing;
-      job.format_index = plan_.format_index;
+      job.format = plan_.format;
       job.quality = plan_.quality;
       job.path = SlicePath(folder, source->base, j, k, plan_.extension);
       job.gate = gate;

@@ -85,8 +85,7 @@ class StreamingRun {
   StreamingRun(ExportSettings& settings, RunFrame& frame)
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
-        format_(KitFormatOf(plan_.format_index)),
-        write_settings_(WriteSettingsOf(plan_.format_index, plan_.quality)),
+        write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
@@ -122,7 +121,6 @@ class StreamingRun {
 
   RunFrame& frame_;
   FixedPlan plan_;
-  const kit::Format format_;
   const kit::WriteSettings write_settings_;
   const bool unprocessed_;  // no mirror, rotation or grey
   BandPool bands_;
@@ -134,7 +132,7 @@ class StreamingRun {
 };
 
 Outcome StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part) {
-  if (plan_.format_index == 0 && (plan_.quality < 1 || plan_.quality > 100))
+  if (!kit::SettingsValid(plan_.format, write_settings_))
     return Fail(kit::ResultText(kit::kBadArguments));
   const kit::KitImage& rows_image = job.band->image;
   const Span rows{job.rows.offset - job.band->top, job.rows.length};
@@ -146,7 +144,8 @@ Outcome StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::st
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
-        return kit::WriteImage(format_, whole ? rows_image : slice, destination, write_settings_);
+        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination,
+                               write_settings_);
       },
       part);
 }

@@ -33,7 +33,7 @@ Outcome WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const Source
     return Fail("the slice temp file could not be written");
   }
   Outcome outcome = WriteAtomically(job.path, guard, [&](const char* destination) {
-    return ConvertByIndex(job.format_index, temp.c_str(), destination, job.quality);
+    return ConvertAs(job.format, temp.c_str(), destination, job.quality);
   });
   std::remove(temp.c_str());
   return outcome;

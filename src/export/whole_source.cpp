@@ -32,8 +32,8 @@ std::optional<std::string> LoadSourceUnguarded(Source& source, SliceRoute route)
 
 Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
                                kit::KitImage& slice) {
-  if (job.format_index == 0 && (job.quality < 1 || job.quality > 100))
-    return Fail(kit::ResultText(kit::kBadArguments));
+  const kit::WriteSettings settings = WriteSettingsOf(job.format, job.quality);
+  if (!kit::SettingsValid(job.format, settings)) return Fail(kit::ResultText(kit::kBadArguments));
   const kit::KitImage& source = job.source->image;
   const SliceProcessing& p = job.processing;
   // A slice that is the whole picture, unchanged, is written from the
@@ -43,10 +43,8 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
                      p.mirror_vertical != 1 && !p.rotate && !p.grey;
   if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
     return Fail("the processed slice has no pixels");
-  const kit::Format format = KitFormatOf(job.format_index);
-  const kit::WriteSettings settings = WriteSettingsOf(job.format_index, job.quality);
   return WriteAtomically(job.path, guard, [&](const char* destination) {
-    return kit::WriteImage(format, whole ? source : slice, destination, settings);
+    return kit::WriteImage(job.format, whole ? source : slice, destination, settings);
   });
 }
 

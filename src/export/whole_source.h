@@ -47,7 +47,7 @@ struct SliceJob {
   Span rows;
   Span columns;
   SliceProcessing processing;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int quality = 100;
   std::string path;
   std::shared_ptr<RowGate> gate;
