@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "convert/format_table.h"
+#include "convert/status.h"
 #include "export/geometry.h"
 
 namespace tamberlo::exporter {
@@ -69,6 +70,7 @@ struct SourceFailure {
   int64_t position = 0;  // 1-based place in the file list
   std::string path;
   std::string reason;
+  StatusCode code = StatusCode::kFailed;  // the kind of failure the reason tells
 };
 
 struct SliceFailure {
@@ -76,6 +78,7 @@ struct SliceFailure {
   std::string reason;
   int64_t count = 1;       // empty slices are reported together
   bool no_pixels = false;  // the slice lies where the image has no pixels
+  StatusCode code = StatusCode::kFailed;
 };
 
 // What the run asks of its caller and tells it. Everything has a default

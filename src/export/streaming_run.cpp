@@ -31,12 +31,16 @@ namespace tamberlo::exporter {
 
 namespace {
 
+// A source the row reader refuses, or whose rows stop short, as the kit's
+// LoadImage reports a file it cannot decode.
+Status Undecodable() { return Failed(StatusCode::kCorrupt, kit::ResultText(kit::kUndecodable)); }
+
 // One slice of a row as it waits for its name: its part file, or a run of
 // empty slices.
 struct Piece {
   std::string path;  // the slice's name (the first of a run of empty slices)
   std::string part;  // the written slice, until it takes its name
-  Outcome outcome;
+  Status outcome;
   int64_t empty_count = 0;  // a run of this many slices without pixels
 };
 
@@ -55,7 +59,7 @@ struct StreamSource {
   std::string path;
   std::string base;  // the base name of its slices
   State state = State::kReading;
-  std::string reason;          // kFailed
+  Status failure;              // kFailed: why
   bool rows_complete = false;  // every row of the source is in `rows`
   std::deque<RowPieces> rows;
   size_t next_row = 0;  // the first row whose slices have not been named or dropped
@@ -97,7 +101,7 @@ class StreamingRun {
   // What to do next: the source's strips read into bands and their slices
   // handed to the work queue. The state the source ends in.
   StreamSource::State ReadSource(const std::shared_ptr<StreamSource>& source, RowReading& reading,
-                                 const std::string& folder, std::string* reason);
+                                 const std::string& folder, Status* failure);
   // Reads (and drops) the rows up to `row`.
   bool SkipTo(RowReading& reading, int32_t row);
   // The row's pieces recorded and its slices handed out.
@@ -109,11 +113,11 @@ class StreamingRun {
   // or the run stops, when it would be dropped anyway), then the rows that
   // are ready take their names.
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
-  Outcome Encode(const StreamJob& job, kit::KitImage& slice, std::string* part);
+  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part);
 
   // The ordered commit.
   void EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
-                 std::string reason);
+                 Status failure);
   // With mutex_ held: the rows whose slices are all written take their
   // names (or are dropped), source after source and row after row, as far
   // as their sources have been judged.
@@ -131,16 +135,16 @@ class StreamingRun {
   std::optional<WorkQueue<StreamJob>> queue_;          // last: its workers use the above
 };
 
-Outcome StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part) {
+Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part) {
   if (!kit::SettingsValid(plan_.format, write_settings_))
-    return Fail(kit::ResultText(kit::kBadArguments));
+    return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   const kit::KitImage& rows_image = job.band->image;
   const Span rows{job.rows.offset - job.band->top, job.rows.length};
   // A slice that is its whole band, unchanged, is written from the band.
   const bool whole = unprocessed_ && rows == Span{0, rows_image.height()} &&
                      job.columns == Span{0, rows_image.width()};
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
-    return Fail("the processed slice has no pixels");
+    return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
@@ -156,13 +160,13 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     std::lock_guard lock(mutex_);
     wanted = job.source->state != StreamSource::State::kFailed && !frame_.Stopped();
   }
-  Outcome outcome = Fail("not written");
+  Status outcome = Failed(StatusCode::kFailed, "not written");
   std::string part;
   if (wanted) {
     try {
       outcome = Encode(job, scratch, &part);
     } catch (const std::exception&) {
-      outcome = Fail("out of memory");
+      outcome = Failed(StatusCode::kFailed, "out of memory");
     }
   }
   job.band.reset();  // its memory may serve the next band now
@@ -179,10 +183,10 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
 }
 
 void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
-                             std::string reason) {
+                             Status failure) {
   std::lock_guard lock(mutex_);
   source->state = state;
-  source->reason = std::move(reason);
+  source->failure = std::move(failure);
   source->rows_complete = true;
   NameReadyRowsLocked();
 }
@@ -201,7 +205,7 @@ void StreamingRun::NameReadyRowsLocked() {
           if (!piece.part.empty()) std::remove(piece.part.c_str());
         } else if (piece.empty_count > 0) {
           frame_.RecordEmpty(piece.path, piece.empty_count);
-        } else if (piece.outcome.ok) {
+        } else if (piece.outcome.ok()) {
           frame_.Record(piece.path, CommitPart(piece.part, piece.path));
         } else {
           frame_.Record(piece.path, piece.outcome);
@@ -212,7 +216,7 @@ void StreamingRun::NameReadyRowsLocked() {
     }
     if (!source.rows_complete) return;
     if (source.state == StreamSource::State::kFailed)
-      frame_.SourceFailed(source.position, source.path, source.reason);
+      frame_.SourceFailed(source.position, source.path, source.failure);
     else
       frame_.SourceDone();
     sources_.pop_front();
@@ -272,7 +276,7 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
 
 StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>& source,
                                              RowReading& reading, const std::string& folder,
-                                             std::string* reason) {
+                                             Status* failure) {
   const int32_t width = reading.reader.width();
   const int32_t height = reading.reader.height();
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
@@ -305,16 +309,16 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     if (band == nullptr) {
       // Strips never overlap: each reaches at most the next one's top.
       if (row_span.offset < reading.next_row) {
-        *reason = "the row strips overlap";
+        *failure = Failed(StatusCode::kFailed, "the row strips overlap");
         return StreamSource::State::kFailed;
       }
       if (!SkipTo(reading, row_span.offset)) {
-        *reason = kit::ResultText(kit::kUndecodable);
+        *failure = Undecodable();
         return StreamSource::State::kFailed;
       }
       band = bands_.Get(width, row_span.length, picture_bytes);
       if (band == nullptr) {
-        *reason = "out of memory";
+        *failure = Failed(StatusCode::kFailed, "out of memory");
         return StreamSource::State::kFailed;
       }
       band->top = row_span.offset;
@@ -322,7 +326,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
       if (!reading.reader.ReadRows(row_pointers_.data(), row_span.length)) {
-        *reason = kit::ResultText(kit::kUndecodable);
+        *failure = Undecodable();
         return StreamSource::State::kFailed;
       }
       reading.next_row = row_span.offset + row_span.length;
@@ -333,7 +337,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   // The rows below the last strip, and what follows them, are read too:
   // only a file read to its end is known to be sound.
   if (!SkipTo(reading, height) || !reading.reader.Finish()) {
-    *reason = kit::ResultText(kit::kUndecodable);
+    *failure = Undecodable();
     return StreamSource::State::kFailed;
   }
   return StreamSource::State::kSound;
@@ -365,7 +369,8 @@ ExportSummary StreamingRun::Run() {
       sources_.push_back(source);
     }
     if (!intake::FindNamePart(source->path, intake::kBaseName)) {
-      EndSource(source, StreamSource::State::kFailed, "the path has no file name");
+      EndSource(source, StreamSource::State::kFailed,
+                Failed(StatusCode::kNotAFile, "the path has no file name"));
       continue;
     }
     RowReading reading;
@@ -381,19 +386,21 @@ ExportSummary StreamingRun::Run() {
         reading.whole_picture = reading.whole != nullptr;
       }
     } catch (const std::exception&) {
-      EndSource(source, StreamSource::State::kFailed, "out of memory");
+      EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, "out of memory"));
       continue;
     }
     if (code != kit::kSuccess) {
-      EndSource(source, StreamSource::State::kFailed, kit::ResultText(code));
+      EndSource(source, StreamSource::State::kFailed,
+                code == kit::kMissingSource ? Failed(StatusCode::kNotAFile, kit::ResultText(code))
+                                            : Undecodable());
       continue;
     }
     folder = planned.folder;
-    std::string reason;
-    const StreamSource::State state = ReadSource(source, reading, folder, &reason);
+    Status failure;
+    const StreamSource::State state = ReadSource(source, reading, folder, &failure);
     reading.whole.reset();
     reading.reader.Close();
-    EndSource(source, state, std::move(reason));
+    EndSource(source, state, std::move(failure));
   }
   if (queue_) queue_->Finish();
   {

@@ -14,26 +14,27 @@ namespace tamberlo::exporter {
 
 namespace {
 
-std::optional<std::string> LoadSourceUnguarded(Source& source, SliceRoute route) {
+Status LoadSourceUnguarded(Source& source, SliceRoute route) {
   if (!intake::FindNamePart(source.path, intake::kBaseName))
-    return std::string("the path has no file name");
+    return Failed(StatusCode::kNotAFile, "the path has no file name");
   if (route == SliceRoute::kThroughFiles) return LoadThroughFiles(source);
-  const int code = kit::LoadAnyImage(source.path, source.image);
-  if (code != kit::kSuccess) return std::string(kit::ResultText(code));
+  Status loaded = kit::LoadImage(source.path, source.image);
+  if (!loaded.ok()) return loaded;
   if (source.image.bpp() != 24) {
     kit::KitImage rgb;
-    if (!kit::ConvertDepth(source.image, rgb, 24)) return std::string("out of memory");
+    if (!kit::ConvertDepth(source.image, rgb, 24))
+      return Failed(StatusCode::kFailed, "out of memory");
     source.image = std::move(rgb);
   }
   source.width = source.image.width();
   source.height = source.image.height();
-  return std::nullopt;
+  return Status::Ok();
 }
 
-Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
-                               kit::KitImage& slice) {
+Status WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard, kit::KitImage& slice) {
   const kit::WriteSettings settings = WriteSettingsOf(job.format, job.quality);
-  if (!kit::SettingsValid(job.format, settings)) return Fail(kit::ResultText(kit::kBadArguments));
+  if (!kit::SettingsValid(job.format, settings))
+    return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   const kit::KitImage& source = job.source->image;
   const SliceProcessing& p = job.processing;
   // A slice that is the whole picture, unchanged, is written from the
@@ -42,7 +43,7 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
                      job.columns == Span{0, source.width()} && p.mirror_horizontal != 1 &&
                      p.mirror_vertical != 1 && !p.rotate && !p.grey;
   if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
-    return Fail("the processed slice has no pixels");
+    return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   return WriteAtomically(job.path, guard, [&](const char* destination) {
     return kit::WriteImage(job.format, whole ? source : slice, destination, settings);
   });
@@ -50,20 +51,20 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
 
 }  // namespace
 
-std::optional<std::string> LoadSource(Source& source, SliceRoute route) {
+Status LoadSource(Source& source, SliceRoute route) {
   try {
     return LoadSourceUnguarded(source, route);
   } catch (const std::exception&) {
     source.image.Clear();
-    return std::string("out of memory");
+    return Failed(StatusCode::kFailed, "out of memory");
   }
 }
 
-Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch) {
+Status WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch) {
   try {
     return WriteInMemoryUnguarded(job, guard, scratch);
   } catch (const std::exception&) {
-    return Fail("out of memory");
+    return Failed(StatusCode::kFailed, "out of memory");
   }
 }
 
