@@ -18,8 +18,10 @@ Status LoadSourceUnguarded(Source& source, SliceRoute route) {
   if (!intake::FindNamePart(source.path, intake::kBaseName))
     return Failed(StatusCode::kNotAFile, "the path has no file name");
   if (route == SliceRoute::kThroughFiles) return LoadThroughFiles(source);
-  Status loaded = kit::LoadImage(source.path, source.image);
-  if (!loaded.ok()) return loaded;
+  // The kit's own text of the failure's result code, as the streaming run
+  // tells it.
+  const Status loaded = kit::LoadImage(source.path, source.image);
+  if (!loaded.ok()) return Failed(loaded.code(), kit::ResultText(kit::CodeOf(loaded)));
   if (source.image.bpp() != 24) {
     kit::KitImage rgb;
     if (!kit::ConvertDepth(source.image, rgb, 24))
