@@ -19,6 +19,13 @@
 //   slices of the strips already read, so little more than a few strips is
 //   held at once; the slices take their names once the source has been
 //   read to its end and found sound.
+//
+// This header is the entry point; the runs live in live_run.cpp,
+// streaming_run.cpp and reference_run.cpp (whole decoding, and the
+// through-files route of through_files.h: the references the tests compare
+// the shipped paths against), over run_frame.h, run_settings.h,
+// slice_names.h, slice_output.h, whole_source.h, band_pool.h and
+// work_queue.h.
 #pragma once
 
 #include <atomic>
@@ -49,8 +56,8 @@ class ExportSettings {
   virtual bool RotateSlices() = 0;
   virtual std::string AngleText() = 0;  // read with the angle rule
   virtual bool Grey() = 0;
-  virtual kit::Format OutputFormat() = 0;            // file-type list selection; its row's
-                                                     // extension ends the slice names
+  // The file-type list selection; its row's extension ends the slice names.
+  virtual kit::Format OutputFormat() = 0;
   virtual int Quality() = 0;                         // JPG quality list value
   virtual bool ToSourceFolder() = 0;                 // write next to each source
   virtual int64_t FileCount() = 0;                   // size of the file list
