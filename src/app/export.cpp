@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
+#include "export/formats.h"
 #include "settings/rules.h"
 
 namespace tamberlo::app {
@@ -44,8 +45,9 @@ class WindowSettings : public exporter::ExportSettings {
   bool RotateSlices() override { return c_.选择框_旋转图片->isChecked(); }
   std::string AngleText() override { return c_.编辑框_旋转角度->text().toStdString(); }
   bool Grey() override { return c_.选择框_黑白图片->isChecked(); }
-  int FormatIndex() override { return c_.组合框_文件类型->currentIndex(); }
-  std::string FormatText() override { return c_.组合框_文件类型->currentText().toStdString(); }
+  kit::Format OutputFormat() override {
+    return exporter::FormatAt(c_.组合框_文件类型->currentIndex());
+  }
   int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
   bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
   int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
@@ -140,6 +142,19 @@ void MainWindow::ExportSlices() {
     }
     c_.标签_图片信息->setText(QCoreApplication::translate("Tamberlo", "导出未全部完成：") +
                               parts.join(QCoreApplication::translate("Tamberlo", "，")));
+  }
+  // Sources whose slices took another base name, so that none replaced an
+  // earlier source's slices.
+  if (!summary.renamed.empty()) {
+    QStringList renamed;
+    for (const exporter::RenamedSource& r : summary.renamed)
+      renamed << QFile::decodeName(QByteArray::fromStdString(r.base));
+    QString text = QStringLiteral("%1 个源文件的切片已改名以免覆盖：%2")
+                       .arg(summary.renamed.size())
+                       .arg(renamed.join(QStringLiteral("，")));
+    if (summary.sources_failed > 0 || summary.slices_failed > 0)
+      text = c_.标签_图片信息->text() + QStringLiteral("；") + text;
+    c_.标签_图片信息->setText(text);
   }
 }
 

@@ -47,7 +47,10 @@ void PrintSliceUsage(std::FILE* out) {
                "\n"
                "Cuts each image into rows along its height and columns across its width and\n"
                "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
-               "dot; EXT: the format in capitals), next to its source or into --out.\n"
+               "dot; EXT: the format in capitals), next to its source or into --out. When an\n"
+               "earlier file writes into the same folder under the same BASE, a later file's\n"
+               "BASE is its name without the last extension, then with -2, -3 ... added; the\n"
+               "summary names the files renamed so.\n"
                "\n"
                "Division (default: 1 row, 1 column):\n"
                "  --rows N           N rows of even height\n"
@@ -109,7 +112,7 @@ struct Options {
   bool rotate = false;
   std::string angle_text;
   bool grey = false;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int32_t quality = 100;
   std::string out;
   int jobs = 1;
@@ -186,9 +189,10 @@ std::string Parse(int argc, char** argv, Options& o) {
       o.angle_text = text;
     } else if (arg == "--format") {
       if (!take(text)) return "option --format needs a value";
-      const auto index = ex::FormatIndexOf(text);
-      if (!index) return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
-      o.format_index = *index;
+      const kit::FormatRow* row = kit::FindFormat(text);
+      if (row == nullptr || !row->can_write)
+        return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
+      o.format = row->format;
     } else if (arg == "--out") {
       if (!take(text)) return "option --out needs a value";
       if (text.empty()) return "--out needs a folder";
@@ -231,8 +235,7 @@ class FixedSettings : public ex::ExportSettings {
   bool RotateSlices() override { return o_.rotate; }
   std::string AngleText() override { return o_.angle_text; }
   bool Grey() override { return o_.grey; }
-  int FormatIndex() override { return o_.format_index; }
-  std::string FormatText() override { return ex::FormatText(o_.format_index); }
+  kit::Format OutputFormat() override { return o_.format; }
   int Quality() override { return o_.quality; }
   bool ToSourceFolder() override { return o_.out.empty(); }
   int64_t FileCount() override { return static_cast<int64_t>(o_.files.size()); }
@@ -379,11 +382,16 @@ int RunSlice(int argc, char** argv) {
                        std::to_string(summary.sources_failed) + " sources failed";
     if (summary.slices_failed > 0)
       line += ", " + std::to_string(summary.slices_failed) + " slices failed";
+    if (!summary.renamed.empty())
+      line += ", " + std::to_string(summary.renamed.size()) + " sources renamed";
     char time_text[32];
     std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
     line += time_text;
     if (interrupted) line += " (interrupted)";
     std::printf("%s\n", line.c_str());
+    for (const ex::RenamedSource& r : summary.renamed)
+      std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
+                  r.path.c_str(), r.base.c_str(), r.usual.c_str());
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;

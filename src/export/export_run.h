@@ -1,6 +1,8 @@
 // The export run: for every file of the list, decode it, cut it into row
 // strips and slices, post-process each slice and write it in the chosen
-// format as base_row_col.EXT, next to the source or into one folder.
+// format as base_row_col.EXT, next to the source or into one folder. The
+// base names are decided at the start: a source's usual base name, unless
+// an earlier source of the run writes into the same folder under it.
 //
 // Two ways to drive it share the geometry, processing and writing below:
 // - live settings (the desktop tool): every setting is read anew where the
@@ -17,13 +19,23 @@
 //   slices of the strips already read, so little more than a few strips is
 //   held at once; the slices take their names once the source has been
 //   read to its end and found sound.
+//
+// This header is the entry point; the runs live in live_run.cpp,
+// streaming_run.cpp and reference_run.cpp (whole decoding, and the
+// through-files route of through_files.h: the references the tests compare
+// the shipped paths against), over run_frame.h, run_settings.h,
+// slice_names.h, slice_output.h, whole_source.h, band_pool.h and
+// work_queue.h.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "convert/format_table.h"
+#include "convert/status.h"
 #include "export/geometry.h"
 
 namespace tamberlo::exporter {
@@ -44,8 +56,8 @@ class ExportSettings {
   virtual bool RotateSlices() = 0;
   virtual std::string AngleText() = 0;  // read with the angle rule
   virtual bool Grey() = 0;
-  virtual int FormatIndex() = 0;                     // file-type list selection, 0..9
-  virtual std::string FormatText() = 0;              // its item text ("JPG" ...): the extension
+  // The file-type list selection; its row's extension ends the slice names.
+  virtual kit::Format OutputFormat() = 0;
   virtual int Quality() = 0;                         // JPG quality list value
   virtual bool ToSourceFolder() = 0;                 // write next to each source
   virtual int64_t FileCount() = 0;                   // size of the file list
@@ -65,6 +77,7 @@ struct SourceFailure {
   int64_t position = 0;  // 1-based place in the file list
   std::string path;
   std::string reason;
+  StatusCode code = StatusCode::kFailed;  // the kind of failure the reason tells
 };
 
 struct SliceFailure {
@@ -72,6 +85,7 @@ struct SliceFailure {
   std::string reason;
   int64_t count = 1;       // empty slices are reported together
   bool no_pixels = false;  // the slice lies where the image has no pixels
+  StatusCode code = StatusCode::kFailed;
 };
 
 // What the run asks of its caller and tells it. Everything has a default
@@ -115,6 +129,16 @@ struct ExportOptions {
   const std::atomic<bool>* stop = nullptr;
 };
 
+// A source whose slices take another base name than its usual one,
+// because an earlier source of the run writes into the same folder under it
+// (see PlanSliceBases in export/slice_names.h).
+struct RenamedSource {
+  int64_t position = 0;  // 1-based place in the file list
+  std::string path;
+  std::string base;   // its slices' base name
+  std::string usual;  // the base name that was taken
+};
+
 struct ExportSummary {
   bool cancelled = false;  // no output folder was given
   bool aborted = false;
@@ -122,14 +146,15 @@ struct ExportSummary {
   int64_t slices_failed = 0;
   int64_t sources_failed = 0;
   int64_t sources_visited = 0;
-  std::string folder;  // the output folder at the end
+  std::string folder;                  // the output folder at the end
+  std::vector<RenamedSource> renamed;  // of the sources visited, in list order
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.
 int ProgressPosition(int64_t counter, int64_t total);
 
-// The slice file name: folder + base name of source + "_" + row + "_" +
-// column + "." + extension.
+// The slice file name with the source's usual base name: folder + base name of source + "_" + row +
+// "_" + column + "." + extension.
 std::string SliceFileName(const std::string& folder, const std::string& source, int64_t row,
                           int64_t column, const std::string& extension);
 
