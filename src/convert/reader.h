@@ -50,4 +50,12 @@ std::unique_ptr<Reader> MakePngReader();
 std::unique_ptr<Reader> MakePcxReader();
 std::unique_ptr<Reader> MakePhotoCdReader();
 
+// Readers of further formats, each a unit of its own.
+std::unique_ptr<Reader> MakeWebpReader();
+std::unique_ptr<Reader> MakeGifReader();
+std::unique_ptr<Reader> MakeHeifReader();
+std::unique_ptr<Reader> MakePnmReader();
+std::unique_ptr<Reader> MakeSgiReader();
+std::unique_ptr<Reader> MakePicReader();
+
 }  // namespace tamberlo::kit
