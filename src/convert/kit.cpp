@@ -93,9 +93,10 @@ int LoadAnyImage(const std::string& path, KitImage& image) {
   image.Clear();
   if (!IsRegularFile(path)) return kMissingSource;
   try {
-    const std::unique_ptr<Reader> readers[] = {MakeJpegReader(), MakeBmpReader(),
-                                               MakeTiffReader(), MakePngReader(),
-                                               MakePcxReader(),  MakePhotoCdReader()};
+    const std::unique_ptr<Reader> readers[] = {
+        MakeJpegReader(), MakeBmpReader(),  MakeTiffReader(), MakePngReader(),
+        MakePcxReader(),  MakeWebpReader(), MakeGifReader(),  MakeHeifReader(),
+        MakePnmReader(),  MakeSgiReader(),  MakePicReader(),  MakePhotoCdReader()};
     Reader* order[std::size(readers)];
     for (size_t i = 0; i < std::size(readers); ++i) order[i] = readers[i].get();
     return LoadWithReaders(path, image, order);

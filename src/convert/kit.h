@@ -24,7 +24,8 @@ enum ResultCode : int {
 // One line describing a result code; the single documentation of the codes.
 const char* ResultText(int code);
 
-// Decodes by content: JPEG, BMP, TIFF, PNG, PCX, Photo CD, in that order.
+// Decodes by content: JPEG, BMP, TIFF, PNG, PCX, WebP, GIF, HEIF (HEIC and
+// AVIF), PNM, SGI, PIC, Photo CD, in that order.
 // Returns 1, -1 (the path names no regular file: missing, a directory, a
 // device or a pipe) or -3. On failure the image is left empty.
 int LoadAnyImage(const std::string& path, KitImage& image);

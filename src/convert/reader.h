@@ -50,7 +50,8 @@ std::unique_ptr<Reader> MakePngReader();
 std::unique_ptr<Reader> MakePcxReader();
 std::unique_ptr<Reader> MakePhotoCdReader();
 
-// Readers of further formats, each a unit of its own.
+// Readers of further formats, each a unit of its own; LoadAnyImage tries
+// them after PCX and before Photo CD, in this order.
 std::unique_ptr<Reader> MakeWebpReader();
 std::unique_ptr<Reader> MakeGifReader();
 std::unique_ptr<Reader> MakeHeifReader();

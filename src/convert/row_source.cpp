@@ -21,7 +21,7 @@ bool IsRegularFile(const std::string& path) {
 }  // namespace
 
 struct RowSource::Impl {
-  std::unique_ptr<Reader> readers[6];
+  std::unique_ptr<Reader> readers[12];
   Reader* reader = nullptr;  // the reader handing out rows
   KitImage target;           // what the readers open into
   KitImage whole;            // a picture decoded whole, 24 bits
@@ -51,7 +51,13 @@ struct RowSource::Impl {
     readers[2] = MakeTiffReader();
     readers[3] = MakePngReader();
     readers[4] = MakePcxReader();
-    readers[5] = MakePhotoCdReader();
+    readers[5] = MakeWebpReader();
+    readers[6] = MakeGifReader();
+    readers[7] = MakeHeifReader();
+    readers[8] = MakePnmReader();
+    readers[9] = MakeSgiReader();
+    readers[10] = MakePicReader();
+    readers[11] = MakePhotoCdReader();
     for (auto& r : readers) {
       if (!r->Open(path, &target)) {
         r->Reset();
