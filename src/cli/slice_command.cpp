@@ -30,6 +30,7 @@ namespace tamberlo::cli {
 namespace {
 
 namespace ex = tamberlo::exporter;
+namespace kit = tamberlo::kit;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -41,35 +42,36 @@ std::atomic<bool> g_interrupted{false};
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
 void PrintSliceUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: tamberlo-cli slice FILE... [options]\n"
-      "\n"
-      "Cuts each image into rows along its height and columns across its width and\n"
-      "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
-      "dot; EXT: the format in capitals), next to its source or into --out.\n"
-      "\n"
-      "Division (default: 1 row, 1 column):\n"
-      "  --rows N           N rows of even height\n"
-      "  --row-height PX    rows PX pixels high, the last takes the rest\n"
-      "  --cols N           N columns of even width\n"
-      "  --col-width PX     columns PX pixels wide, the last takes the rest\n"
-      "Processing, in this order:\n"
-      "  --flip-h           mirror each slice left to right\n"
-      "  --flip-v           mirror each slice top to bottom\n"
-      "  --rotate DEG       rotate each slice by DEG degrees (clockwise), black corners\n"
-      "  --grey             turn each slice grey (plain mean of red, green and blue)\n"
-      "Output:\n"
-      "  --format F         jpg png bmp tif ppm pgm pbm pcx pic sgi (default jpg)\n"
-      "  --quality Q        jpg quality 1-100 (default 100; the desktop tool offers\n"
-      "                     100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
-      "  --out DIR          write every slice into DIR (made when missing)\n"
-      "  --jobs N           threads (default: the number of cores)\n"
-      "  --quiet            no progress bar and no summary; errors are still shown\n"
-      "  --help             show this help\n"
-      "\n"
-      "Exit status: 0 every slice written, 1 some source or slice failed,\n"
-      "2 usage error, 130 interrupted.\n",
-      out);
+  std::fprintf(out,
+               "Usage: tamberlo-cli slice FILE... [options]\n"
+               "\n"
+               "Cuts each image into rows along its height and columns across its width and\n"
+               "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
+               "dot; EXT: the format in capitals), next to its source or into --out.\n"
+               "\n"
+               "Division (default: 1 row, 1 column):\n"
+               "  --rows N           N rows of even height\n"
+               "  --row-height PX    rows PX pixels high, the last takes the rest\n"
+               "  --cols N           N columns of even width\n"
+               "  --col-width PX     columns PX pixels wide, the last takes the rest\n"
+               "Processing, in this order:\n"
+               "  --flip-h           mirror each slice left to right\n"
+               "  --flip-v           mirror each slice top to bottom\n"
+               "  --rotate DEG       rotate each slice by DEG degrees (clockwise), black corners\n"
+               "  --grey             turn each slice grey (plain mean of red, green and blue)\n"
+               "Output:\n"
+               "  --format F         the output format (default jpg), any letter case:\n"
+               "                     %s\n"
+               "  --quality Q        jpg quality 1-100 (default 100; the desktop tool offers\n"
+               "                     100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
+               "  --out DIR          write every slice into DIR (made when missing)\n"
+               "  --jobs N           threads (default: the number of cores)\n"
+               "  --quiet            no progress bar and no summary; errors are still shown\n"
+               "  --help             show this help\n"
+               "\n"
+               "Exit status: 0 every slice written, 1 some source or slice failed,\n"
+               "2 usage error, 130 interrupted.\n",
+               kit::WritableFormatNames().c_str());
 }
 
 int UsageError(const std::string& message) {
@@ -185,7 +187,7 @@ std::string Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--format") {
       if (!take(text)) return "option --format needs a value";
       const auto index = ex::FormatIndexOf(text);
-      if (!index) return "unknown format '" + text + "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)";
+      if (!index) return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
       o.format_index = *index;
     } else if (arg == "--out") {
       if (!take(text)) return "option --out needs a value";

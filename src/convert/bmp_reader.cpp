@@ -146,6 +146,12 @@ class BmpReader final : public Reader {
 
 }  // namespace
 
+// The open step's "BM" or "BA" start of a whole file header.
+bool SniffBmp(const FileHead& head) {
+  return head.bytes.size() >= kFileHeaderSize && head.bytes[0] == 'B' &&
+         (head.bytes[1] == 'M' || head.bytes[1] == 'A');
+}
+
 std::unique_ptr<Reader> MakeBmpReader() { return std::make_unique<BmpReader>(); }
 
 }  // namespace tamberlo::kit

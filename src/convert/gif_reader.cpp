@@ -172,6 +172,8 @@ class GifReader final : public Reader {
 
 }  // namespace
 
+bool SniffGif(const FileHead& head) { return IsGif(head.bytes); }
+
 std::unique_ptr<Reader> MakeGifReader() { return std::make_unique<GifReader>(); }
 
 }  // namespace tamberlo::kit

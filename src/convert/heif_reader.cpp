@@ -127,6 +127,10 @@ class HeifReader final : public Reader {
 
 }  // namespace
 
+bool SniffHeif(const FileHead& head) {
+  return head.bytes.size() >= 12 && std::memcmp(head.bytes.data() + 4, "ftyp", 4) == 0;
+}
+
 std::unique_ptr<Reader> MakeHeifReader() { return std::make_unique<HeifReader>(); }
 
 }  // namespace tamberlo::kit

@@ -206,6 +206,11 @@ class JpegReader final : public Reader {
 
 }  // namespace
 
+// The open step's FF D8 start.
+bool SniffJpeg(const FileHead& head) {
+  return head.bytes.size() >= 2 && head.bytes[0] == 0xFF && head.bytes[1] == 0xD8;
+}
+
 std::unique_ptr<Reader> MakeJpegReader() { return std::make_unique<JpegReader>(); }
 
 }  // namespace tamberlo::kit

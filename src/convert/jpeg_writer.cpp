@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/jpeg_shared.h"
 #include "convert/stdio_buffer.h"
 #include "convert/writers.h"
@@ -71,6 +72,10 @@ bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool
   if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WriteJpeg(path, image, s.quality, s.grey != 1, s.optimise, s.smoothing);
 }
 
 }  // namespace tamberlo::kit

@@ -176,6 +176,11 @@ class PcxReader final : public Reader {
 
 }  // namespace
 
+// The open step's whole header starting with 10.
+bool SniffPcx(const FileHead& head) {
+  return head.bytes.size() >= kHeaderSize && head.bytes[0] == 10;
+}
+
 std::unique_ptr<Reader> MakePcxReader() { return std::make_unique<PcxReader>(); }
 
 }  // namespace tamberlo::kit

@@ -205,6 +205,10 @@ class PicReader final : public Reader {
 
 }  // namespace
 
+bool SniffPic(const FileHead& head) {
+  return head.bytes.size() >= 4 && own::GetBe32(head.bytes.data()) == kMagic;
+}
+
 std::unique_ptr<Reader> MakePicReader() { return std::make_unique<PicReader>(); }
 
 }  // namespace tamberlo::kit

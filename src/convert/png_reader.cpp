@@ -261,6 +261,11 @@ class PngReader final : public Reader {
 
 }  // namespace
 
+// The eight signature bytes libpng checks first.
+bool SniffPng(const FileHead& head) {
+  return head.bytes.size() >= 8 && png_sig_cmp(head.bytes.data(), 0, 8) == 0;
+}
+
 std::unique_ptr<Reader> MakePngReader() { return std::make_unique<PngReader>(); }
 
 }  // namespace tamberlo::kit

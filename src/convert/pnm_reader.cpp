@@ -181,6 +181,11 @@ class PnmReader final : public Reader {
 
 }  // namespace
 
+bool SniffPnm(const FileHead& head) {
+  return head.bytes.size() >= 2 && head.bytes[0] == 'P' && head.bytes[1] >= '1' &&
+         head.bytes[1] <= '6';
+}
+
 std::unique_ptr<Reader> MakePnmReader() { return std::make_unique<PnmReader>(); }
 
 }  // namespace tamberlo::kit

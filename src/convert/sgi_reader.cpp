@@ -187,6 +187,10 @@ class SgiReader final : public Reader {
 
 }  // namespace
 
+bool SniffSgi(const FileHead& head) {
+  return head.bytes.size() >= 2 && own::GetBe16(head.bytes.data()) == kMagic;
+}
+
 std::unique_ptr<Reader> MakeSgiReader() { return std::make_unique<SgiReader>(); }
 
 }  // namespace tamberlo::kit

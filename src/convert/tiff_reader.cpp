@@ -156,6 +156,15 @@ class TiffReader final : public Reader {
 
 }  // namespace
 
+// libtiff's byte order mark and version: classic (42) or big (43) TIFF.
+bool SniffTiff(const FileHead& head) {
+  const std::vector<uint8_t>& b = head.bytes;
+  if (b.size() < 4) return false;
+  if (b[0] == 'I' && b[1] == 'I') return (b[2] == 42 || b[2] == 43) && b[3] == 0;
+  if (b[0] == 'M' && b[1] == 'M') return b[2] == 0 && (b[3] == 42 || b[3] == 43);
+  return false;
+}
+
 std::unique_ptr<Reader> MakeTiffReader() { return std::make_unique<TiffReader>(); }
 
 }  // namespace tamberlo::kit

@@ -125,6 +125,8 @@ class WebpReader final : public Reader {
 
 }  // namespace
 
+bool SniffWebp(const FileHead& head) { return IsWebp(head.bytes); }
+
 std::unique_ptr<Reader> MakeWebpReader() { return std::make_unique<WebpReader>(); }
 
 }  // namespace tamberlo::kit
