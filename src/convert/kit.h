@@ -31,7 +31,8 @@ const char* ResultText(int code);
 // source that is no regular file kMissingSource.
 ResultCode CodeOf(const Status& status);
 
-// Decodes by content: JPEG, BMP, TIFF, PNG, PCX, Photo CD, in that order.
+// Decodes by content: JPEG, BMP, TIFF, PNG, PCX, WebP, GIF, HEIF (HEIC and
+// AVIF), PNM, SGI, PIC, Photo CD, in that order.
 // Returns 1, -1 (the path names no regular file: missing, a directory, a
 // device or a pipe) or -3. On failure the image is left empty.
 ResultCode LoadAnyImage(const std::string& path, KitImage& image);

@@ -1,5 +1,5 @@
 // Helpers shared by the kit's own format units (PNM, PCX, PIC, SGI, Photo CD):
-// a buffered output file, byte-order stores, and the PCX run-length coder.
+// a buffered output file, byte-order loads and stores, and the PCX run-length coder.
 #pragma once
 
 #include <sys/stat.h>
@@ -33,6 +33,10 @@ inline void PutBe32(uint8_t* p, uint32_t v) {
 }
 
 inline uint32_t GetLe16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
+inline uint32_t GetBe16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
+inline uint32_t GetBe32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 // A destination file written through a heap buffer. Any failed write is
 // remembered; Finish() flushes, closes and reports whether every byte reached

@@ -2,8 +2,9 @@
 // become 8-bit images with the file's palette, grey files 8-bit grey (1, 2
 // and 4-bit levels spread over 0..255, the alpha of grey-with-alpha files
 // dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
-// 16-bit files, and palette files with indexes past their palette, are
-// refused. Transparency chunks are not applied.
+// 16-bit samples are brought to 8 bits with rounding (libpng's scaling,
+// round(v * 255 / 65535), not the top byte). Palette files with indexes past
+// their palette are refused. Transparency chunks are not applied.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -221,10 +222,7 @@ class PngReader final : public Reader {
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bit_depth_, &colour_type_, nullptr, nullptr,
                  nullptr);
-    if (bit_depth_ > 8) {
-      return Refuse(StatusCode::kUnsupported,
-                    std::to_string(bit_depth_) + "-bit PNG is not supported");
-    }
+    if (bit_depth_ == 16) png_set_scale_16(png_);
     png_set_packing(png_);
     if (colour_type_ == PNG_COLOR_TYPE_PALETTE) {
       png_colorp palette = nullptr;

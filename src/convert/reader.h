@@ -90,5 +90,17 @@ bool SniffTiff(const FileHead& head);
 bool SniffPng(const FileHead& head);
 bool SniffPcx(const FileHead& head);
 bool SniffPhotoCd(const FileHead& head);
+std::unique_ptr<Reader> MakeWebpReader();
+std::unique_ptr<Reader> MakeGifReader();
+std::unique_ptr<Reader> MakeHeifReader();
+std::unique_ptr<Reader> MakePnmReader();
+std::unique_ptr<Reader> MakeSgiReader();
+std::unique_ptr<Reader> MakePicReader();
+bool SniffWebp(const FileHead& head);
+bool SniffGif(const FileHead& head);
+bool SniffHeif(const FileHead& head);
+bool SniffPnm(const FileHead& head);
+bool SniffSgi(const FileHead& head);
+bool SniffPic(const FileHead& head);
 
 }  // namespace tamberlo::kit

@@ -17,7 +17,10 @@ namespace {
 constexpr ReaderEntry kReaders[] = {
     {"JPEG", &SniffJpeg, &MakeJpegReader}, {"BMP", &SniffBmp, &MakeBmpReader},
     {"TIFF", &SniffTiff, &MakeTiffReader}, {"PNG", &SniffPng, &MakePngReader},
-    {"PCX", &SniffPcx, &MakePcxReader},    {"Photo CD", &SniffPhotoCd, &MakePhotoCdReader},
+    {"PCX", &SniffPcx, &MakePcxReader},    {"WebP", &SniffWebp, &MakeWebpReader},
+    {"GIF", &SniffGif, &MakeGifReader},    {"HEIF", &SniffHeif, &MakeHeifReader},
+    {"PNM", &SniffPnm, &MakePnmReader},    {"SGI", &SniffSgi, &MakeSgiReader},
+    {"PIC", &SniffPic, &MakePicReader},    {"Photo CD", &SniffPhotoCd, &MakePhotoCdReader},
 };
 
 Status NotAFile(const std::string& what) {

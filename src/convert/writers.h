@@ -3,6 +3,7 @@
 // when the file is complete. One unit each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert/kit_image.h"
@@ -19,5 +20,11 @@ bool WritePnm(const std::string& path, const KitImage& image, int kind, bool pla
 bool WritePcx(const std::string& path, const KitImage& image, int depth);
 bool WritePic(const std::string& path, const KitImage& image, int depth);
 bool WriteSgi(const std::string& path, const KitImage& image);
+
+// WebP: quality 1-100 (lossy) or lossless. The format holds at most
+// kWebpMaxSide pixels on a side; WebpFits says whether a picture fits.
+inline constexpr int32_t kWebpMaxSide = 16383;
+bool WebpFits(int32_t width, int32_t height);
+bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless);
 
 }  // namespace tamberlo::kit

@@ -1,6 +1,6 @@
 // PNG reader: files from encoders that are not ours (tests/data/convert/
 // png_fixtures.py) decode to the pattern they hold, in the kit image form the
-// colour type calls for; 16-bit files are refused; broken and hostile files
+// colour type calls for; 16-bit files are rounded to 8 bits; broken and hostile files
 // fail cleanly.
 #include <zlib.h>
 
@@ -204,8 +204,12 @@ TEST_P(PngFails, CleanlyAtItsStep) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PngFails,
     testing::Values(
-        FailCase{"Rgb16", "open", [] { return ReadBytes(Fixture("png_rgb16.png")); }},
-        FailCase{"Grey16", "open", [] { return ReadBytes(Fixture("png_grey16.png")); }},
+        FailCase{"Rgb16CutInIdat", "decode",
+                 [] {
+                   Bytes b = ReadBytes(Fixture("png_rgb16_ramp.png"));
+                   b.resize(ChunkAt(b, "IDAT") + 40);
+                   return b;
+                 }},
         FailCase{"NotPng", "open", [] { return ReadBytes(Fixture("jpeg_rgb.jpg")); }},
         FailCase{"Empty", "open", [] { return Bytes{}; }},
         FailCase{"CutInIhdr", "open",
@@ -258,10 +262,75 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"Ihdr70000Square", "decode", [] { return Png8(70000, 70000, Bytes(2)); }}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
-TEST(PngReader, SixteenBitFilesAreUndecodableForTheKit) {
-  // The PNG reader refuses them at its open step and no later reader takes them.
+// The 16-bit fixtures' samples: s16(x, y, k) = (x*5077 + y*9001 + k*20011) & 0xFFFF.
+uint16_t Sample16(int x, int y, int k) {
+  return static_cast<uint16_t>(x * 5077 + y * 9001 + k * 20011);
+}
+uint8_t Rounded(uint16_t v) { return static_cast<uint8_t>(std::lround(v * 255.0 / 65535.0)); }
+
+struct Depth16Case {
+  const char* file;
+  int bpp;
+  // Kit byte i of a pixel: the file's sample k (A, R, G, B from R, G, B, A).
+  int sample_of_byte[4];
+};
+void PrintTo(const Depth16Case& c, std::ostream* os) { *os << c.file; }
+
+class PngSixteenBits : public testing::TestWithParam<Depth16Case> {};
+
+TEST_P(PngSixteenBits, RoundToEightBitsInEveryColourType) {
+  const Depth16Case& c = GetParam();
   KitImage image;
-  EXPECT_EQ(LoadAnyImage(Fixture("png_rgb16.png"), image), kUndecodable);
+  auto reader = MakePngReader();
+  ASSERT_EQ(ReadWith(*reader, Fixture(c.file), image), "ok");
+  ASSERT_EQ(image.bpp(), c.bpp);
+  int differs_from_top_byte = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      for (int i = 0; i < c.bpp / 8; ++i) {
+        const uint16_t v = Sample16(x, y, c.sample_of_byte[i]);
+        ASSERT_EQ(image.row(y)[x * c.bpp / 8 + i], Rounded(v)) << x << "," << y << " byte " << i;
+        differs_from_top_byte += Rounded(v) != v >> 8;
+      }
+    }
+  }
+  EXPECT_GT(differs_from_top_byte, 0);  // the fixture tells rounding from cutting
+  // Row by row, the same pixels.
+  KitImage whole;
+  ASSERT_EQ(LoadAnyImage(Fixture(c.file), whole), kSuccess);
+  RowSource rows;
+  ASSERT_EQ(rows.Open(Fixture(c.file)), kSuccess);
+  KitImage rgb;
+  ASSERT_TRUE(ConvertDepth(whole, rgb, 24));
+  std::vector<uint8_t> row(static_cast<size_t>(kW) * 3);
+  uint8_t* const row_pointer[1] = {row.data()};
+  for (int y = 0; y < kH; ++y) {
+    ASSERT_TRUE(rows.ReadRows(row_pointer, 1));
+    ASSERT_TRUE(std::equal(row.begin(), row.end(), rgb.row(y))) << y;
+  }
+  EXPECT_TRUE(rows.Finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PngSixteenBits,
+                         testing::Values(Depth16Case{"png_grey16_ramp.png", 8, {0}},
+                                         Depth16Case{"png_grey_alpha16_ramp.png", 8, {0}},
+                                         Depth16Case{"png_rgb16_ramp.png", 24, {0, 1, 2}},
+                                         Depth16Case{"png_rgba16_ramp.png", 32, {3, 0, 1, 2}}),
+                         [](const testing::TestParamInfo<Depth16Case>& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST(PngReader, SixteenBitMultiplesOf257GiveTheirEightBitLevel) {
+  KitImage rgb, grey;
+  ASSERT_EQ(LoadAnyImage(Fixture("png_rgb16.png"), rgb), kSuccess);
+  ASSERT_EQ(LoadAnyImage(Fixture("png_grey16.png"), grey), kSuccess);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_EQ(PixelRgb(rgb, x, y), PatternRgb(x, y));
+      ASSERT_EQ(grey.row(y)[x], PatternGrey(x, y));
+    }
+  }
 }
 
 TEST(PngReader, CanBeOpenedAgainAfterAReset) {

@@ -325,6 +325,144 @@ def jpeg_with_size(data, w, h):
 # --------------------------------------------------------------------------
 # The corpus
 
+# --------------------------------------------------------------------------
+# WebP, GIF, HEIF, PNM, SGI, PIC
+
+def riff_chunk(kind, data):
+    pad = b"\x00" if len(data) & 1 else b""
+    return kind + struct.pack("<I", len(data)) + data + pad
+
+
+def riff_webp(chunks):
+    body = b"WEBP" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def webp_bytes(img, **kw):
+    buf = io.BytesIO()
+    img.save(buf, "WEBP", **kw)
+    return buf.getvalue()
+
+
+def webp_vp8x(w, h, flags, chunks):
+    vp8x = struct.pack("<I", flags) + (w - 1).to_bytes(3, "little") + (h - 1).to_bytes(3, "little")
+    return riff_webp([riff_chunk(b"VP8X", vp8x)] + chunks)
+
+
+def webp_many_frames(count):
+    """An animation of count frames, each the same tiny lossless picture; the
+    file is cut in its last frame."""
+    frame = webp_bytes(Image.new("RGB", (4, 4), (9, 80, 200)), lossless=True)
+    vp8l = frame[12:]  # the VP8L chunk
+    anmf = riff_chunk(b"ANMF", b"\x00" * 6 + (3).to_bytes(3, "little") * 2 +
+                      (100).to_bytes(3, "little") + b"\x00" + vp8l)
+    anim = riff_chunk(b"ANIM", b"\x00\x00\x00\x00\x00\x00")
+    data = webp_vp8x(4, 4, 0x02, [anim] + [anmf] * count)
+    return data[:len(data) - 5]
+
+
+def gif_bytes(img, **kw):
+    buf = io.BytesIO()
+    img.save(buf, "GIF", **kw)
+    return buf.getvalue()
+
+
+def gif_screen(w, h, frame_w, frame_h, lzw=b"\x02\x02\x44\x01\x00", extensions=b""):
+    """A GIF with a 2-colour global table and one frame whose data are lzw."""
+    head = b"GIF89a" + struct.pack("<HHBBB", w, h, 0x80, 0, 0) + b"\x00\x00\x00\xff\xff\xff"
+    desc = b"\x2c" + struct.pack("<HHHHB", 0, 0, frame_w, frame_h, 0)
+    return head + extensions + desc + lzw + b"\x3b"
+
+
+def sgi_header(storage, w, h, z, bpc=1):
+    h_ = bytearray(512)
+    struct.pack_into(">HBBHHHH", h_, 0, 474, storage, bpc, 3, w, h, z)
+    struct.pack_into(">II", h_, 12, 0, 255)
+    return bytes(h_)
+
+
+def pic_header(w, h):
+    h_ = bytearray(104)
+    struct.pack_into(">I", h_, 0, 0x5380F634)
+    h_[88:92] = b"PICT"
+    struct.pack_into(">HHfHH", h_, 92, w, h, 1.0, 3, 0)
+    return bytes(h_)
+
+
+def convert_fixture(name):
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "data", "convert", name), "rb") as fh:
+        return fh.read()
+
+
+def cuts(f, prefix, ext, data, points):
+    for p in points:
+        f["%s_trunc_%d.%s" % (prefix, p, ext)] = data[:p]
+
+
+def new_format_files(f):
+    img = pil_image()
+    lossy = webp_bytes(img, quality=80)
+    lossless = webp_bytes(img, lossless=True)
+    cuts(f, "webp_lossy", "webp", lossy, (12, 20, 30, len(lossy) // 2, len(lossy) - 1))
+    cuts(f, "webp_lossless", "webp", lossless, (25, len(lossless) // 2, len(lossless) - 1))
+    f["webp_vp8x_16383x16383_no_image.webp"] = webp_vp8x(16383, 16383, 0, [])
+    f["webp_vp8x_16384x16384_tiny.webp"] = webp_vp8x(16384, 16384, 0, [lossless[12:]])
+    f["webp_vp8x_alpha_chunk_only.webp"] = webp_vp8x(W, H, 0x10, [riff_chunk(b"ALPH", b"\x01" * 50)])
+    f["webp_4000_frames_last_cut.webp"] = webp_many_frames(4000)
+    f["webp_riff_size_huge.webp"] = b"RIFF\xff\xff\xff\xffWEBP" + lossy[12:]
+
+    gif = gif_bytes(img.quantize(64))
+    cuts(f, "gif", "gif", gif, (6, 12, 13, 100, len(gif) // 2, len(gif) - 3))
+    f["gif_screen_65535x65535_frame_1x1.gif"] = gif_screen(65535, 65535, 1, 1)
+    f["gif_frame_65535x65535.gif"] = gif_screen(1, 1, 65535, 65535)
+    f["gif_frame_65535x65535_no_table.gif"] = (b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0, 0, 0) +
+                                               b"\x2c" + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) +
+                                               b"\x02\x02\x44\x01\x00\x3b")
+    f["gif_lzw_code_size_12.gif"] = gif_screen(W, H, W, H, lzw=b"\x0c\x05\xff\xff\xff\xff\xff\x00")
+    f["gif_lzw_garbage.gif"] = gif_screen(W, H, W, H, lzw=b"\x02\x20" + bytes((i * 77) & 0xFF for i in range(32)) + b"\x00")
+    gce = b"\x21\xf9\x04\x01\x0a\x00\x00\x00"
+    f["gif_5000_extensions_then_cut.gif"] = gif_screen(W, H, W, H, extensions=gce * 5000)[:-4]
+    f["gif_no_image.gif"] = gif[:13 + 3 * 64] + b"\x3b"
+
+    heic = convert_fixture("heif_rgb.heic")
+    avif = convert_fixture("heif_alpha.avif")
+    cuts(f, "heic", "heic", heic, (12, 40, len(heic) // 2, len(heic) - 10))
+    cuts(f, "avif", "avif", avif, (24, len(avif) // 2, len(avif) - 10))
+    broken = bytearray(heic)
+    for i in range(len(broken) - 200, len(broken)):
+        broken[i] ^= 0x5A
+    f["heic_data_garbled.heic"] = bytes(broken)
+
+    ppm = b"P6\n%d %d\n255\n" % (W, H) + b"".join(base_rgb())
+    cuts(f, "pnm_p6", "ppm", ppm, (2, 9, len(ppm) // 2, len(ppm) - 1))
+    f["pnm_p6_2000000000_square.ppm"] = b"P6 2000000000 2000000000 255\n" + bytes(64)
+    f["pnm_p3_65535_square.ppm"] = b"P3 65535 65535 255\n" + b"1 " * 100
+    f["pnm_p4_width_4294967295.pbm"] = b"P4 4294967295 1\n" + bytes(64)
+    f["pnm_maxval_70000.pgm"] = b"P5 2 2 70000\n" + bytes(8)
+    f["pnm_maxval_0.pgm"] = b"P5 2 2 0\n" + bytes(4)
+    f["pnm_p2_value_above_maxval.pgm"] = b"P2 2 1 10 3 11\n"
+    f["pnm_comment_forever.pgm"] = b"P5 #" + b"x" * 100000
+
+    sgi = sgi_header(0, W, H, 3) + bytes(W * H * 3)
+    cuts(f, "sgi_verbatim", "sgi", sgi, (100, 512, 512 + W * H, len(sgi) - 1))
+    f["sgi_65535x65535x4.sgi"] = sgi_header(0, 65535, 65535, 4) + bytes(64)
+    f["sgi_rle_65535x65535x4.sgi"] = sgi_header(1, 65535, 65535, 4) + bytes(4096)
+    f["sgi_rle_offsets_past_end.sgi"] = (sgi_header(1, W, 1, 1) + struct.pack(">I", 0x7FFFFFF0) +
+                                         struct.pack(">I", 10) + bytes(10))
+    f["sgi_rle_length_huge.sgi"] = (sgi_header(1, W, 1, 1) + struct.pack(">I", 520) +
+                                    struct.pack(">I", 0xFFFFFFF0) + bytes(10))
+    f["sgi_five_channels.sgi"] = sgi_header(0, W, H, 5) + bytes(W * H * 5)
+    f["sgi_bpc_3.sgi"] = sgi_header(0, W, H, 3, bpc=3) + bytes(W * H * 9)
+
+    pic = pic_header(W, H) + bytes((0, 8, 0, 0xE0)) + b"".join(base_rgb())
+    cuts(f, "pic", "pic", pic, (50, 104, 108, len(pic) // 2, len(pic) - 1))
+    f["pic_65535x65535_mixed_runs.pic"] = pic_header(65535, 65535) + bytes((0, 8, 2, 0xF0)) + b"\x80\xff\xff\x01\x02\x03\x04" * 8
+    f["pic_65535x65535_uncompressed.pic"] = pic_header(65535, 65535) + bytes((0, 8, 0, 0xE0)) + bytes(300)
+    f["pic_packet_chain_forever.pic"] = pic_header(W, H) + bytes((1, 8, 0, 0x80)) * 5000
+    f["pic_run_past_row.pic"] = pic_header(2, 1) + bytes((0, 8, 1, 0xE0, 200, 1, 2, 3))
+
+
 def hostile_files():
     f = {}
 
@@ -332,7 +470,8 @@ def hostile_files():
     f["empty.bin"] = b""
     f["one_byte.bin"] = b"\xff"
     f["text.txt"] = b"this is not a picture\n" * 4
-    f["ppm_not_decodable.ppm"] = (b"P6\n%d %d\n255\n" % (W, H)) + b"".join(base_rgb())
+    # PPM files are read: one cut in its pixels must fail.
+    f["ppm_pixels_cut.ppm"] = ((b"P6\n%d %d\n255\n" % (W, H)) + b"".join(base_rgb()))[:-W]
 
     # JPEG.
     jpg = jpeg_bytes(pil_image(), quality=90)
@@ -386,10 +525,10 @@ def hostile_files():
         f["png_bomb_%dx%d.png" % (side, side)] = (
             PNG_SIG + png_ihdr(side, side, 8, 0) + png_chunk(b"IDAT", stream) +
             png_chunk(b"IEND", b""))
-    f["png_16bit_grey.png"] = png_16bit(0, 1)
-    f["png_16bit_grey_alpha.png"] = png_16bit(4, 2)
-    f["png_16bit_rgb.png"] = png_16bit(2, 3)
-    f["png_16bit_rgba.png"] = png_16bit(6, 4)
+    # 16-bit files are read; cut in their data, they must fail.
+    for name, ctype, channels in (("grey", 0, 1), ("grey_alpha", 4, 2), ("rgb", 2, 3), ("rgba", 6, 4)):
+        whole = png_16bit(ctype, channels)
+        f["png_16bit_%s_cut_in_idat.png" % name] = whole[:len(whole) - 30]
     plte2 = png_chunk(b"PLTE", b"\x00\x00\x00\xff\xff\xff")
     idx_rows = [bytes(200 if (x + y) % 5 == 0 else x & 1 for x in range(W)) for y in range(H)]
     f["png_palette_index_beyond_table.png"] = png_file(W, H, 8, 3, idx_rows, extra=plte2)
@@ -516,6 +655,8 @@ def hostile_files():
     f["pcx8_run_without_value.pcx"] = (pcx_header(0, 0, W - 1, H - 1, 8, 1, 38) + b"\x05" * 200 +
                                        b"\xff")
     f["pcx8_only_palette.pcx"] = pcx_header(0, 0, W - 1, H - 1, 8, 1, 38) + pcx8_palette()
+
+    new_format_files(f)
     return f
 
 
@@ -533,6 +674,10 @@ def named_files():
         "$(echo pwned) `id` & |.jpg": jpg,
         "back\\slash.pcx": pcx8_valid(),
         "多.点.名字.jpg": jpg,
+        "动画 'frames'.webp": webp_bytes(pil_image(), lossless=True),
+        "a;b.gif": gif_bytes(pil_image().quantize(64)),
+        "$(id).sgi": sgi_header(0, W, H, 3) + bytes(W * H * 3),
+        "page.1 'x'.ppm": (b"P6\n%d %d\n255\n" % (W, H)) + b"".join(base_rgb()),
     }
 
 

@@ -160,6 +160,16 @@ def main():
                                       after_plte=plte(200) + chunk(b"tRNS", bytes(range(0, 200)))))
     save("png_rgb16.png", png(W, H, 16, 2, lambda x, y: tuple(v * 257 for v in rgb(x, y))))
     save("png_grey16.png", png(W, H, 16, 0, lambda x, y: (grey(x, y) * 257,)))
+    # 16-bit samples between the multiples of 257, in every colour type that
+    # has them (and a tRNS chunk, which is not applied): their 8-bit values
+    # show whether they are rounded or cut.
+    s16 = lambda x, y, k: (x * 5077 + y * 9001 + k * 20011) & 0xFFFF
+    save("png_grey16_ramp.png", png(W, H, 16, 0, lambda x, y: (s16(x, y, 0),)))
+    save("png_rgb16_ramp.png", png(W, H, 16, 2, lambda x, y: (s16(x, y, 0), s16(x, y, 1), s16(x, y, 2)),
+                                   after_plte=chunk(b"tRNS", struct.pack(">HHH", 1, 2, 3))))
+    save("png_grey_alpha16_ramp.png", png(W, H, 16, 4, lambda x, y: (s16(x, y, 0), s16(x, y, 3))))
+    save("png_rgba16_ramp.png", png(W, H, 16, 6, lambda x, y: tuple(s16(x, y, k) for k in range(4)),
+                                    interlace=1))
 
 
 if __name__ == "__main__":

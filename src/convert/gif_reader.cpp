@@ -1,0 +1,179 @@
+// GIF reader: giflib decodes the first frame only, however many follow.
+// The picture is the logical screen (widened to hold the frame when the frame
+// reaches past it). Without a transparent colour it is an 8-bit palette
+// image of the frame's colour map, the part outside the frame in the screen's
+// background colour; with one it is 32-bit A, R, G, B, the transparent pixels
+// and the part outside the frame with alpha 0. Interlaced rows are put back
+// in order.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/file_bytes.h"
+#include "convert/own_formats.h"
+#include "convert/reader.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+// LZW codes are at least 3 bits long and stand for at most 4096 pixels, so a
+// frame has at most this many pixels per byte of the file: a size beyond it
+// cannot be filled by the file's data and is refused before allocating.
+constexpr uint64_t kMostPixelsPerByte = 8 * 4096 / 3 + 1;
+
+bool IsGif(const std::vector<uint8_t>& b) {
+  return b.size() >= 6 &&
+         (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0);
+}
+
+class GifReader final : public Reader {
+ public:
+  ~GifReader() override { Reset(); }
+
+  bool Open(const std::string& path, KitImage* target) override {
+    Reset();
+    if (target == nullptr || !IsGif(FirstBytes(path, 6))) return false;
+    int error = 0;
+    gif_ = DGifOpenFileName(path.c_str(), &error);
+    if (gif_ == nullptr) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return Fail();
+    file_size_ = own::FileSize(file);
+    std::fclose(file);
+    if (file_size_ <= 0) return Fail();
+    target_ = target;
+    return true;
+  }
+
+  bool Decode() override {
+    const bool ok = gif_ != nullptr && target_ != nullptr && DecodeFirstFrame();
+    if (!ok && target_ != nullptr) target_->Clear();
+    Reset();
+    return ok;
+  }
+
+  void Reset() override {
+    if (gif_ != nullptr) {
+      int error = 0;
+      DGifCloseFile(gif_, &error);
+    }
+    gif_ = nullptr;
+    target_ = nullptr;
+    transparent_ = -1;
+  }
+
+ private:
+  bool Fail() {
+    Reset();
+    return false;
+  }
+
+  // Records up to the first image descriptor; the graphic control extension
+  // before it names the transparent colour.
+  bool FindFirstImage() {
+    for (;;) {
+      GifRecordType type;
+      if (DGifGetRecordType(gif_, &type) != GIF_OK) return false;
+      switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+          return DGifGetImageDesc(gif_) == GIF_OK;
+        case EXTENSION_RECORD_TYPE: {
+          int code = 0;
+          GifByteType* block = nullptr;
+          if (DGifGetExtension(gif_, &code, &block) != GIF_OK) return false;
+          if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+            transparent_ = (block[1] & 1) != 0 ? block[4] : -1;
+          }
+          while (block != nullptr) {
+            if (DGifGetExtensionNext(gif_, &block) != GIF_OK) return false;
+          }
+          break;
+        }
+        default:  // the trailer before any image, or an unknown record
+          return false;
+      }
+    }
+  }
+
+  bool DecodeFirstFrame() {
+    if (!FindFirstImage()) return false;
+    const GifImageDesc& frame = gif_->Image;
+    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif_->SColorMap;
+    if (map == nullptr || map->ColorCount < 1 || map->ColorCount > 256 || frame.Width < 1 ||
+        frame.Height < 1 || frame.Left < 0 || frame.Top < 0) {
+      return false;
+    }
+    const int64_t width = std::max<int64_t>(gif_->SWidth, int64_t{frame.Left} + frame.Width);
+    const int64_t height = std::max<int64_t>(gif_->SHeight, int64_t{frame.Top} + frame.Height);
+    const uint64_t most = static_cast<uint64_t>(file_size_) * kMostPixelsPerByte;
+    if (static_cast<uint64_t>(frame.Width) * static_cast<uint64_t>(frame.Height) > most ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > most) {
+      return false;
+    }
+    const bool alpha = transparent_ >= 0;
+    if (!target_->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                           alpha ? 32 : 8, alpha ? 0 : map->ColorCount)) {
+      return false;
+    }
+    std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+    if (!alpha) {
+      for (int i = 0; i < map->ColorCount; ++i) {
+        const GifColorType& c = map->Colors[i];
+        target_->palette[i] = {c.Red, c.Green, c.Blue};
+      }
+      if (gif_->SBackGroundColor != 0 &&
+          (frame.Left != 0 || frame.Top != 0 || frame.Width != width || frame.Height != height)) {
+        std::memset(target_->pixels(), gif_->SBackGroundColor, target_->size_bytes());
+      }
+    }
+    // Interlaced frames store every 8th row from 0, every 8th from 4, every
+    // 4th from 2, then every 2nd from 1.
+    static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int start = frame.Interlace ? kStart[pass] : 0;
+      const int step = frame.Interlace ? kStep[pass] : 1;
+      for (int y = start; y < frame.Height; y += step) {
+        if (DGifGetLine(gif_, line.data(), frame.Width) != GIF_OK) return false;
+        PutLine(line, *map, frame.Top + y, frame.Left, alpha);
+      }
+    }
+    return true;
+  }
+
+  void PutLine(const std::vector<GifPixelType>& line, const ColorMapObject& map, int y, int left,
+               bool alpha) {
+    if (!alpha) {
+      std::memcpy(target_->row(y) + left, line.data(), line.size());
+      return;
+    }
+    uint8_t* d = target_->row(y) + static_cast<size_t>(left) * 4;
+    for (GifPixelType index : line) {
+      const bool shown = index != transparent_;
+      const GifColorType c = index < map.ColorCount ? map.Colors[index] : GifColorType{0, 0, 0};
+      *d++ = shown ? 255 : 0;
+      *d++ = c.Red;
+      *d++ = c.Green;
+      *d++ = c.Blue;
+    }
+  }
+
+  GifFileType* gif_ = nullptr;
+  KitImage* target_ = nullptr;
+  int64_t file_size_ = 0;
+  int transparent_ = -1;
+};
+
+}  // namespace
+
+bool SniffGif(const FileHead& head) { return IsGif(head.bytes); }
+
+std::unique_ptr<Reader> MakeGifReader() { return std::make_unique<GifReader>(); }
+
+}  // namespace tamberlo::kit

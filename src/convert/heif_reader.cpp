@@ -1,0 +1,136 @@
+// HEIC and AVIF reader: libheif decodes the file's primary image with its
+// rotation and mirroring (irot, imir) applied, as the library does unless told
+// otherwise, into 32-bit A, R, G, B when the image has alpha, else 24-bit RGB.
+// The open step checks the ftyp box; the file is read whole by the decode step.
+#include <libheif/heif.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/file_bytes.h"
+#include "convert/reader.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 64;
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 32;
+
+template <auto Free>
+struct Freed {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
+};
+using Context = std::unique_ptr<heif_context, Freed<heif_context_free>>;
+using Handle = std::unique_ptr<heif_image_handle, Freed<heif_image_handle_release>>;
+using Image = std::unique_ptr<heif_image, Freed<heif_image_release>>;
+
+class HeifReader final : public Reader {
+ public:
+  ~HeifReader() override { Reset(); }
+
+  bool Open(const std::string& path, KitImage* target) override {
+    Reset();
+    if (target == nullptr) return false;
+    const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
+    if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0 ||
+        heif_check_filetype(head.data(), static_cast<int>(head.size())) !=
+            heif_filetype_yes_supported) {
+      return false;
+    }
+    path_ = path;
+    target_ = target;
+    return true;
+  }
+
+  bool Decode() override {
+    const bool ok = target_ != nullptr && WholeFile(path_, kMaxFileBytes, bytes_) && DecodeImage();
+    if (!ok && target_ != nullptr) target_->Clear();
+    Reset();
+    return ok;
+  }
+
+  void Reset() override {
+    target_ = nullptr;
+    path_.clear();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+  }
+
+ private:
+  bool DecodeImage() {
+    Context context(heif_context_alloc());
+    if (context == nullptr || heif_context_read_from_memory_without_copy(
+                                  context.get(), bytes_.data(), bytes_.size(), nullptr)
+                                      .code != heif_error_Ok) {
+      return false;
+    }
+    heif_image_handle* raw_handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
+      return false;
+    Handle handle(raw_handle);
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const int bpp = alpha ? 32 : 24;
+    // The size as shown (after rotation), checked before libheif decodes.
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    if (width < 1 || height < 1 ||
+        uint64_t(width) * uint64_t(height) * uint64_t(bpp / 8) > kMaxPixelBytes) {
+      return false;
+    }
+    heif_image* raw_image = nullptr;
+    if (heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                          nullptr)
+            .code != heif_error_Ok) {
+      return false;
+    }
+    Image image(raw_image);
+    const int shown_width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int shown_height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (plane == nullptr || shown_width < 1 || shown_height < 1 ||
+        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
+        !target_->Allocate(shown_width, shown_height, bpp, 0) ||
+        static_cast<size_t>(stride) < target_->stride()) {
+      return false;
+    }
+    for (int32_t y = 0; y < shown_height; ++y) {
+      const uint8_t* s = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      uint8_t* d = target_->row(y);
+      if (!alpha) {
+        std::memcpy(d, s, target_->stride());
+        continue;
+      }
+      for (int32_t x = 0; x < shown_width; ++x, s += 4, d += 4) {
+        d[0] = s[3];
+        d[1] = s[0];
+        d[2] = s[1];
+        d[3] = s[2];
+      }
+    }
+    return true;
+  }
+
+  KitImage* target_ = nullptr;
+  std::string path_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+bool SniffHeif(const FileHead& head) {
+  return head.bytes.size() >= 12 && std::memcmp(head.bytes.data() + 4, "ftyp", 4) == 0;
+}
+
+std::unique_ptr<Reader> MakeHeifReader() { return std::make_unique<HeifReader>(); }
+
+}  // namespace tamberlo::kit

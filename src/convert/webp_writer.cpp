@@ -1,0 +1,65 @@
+// WebP writer: libwebp with the quality of the JPEG writer (1-100, lossy) or
+// lossless, the library's default method, RGB without alpha. A picture
+// wider or higher than the format's 16383 pixels is refused, never cropped.
+// The encoder's output goes straight to the file.
+#include <webp/encode.h>
+
+#include <cstdio>
+#include <string>
+
+#include "convert/own_formats.h"
+#include "convert/stdio_buffer.h"
+#include "convert/writers.h"
+
+namespace tamberlo::kit {
+
+namespace {
+
+int WriteChunk(const uint8_t* data, size_t size, const WebPPicture* picture) {
+  auto* file = static_cast<std::FILE*>(picture->custom_ptr);
+  return std::fwrite(data, 1, size, file) == size ? 1 : 0;
+}
+
+}  // namespace
+
+bool WebpFits(int32_t width, int32_t height) {
+  return width >= 1 && height >= 1 && width <= kWebpMaxSide && height <= kWebpMaxSide;
+}
+
+bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
+  if (image.Empty() || !WebpFits(image.width(), image.height()) || quality < 1 || quality > 100)
+    return false;
+  KitImage scratch;
+  const KitImage* rgb = own::AtDepth(image, 24, scratch);
+  if (rgb == nullptr) return false;
+
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) return false;
+  config.quality = static_cast<float>(quality);
+  config.lossless = lossless ? 1 : 0;
+  WebPPicture picture;
+  if (!WebPPictureInit(&picture)) return false;
+  picture.use_argb = lossless ? 1 : 0;
+  picture.width = rgb->width();
+  picture.height = rgb->height();
+  if (!WebPPictureImportRGB(&picture, rgb->pixels(), static_cast<int>(rgb->stride()))) {
+    WebPPictureFree(&picture);
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    WebPPictureFree(&picture);
+    return false;
+  }
+  StdioBuffer buffer(kWriteBufferBytes);
+  buffer.Attach(file);
+  picture.writer = WriteChunk;
+  picture.custom_ptr = file;
+  bool ok = WebPEncode(&config, &picture) != 0;
+  WebPPictureFree(&picture);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path.c_str());
+  return ok;
+}
+
+}  // namespace tamberlo::kit
