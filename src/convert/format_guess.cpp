@@ -1,3 +1,4 @@
+// The signatures of formats no reader decodes, for the unknown-format refusal.
 #include "convert/format_guess.h"
 
 #include <cstring>

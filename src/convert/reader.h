@@ -52,13 +52,20 @@ class Reader {
  protected:
   // Records why, for a step to return: return Refuse(...).
   bool Refuse(StatusCode code, std::string reason) {
-    refusal_ = Status(code, std::move(reason));
+    return Refuse(Status(code, std::move(reason)));
+  }
+  bool Refuse(Status why) {
+    refusal_ = std::move(why);
     return false;
   }
 
  private:
   Status refusal_;
 };
+
+// The refusal of a picture whose pixels would pass kMaxPixelBytes (or that
+// memory cannot hold): its size, the bytes it needs and the limit.
+Status PictureTooLarge(uint64_t width, uint64_t height, unsigned bytes_per_pixel);
 
 // What a reader's sniff step sees: the first bytes of the file (fewer when
 // it is shorter) and its size. A sniff step is true for every file the

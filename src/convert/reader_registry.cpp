@@ -1,3 +1,5 @@
+// The reader registry: the table of readers with their sniff steps, the
+// first bytes of a file read once, and the choice of the reader that opens it.
 #include "convert/reader_registry.h"
 
 #include <sys/stat.h>
@@ -28,6 +30,26 @@ Status NotAFile(const std::string& what) {
 }  // namespace
 
 std::span<const ReaderEntry> ReaderTable() { return kReaders; }
+
+Status PictureTooLarge(uint64_t width, uint64_t height, unsigned bytes_per_pixel) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  const long double bytes = static_cast<long double>(width) * height * bytes_per_pixel;
+  const uint64_t mib = static_cast<uint64_t>(bytes / kMiB + 0.5L);
+  char text[160];
+  if (bytes > static_cast<long double>(kMaxPixelBytes)) {
+    std::snprintf(text, sizeof text,
+                  "too large: %llu x %llu pixels need %llu MiB, over the limit of %llu MiB",
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  static_cast<unsigned long long>(mib),
+                  static_cast<unsigned long long>(kMaxPixelBytes / kMiB));
+  } else {
+    std::snprintf(text, sizeof text,
+                  "too large: %llu x %llu pixels need %llu MiB, more than memory could hold",
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  static_cast<unsigned long long>(mib));
+  }
+  return {StatusCode::kTooLarge, text};
+}
 
 Status OutOfMemory() { return {StatusCode::kTooLarge, "not enough memory to decode it"}; }
 

@@ -204,7 +204,7 @@ TEST_P(PngFails, CleanlyAtItsStep) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PngFails,
     testing::Values(
-        FailCase{"Rgb16CutInIdat", "decode",
+        FailCase{"Rgb16CutInIdat", "open",
                  [] {
                    Bytes b = ReadBytes(Fixture("png_rgb16_ramp.png"));
                    b.resize(ChunkAt(b, "IDAT") + 40);
@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                    b[29] ^= 0xFF;
                    return b;
                  }},
-        FailCase{"CutInIdat", "decode",
+        // The IDAT header already claims more bytes than the file holds.
+        FailCase{"CutInIdat", "open",
                  [] {
                    Bytes b = Valid();
                    b.resize(ChunkAt(b, "IDAT") + 40);
