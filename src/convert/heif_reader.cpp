@@ -128,7 +128,9 @@ class HeifReader final : public Reader {
 }  // namespace
 
 bool SniffHeif(const FileHead& head) {
-  return head.bytes.size() >= 12 && std::memcmp(head.bytes.data() + 4, "ftyp", 4) == 0;
+  return head.bytes.size() >= 12 && std::memcmp(head.bytes.data() + 4, "ftyp", 4) == 0 &&
+         heif_check_filetype(head.bytes.data(), static_cast<int>(head.bytes.size())) !=
+             heif_filetype_no;
 }
 
 std::unique_ptr<Reader> MakeHeifReader() { return std::make_unique<HeifReader>(); }

@@ -204,7 +204,7 @@ TEST_P(PngFails, CleanlyAtItsStep) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PngFails,
     testing::Values(
-        FailCase{"Rgb16CutInIdat", "decode",
+        FailCase{"Rgb16CutInIdat", "open",
                  [] {
                    Bytes b = ReadBytes(Fixture("png_rgb16_ramp.png"));
                    b.resize(ChunkAt(b, "IDAT") + 40);

@@ -55,6 +55,11 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
         std::string("\x00\x00\x00\x1C"
                     "ftypavif\x00\x00\x00\x00",
                     16));
+  } else if (name == "mp4") {
+    write(
+        std::string("\x00\x00\x00\x18"
+                    "ftypisom\x00\x00\x00\x00",
+                    16));
   } else if (name == "psd") {
     write("8BPS\x00\x01");
   } else if (name == "jxl") {
@@ -64,7 +69,8 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
   } else if (name == "pdf") {
     write("%PDF-1.7\n");
   } else if (name == "pgm") {
-    write("P5\n2 2\n255\n");
+    Bytes bytes{'P', '5', '\n', '9', ' ', '9', '\n', '2', '5', '5', '\n', 1, 2, 3};
+    owntest::WriteBytes(path, bytes);
   } else if (name == "text") {
     write("just some words\n");
   }
@@ -80,18 +86,21 @@ const RefusalCase kCases[] = {
     {"Pipe", "@pipe", StatusCode::kNotAFile, "not a regular file: it is a pipe"},
     {"Device", "@device", StatusCode::kNotAFile, "not a regular file: it is a device"},
     {"Empty", "@empty", StatusCode::kCorrupt, "the file is empty"},
-    {"Gif", "@gif", StatusCode::kUnknownFormat, kUnknown + "GIF" + kNoReader},
-    {"WebP", "@webp", StatusCode::kUnknownFormat, kUnknown + "WebP" + kNoReader},
-    {"Heic", "@heic", StatusCode::kUnknownFormat, kUnknown + "HEIC" + kNoReader},
-    {"Avif", "@avif", StatusCode::kUnknownFormat, kUnknown + "AVIF" + kNoReader},
+    // Formats that are read: their bare signatures are damaged files.
+    {"Gif", "@gif", StatusCode::kCorrupt, "damaged or truncated GIF data"},
+    {"WebP", "@webp", StatusCode::kCorrupt, "damaged WebP header"},
+    {"Heic", "@heic", StatusCode::kCorrupt, "damaged or truncated HEIF data"},
+    {"Avif", "@avif", StatusCode::kCorrupt, "damaged or truncated HEIF data"},
+    {"Mp4", "@mp4", StatusCode::kUnknownFormat, "unknown format: no reader knows its first bytes"},
     {"Psd", "@psd", StatusCode::kUnknownFormat, kUnknown + "PSD" + kNoReader},
     {"JpegXl", "@jxl", StatusCode::kUnknownFormat, kUnknown + "JPEG XL" + kNoReader},
     {"Ico", "@ico", StatusCode::kUnknownFormat, kUnknown + "ICO" + kNoReader},
     {"Pdf", "@pdf", StatusCode::kUnknownFormat, kUnknown + "PDF" + kNoReader},
-    {"Pgm", "@pgm", StatusCode::kUnknownFormat, kUnknown + "PGM" + kNoReader},
+    {"PgmCut", "@pgm", StatusCode::kCorrupt, "damaged or truncated PNM data"},
     {"Text", "@text", StatusCode::kUnknownFormat,
      "unknown format: no reader knows its first bytes"},
-    {"Png16", "png_16bit_rgb.png", StatusCode::kUnsupported, "16-bit PNG is not supported"},
+    {"Png16Cut", "png_16bit_rgb_cut_in_idat.png", StatusCode::kCorrupt,
+     "truncated PNG: chunk IDAT claims 5140 bytes, the file holds 5126 more"},
     {"JpegCmyk", "jpeg_cmyk.jpg", StatusCode::kUnsupported, "CMYK JPEG is not supported"},
     {"Jpeg12", "jpeg_precision_12.jpg", StatusCode::kUnsupported, "12-bit JPEG is not supported"},
     {"Bmp16", "bmp_16bit.bmp", StatusCode::kUnsupported,
