@@ -26,27 +26,26 @@ class WindowSettings : public exporter::ExportSettings {
  public:
   WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
 
-  int32_t RowCount() override { return ValueOf(c_.编辑框_纵向切片数量); }
-  int32_t ColumnCount() override { return ValueOf(c_.编辑框_横向切片数量); }
-  int32_t RowHeight() override { return ValueOf(c_.编辑框_纵向切片像素); }
-  int32_t ColumnWidth() override { return ValueOf(c_.编辑框_横向切片像素); }
+  int32_t RowCount() override { return ValueOf(c_.row_count_box); }
+  int32_t ColumnCount() override { return ValueOf(c_.column_count_box); }
+  int32_t RowHeight() override { return ValueOf(c_.row_pixels_box); }
+  int32_t ColumnWidth() override { return ValueOf(c_.column_pixels_box); }
   exporter::CutMode RowMode() override {
-    return c_.单选框_纵向切片数量->isChecked() ? exporter::CutMode::kCount
-                                               : exporter::CutMode::kPixels;
+    return c_.row_count_radio->isChecked() ? exporter::CutMode::kCount : exporter::CutMode::kPixels;
   }
   exporter::CutMode ColumnMode() override {
-    return c_.单选框_横向切片数量->isChecked() ? exporter::CutMode::kCount
-                                               : exporter::CutMode::kPixels;
+    return c_.column_count_radio->isChecked() ? exporter::CutMode::kCount
+                                              : exporter::CutMode::kPixels;
   }
-  bool MirrorHorizontal() override { return c_.选择框_水平镜像->isChecked(); }
-  bool MirrorVertical() override { return c_.选择框_垂直镜像->isChecked(); }
-  bool RotateSlices() override { return c_.选择框_旋转图片->isChecked(); }
-  std::string AngleText() override { return c_.编辑框_旋转角度->text().toStdString(); }
-  bool Grey() override { return c_.选择框_黑白图片->isChecked(); }
-  int FormatIndex() override { return c_.组合框_文件类型->currentIndex(); }
-  std::string FormatText() override { return c_.组合框_文件类型->currentText().toStdString(); }
-  int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
-  bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
+  bool MirrorHorizontal() override { return c_.mirror_horizontal->isChecked(); }
+  bool MirrorVertical() override { return c_.mirror_vertical->isChecked(); }
+  bool RotateSlices() override { return c_.rotate->isChecked(); }
+  std::string AngleText() override { return c_.angle_box->text().toStdString(); }
+  bool Grey() override { return c_.grey->isChecked(); }
+  int FormatIndex() override { return c_.format_list->currentIndex(); }
+  std::string FormatText() override { return c_.format_list->currentText().toStdString(); }
+  int Quality() override { return c_.quality_list->currentData().toInt(); }
+  bool ToSourceFolder() override { return c_.to_source_folder->isChecked(); }
   int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
   std::string FileAt(int64_t position) override {
     if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
@@ -74,7 +73,7 @@ class WindowHooks : public exporter::ExportHooks {
   void OpenProgress() override {
     ProgressWindow* progress = new ProgressWindow(&w_);
     w_.progress_ = progress;
-    QObject::connect(progress->按钮_中止(), &QPushButton::clicked, &w_, &MainWindow::Abort);
+    QObject::connect(progress->AbortButton(), &QPushButton::clicked, &w_, &MainWindow::Abort);
     if (QScreen* screen = w_.screen()) {
       progress->move(screen->availableGeometry().center() - progress->rect().center());
     }
@@ -86,7 +85,7 @@ class WindowHooks : public exporter::ExportHooks {
   }
 
   void AfterSlice(const exporter::ExportProgress& progress) override {
-    if (w_.progress_) w_.progress_->进度条_储存进度()->setValue(progress.position);
+    if (w_.progress_) w_.progress_->Bar()->setValue(progress.position);
     w_.wait_between_slices();
   }
 
@@ -107,7 +106,7 @@ class WindowHooks : public exporter::ExportHooks {
 void MainWindow::ExportSlices() {
   if (export_running_) return;  // one run at a time
   export_running_ = true;
-  c_.拖放对象_载入->SetEnabled(false);
+  c_.drop_target->SetEnabled(false);
 
   WindowSettings settings(c_, state_);
   WindowHooks hooks(*this);
@@ -117,7 +116,7 @@ void MainWindow::ExportSlices() {
   run_ = nullptr;
 
   export_running_ = false;
-  c_.拖放对象_载入->SetEnabled(true);
+  c_.drop_target->SetEnabled(true);
   if (close_after_run_) {
     close_after_run_ = false;
     close();
@@ -134,8 +133,7 @@ void MainWindow::ExportSlices() {
     if (hooks.empty_slices > 0) {
       parts << QStringLiteral("%1 个切片没有像素").arg(hooks.empty_slices);
     }
-    c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") +
-                              parts.join(QStringLiteral("，")));
+    c_.info_line->setText(QStringLiteral("导出未全部完成：") + parts.join(QStringLiteral("，")));
   }
 }
 

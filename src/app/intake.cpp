@@ -31,7 +31,7 @@ void MainWindow::LoadImageList(const QStringList& paths) {
   if (state_.file_list.size() == 1) {
     // A file that cannot be read leaves the working image empty.
     intake::LoadThroughConversionFile(state_.file_list.front(), state_.working_image);
-    c_.画板_展示->SetPictureMode(preview::kPictureCentredFit);
+    c_.canvas->SetPictureMode(preview::kPictureCentredFit);
     ShowPlainWorkingImage();
   }
   RecomputeDivision();
@@ -42,11 +42,11 @@ void MainWindow::LoadImageList(const QStringList& paths) {
 // picture mode: the plain picture, without lines, names, mirror or rotation.
 void MainWindow::ShowPlainWorkingImage() {
   DIB& image = state_.working_image;
-  c_.画板_展示->SetBackgroundPicture(preview::PictureFromDib(image.Block(), image.BlockSize()));
+  c_.canvas->SetBackgroundPicture(preview::PictureFromDib(image.Block(), image.BlockSize()));
 }
 
 void MainWindow::WriteImageInfo() {
-  c_.标签_图片信息->setText(
+  c_.info_line->setText(
       QStringLiteral("[宽×高 | %1×%2]").arg(state_.image_width).arg(state_.image_height));
 }
 

@@ -31,7 +31,7 @@ QString BaseName(const std::string& path) {
 
 void MainWindow::RedrawPreview() {
   ++redraw_count_;
-  PreviewCanvas* canvas = c_.画板_展示;
+  PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
   auto write_names = [&] {
@@ -47,39 +47,39 @@ void MainWindow::RedrawPreview() {
     canvas->SetBackgroundPicture(
         preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
     write_names();
-    c_.按钮_保存->setEnabled(true);
+    c_.export_button->setEnabled(true);
     return;
   }
 
   DIB& image = state_.working_image;
-  if (image.Empty() || !c_.选择框_切线预览->isChecked()) return;
-  c_.按钮_保存->setEnabled(true);
+  if (image.Empty() || !c_.cut_preview->isChecked()) return;
+  c_.export_button->setEnabled(true);
 
-  if (c_.选择框_水平划分->isChecked()) {
-    std::unique_ptr<DIB> display = image.Mirror(c_.选择框_水平镜像->isChecked() ? 1 : 0,
-                                                c_.选择框_垂直镜像->isChecked() ? 1 : 0);
-    if (c_.选择框_旋转图片->isChecked()) {
-      display = display->Rotate(settings::TextToAngle(c_.编辑框_旋转角度->text().toStdString()), 0);
+  if (c_.cut_rows->isChecked()) {
+    std::unique_ptr<DIB> display = image.Mirror(c_.mirror_horizontal->isChecked() ? 1 : 0,
+                                                c_.mirror_vertical->isChecked() ? 1 : 0);
+    if (c_.rotate->isChecked()) {
+      display = display->Rotate(settings::TextToAngle(c_.angle_box->text().toStdString()), 0);
     }
     canvas->SetPictureMode(preview::kPictureCentredFit);
     canvas->SetBackgroundPicture(preview::PictureFromDib(display->Block(), display->BlockSize()));
 
-    const int32_t rows = ValueOf(c_.编辑框_纵向切片数量);
+    const int32_t rows = ValueOf(c_.row_count_box);
     const preview::CutLines lines =
-        c_.单选框_纵向切片数量->isChecked()
+        c_.row_count_radio->isChecked()
             ? preview::CountModeLines(canvas->height(), rows)
-            : preview::PixelModeLines(ValueOf(c_.编辑框_纵向切片像素), state_.image_height,
+            : preview::PixelModeLines(ValueOf(c_.row_pixels_box), state_.image_height,
                                       canvas->height(), rows);
     for (int32_t y : preview::VisibleCutLinePositions(lines, canvas->height())) {
       canvas->DrawLine(0, y, canvas->width(), y);
     }
   }
-  if (c_.选择框_垂直划分->isChecked()) {
-    const int32_t columns = ValueOf(c_.编辑框_横向切片数量);
+  if (c_.cut_columns->isChecked()) {
+    const int32_t columns = ValueOf(c_.column_count_box);
     const preview::CutLines lines =
-        c_.单选框_横向切片数量->isChecked()
+        c_.column_count_radio->isChecked()
             ? preview::CountModeLines(canvas->width(), columns)
-            : preview::PixelModeLines(ValueOf(c_.编辑框_横向切片像素), state_.image_width,
+            : preview::PixelModeLines(ValueOf(c_.column_pixels_box), state_.image_width,
                                       canvas->width(), columns);
     for (int32_t x : preview::VisibleCutLinePositions(lines, canvas->width())) {
       canvas->DrawLine(x, 0, x, canvas->height());
@@ -89,7 +89,7 @@ void MainWindow::RedrawPreview() {
 }
 
 void MainWindow::OnCutPreviewClicked() {
-  if (c_.选择框_切线预览->isChecked()) {
+  if (c_.cut_preview->isChecked()) {
     RedrawPreview();
   } else {
     ShowPlainWorkingImage();
@@ -98,7 +98,7 @@ void MainWindow::OnCutPreviewClicked() {
 
 void MainWindow::OnRedrawTimer() {
   RedrawPreview();
-  c_.时钟_划分切片->SetPeriod(0);
+  c_.redraw_timer->SetPeriod(0);
 }
 
 }  // namespace tamberlo::app

@@ -22,8 +22,8 @@ class ProgressWindow : public QWidget {
   explicit ProgressWindow(QWidget* owner);
   ~ProgressWindow() override;
 
-  QPushButton* 按钮_中止() const { return abort_; }
-  QProgressBar* 进度条_储存进度() const { return bar_; }
+  QPushButton* AbortButton() const { return abort_; }
+  QProgressBar* Bar() const { return bar_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

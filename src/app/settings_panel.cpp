@@ -23,29 +23,29 @@ int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().t
 }  // namespace
 
 EditBox* MainWindow::CountBox(Direction d) const {
-  return d == Direction::kRows ? c_.编辑框_纵向切片数量 : c_.编辑框_横向切片数量;
+  return d == Direction::kRows ? c_.row_count_box : c_.column_count_box;
 }
 EditBox* MainWindow::PixelBox(Direction d) const {
-  return d == Direction::kRows ? c_.编辑框_纵向切片像素 : c_.编辑框_横向切片像素;
+  return d == Direction::kRows ? c_.row_pixels_box : c_.column_pixels_box;
 }
 QRadioButton* MainWindow::CountRadio(Direction d) const {
-  return d == Direction::kRows ? c_.单选框_纵向切片数量 : c_.单选框_横向切片数量;
+  return d == Direction::kRows ? c_.row_count_radio : c_.column_count_radio;
 }
 QRadioButton* MainWindow::PixelRadio(Direction d) const {
-  return d == Direction::kRows ? c_.单选框_纵向切片像素 : c_.单选框_横向切片像素;
+  return d == Direction::kRows ? c_.row_pixels_radio : c_.column_pixels_radio;
 }
 int32_t MainWindow::ImageSize(Direction d) const {
   return d == Direction::kRows ? state_.image_height : state_.image_width;
 }
 
 void MainWindow::RearmRedrawTimer() {
-  c_.时钟_划分切片->SetPeriod(0);
-  c_.时钟_划分切片->SetPeriod(kRedrawDelay);
+  c_.redraw_timer->SetPeriod(0);
+  c_.redraw_timer->SetPeriod(kRedrawDelay);
 }
 
 void MainWindow::UpdateEnableStates() {
-  c_.分组框_纵向分隔->setEnabled(c_.选择框_水平划分->isChecked());
-  c_.分组框_横向分隔->setEnabled(c_.选择框_垂直划分->isChecked());
+  c_.rows_group->setEnabled(c_.cut_rows->isChecked());
+  c_.columns_group->setEnabled(c_.cut_columns->isChecked());
   for (Direction d : {Direction::kRows, Direction::kColumns}) {
     PixelBox(d)->setEnabled(PixelRadio(d)->isChecked());
     CountBox(d)->setEnabled(CountRadio(d)->isChecked());
@@ -99,7 +99,7 @@ void MainWindow::OnCountBoxKey(Direction d, int virtual_key) {
 }
 
 void MainWindow::OnAngleKey(int virtual_key) {
-  EditBox* box = c_.编辑框_旋转角度;
+  EditBox* box = c_.angle_box;
   if (virtual_key == kUp) {
     const int64_t v = ValueOf(box);
     if (static_cast<double>(v + 1) - 360 > kTolerance) {
@@ -119,10 +119,10 @@ void MainWindow::OnAngleKey(int virtual_key) {
 }
 
 // Every change of the angle switches rotation on (no click event).
-void MainWindow::OnAngleChanged() { c_.选择框_旋转图片->setChecked(true); }
+void MainWindow::OnAngleChanged() { c_.rotate->setChecked(true); }
 
 void MainWindow::ApplyQualityEnableRule() {
-  c_.组合框_JPG品质->setEnabled(c_.组合框_文件类型->currentIndex() == 0);
+  c_.quality_list->setEnabled(c_.format_list->currentIndex() == 0);
 }
 
 }  // namespace tamberlo::app

@@ -35,8 +35,8 @@ class ExportTest : public QObject {
   std::unique_ptr<LoadedWindow> Ready(const QStringList& sources, int rows, int columns) {
     auto w = std::make_unique<LoadedWindow>();
     w->window->LoadImageList(sources);
-    w->c().编辑框_纵向切片数量->Write(QString::number(rows));
-    w->c().编辑框_横向切片数量->Write(QString::number(columns));
+    w->c().row_count_box->Write(QString::number(rows));
+    w->c().column_count_box->Write(QString::number(columns));
     w->window->RedrawPreview();
     return w;
   }
@@ -51,20 +51,20 @@ class ExportTest : public QObject {
   void intoTheSourceFolder() {
     const QString source = WriteImage(dir_->path(), QStringLiteral("long.page.png"), 60, 90);
     auto w = Ready({source}, 3, 2);
-    QVERIFY(w->c().按钮_保存->isEnabled());
-    w->c().选择框_导出原目录->setChecked(true);
+    QVERIFY(w->c().export_button->isEnabled());
+    w->c().to_source_folder->setChecked(true);
     QList<int> positions;
     QStringList order;
     bool progress_shown = true;
     w->between_slices = [&] {
       progress_shown &= w->window->Progress() != nullptr && w->window->Progress()->isVisible();
-      positions << w->window->Progress()->进度条_储存进度()->value();
+      positions << w->window->Progress()->Bar()->value();
       const QStringList now = Files(dir_->path(), QStringLiteral("long_*"));
       for (const QString& f : now) {
         if (!order.contains(f)) order << f;
       }
     };
-    QTest::mouseClick(w->c().按钮_保存, Qt::LeftButton);
+    QTest::mouseClick(w->c().export_button, Qt::LeftButton);
 
     QCOMPARE(w->folder_browsers_shown, 0);
     QVERIFY(progress_shown);
@@ -75,7 +75,7 @@ class ExportTest : public QObject {
     QCOMPARE(w->opened_folders.size(), 1);
     QCOMPARE(Canonical(w->opened_folders[0]), Canonical(dir_->path()));
     QVERIFY(!w->window->ExportRunning());
-    QCOMPARE(w->c().标签_图片信息->text(), QStringLiteral("[宽×高 | 60×90]"));  // no failures
+    QCOMPARE(w->c().info_line->text(), QStringLiteral("[宽×高 | 60×90]"));  // no failures
   }
 
   void intoAChosenFolderWithThePixelsOfTheSource() {
@@ -83,7 +83,7 @@ class ExportTest : public QObject {
     QDir(dir_->path()).mkdir(QStringLiteral("out"));
     auto w = Ready({source}, 3, 2);
     w->chosen_folder = dir_->filePath(QStringLiteral("out"));
-    w->c().组合框_文件类型->setCurrentIndex(1);  // PNG
+    w->c().format_list->setCurrentIndex(1);  // PNG
     w->window->ExportSlices();
     QCOMPARE(w->folder_browsers_shown, 1);
     QCOMPARE(Files(w->chosen_folder, QStringLiteral("*")).size(), 6);
@@ -119,13 +119,13 @@ class ExportTest : public QObject {
     const QString a = WriteImage(dir_->path(), QStringLiteral("a.png"), 20, 30);
     const QString b = WriteImage(dir_->path(), QStringLiteral("b.png"), 20, 30);
     auto w = Ready({a, b}, 3, 2);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     int slices = 0;
     QList<int> positions;
     w->between_slices = [&] {
       ++slices;
-      positions << w->window->Progress()->进度条_储存进度()->value();
-      if (slices == 3) QTest::mouseClick(w->window->Progress()->按钮_中止(), Qt::LeftButton);
+      positions << w->window->Progress()->Bar()->value();
+      if (slices == 3) QTest::mouseClick(w->window->Progress()->AbortButton(), Qt::LeftButton);
     };
     w->window->ExportSlices();
     // Row 2 is completed; row 3 and the second source give nothing.
@@ -140,7 +140,7 @@ class ExportTest : public QObject {
     const QString a = WriteImage(dir_->path(), QStringLiteral("r.png"), 20, 20);
     const QString other = WriteImage(dir_->path(), QStringLiteral("other.png"), 20, 20);
     auto w = Ready({a}, 2, 1);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     w->chosen_images = {other};
     bool drop_accepted = true;
     int slices = 0;
@@ -148,7 +148,7 @@ class ExportTest : public QObject {
       if (++slices > 1) return;
       QVERIFY(w->window->ExportRunning());
       w->window->ExportSlices();
-      QTest::mouseClick(w->c().按钮_载入图片, Qt::LeftButton);
+      QTest::mouseClick(w->c().import_button, Qt::LeftButton);
       auto* mime = new QMimeData;
       mime->setUrls({QUrl::fromLocalFile(other)});
       QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -195,7 +195,7 @@ class ExportTest : public QObject {
     auto w = Ready(sources, 2, 1);
     w->chosen_folder = badFolder ? dir_->filePath(QStringLiteral("missing/folder")) : dir_->path();
     w->window->ExportSlices();
-    QCOMPARE(w->c().标签_图片信息->text(), expected);
+    QCOMPARE(w->c().info_line->text(), expected);
   }
 
   void slicesWithoutPixelsAreToldApart() {
@@ -203,7 +203,7 @@ class ExportTest : public QObject {
     auto w = Ready({WriteImage(dir_->path(), QStringLiteral("thin.png"), 8, 20)}, 30, 1);
     w->chosen_folder = dir_->path();
     w->window->ExportSlices();
-    QCOMPARE(w->c().标签_图片信息->text(), QStringLiteral("导出未全部完成：10 个切片没有像素"));
+    QCOMPARE(w->c().info_line->text(), QStringLiteral("导出未全部完成：10 个切片没有像素"));
     QCOMPARE(Files(dir_->path(), QStringLiteral("thin_*")).size(), 20);
   }
 
@@ -213,7 +213,7 @@ class ExportTest : public QObject {
       sources << WriteImage(dir_->path(), QString::fromLatin1(name), 20, 20);
     }
     auto w = Ready(sources, 2, 1);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     int slices = 0;
     w->between_slices = [&] {
       if (++slices == 1) w->window->close();

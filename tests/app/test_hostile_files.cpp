@@ -51,13 +51,13 @@ class HostileFilesTest : public QObject {
     QFETCH(QString, path);
     LoadedWindow w;
     w.window->LoadImageList(OneFile(good_));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 30×50]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
     w.window->LoadImageList(OneFile(path));
     QVERIFY(w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | -1×-1]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
     w.window->LoadImageList(OneFile(good_));
     QVERIFY(!w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 30×50]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
   }
 
   void hostileNamesLoadLikeAnyOther_data() {
@@ -72,7 +72,7 @@ class HostileFilesTest : public QObject {
     LoadedWindow w;
     w.window->LoadImageList(OneFile(path));
     QCOMPARE(w.state.file_list.size(), size_t(1));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 37×23]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 37×23]"));
   }
 };
 

@@ -78,20 +78,20 @@ class IntakeTest : public QObject {
       filter = f;
       return QStringList{path};
     };
-    QTest::mouseClick(w.c().按钮_载入图片, Qt::LeftButton);
+    QTest::mouseClick(w.c().import_button, Qt::LeftButton);
     QCOMPARE(owner, static_cast<QWidget*>(w.window.get()));
     QCOMPARE(title, QStringLiteral("请选择图片文件（可批量）"));
     QVERIFY(filter.startsWith(QStringLiteral("图像文件 (")));
     QCOMPARE(w.state.file_list, Encoded({path}));
     QCOMPARE(w.state.working_image.GetWidth(), 60);
     QCOMPARE(w.state.working_image.GetHeight(), 90);
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 60×90]"));
-    QCOMPARE(w.c().编辑框_纵向切片像素->text(), QStringLiteral("90"));
-    QCOMPARE(w.c().编辑框_横向切片像素->text(), QStringLiteral("60"));
-    QCOMPARE(w.c().时钟_划分切片->Period(), 500);
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 60×90]"));
+    QCOMPARE(w.c().row_pixels_box->text(), QStringLiteral("90"));
+    QCOMPARE(w.c().column_pixels_box->text(), QStringLiteral("60"));
+    QCOMPARE(w.c().redraw_timer->Period(), 500);
 
     // At once, before any redraw: the plain picture, centred at natural size.
-    const QImage& surface = w.c().画板_展示->Surface().Image();
+    const QImage& surface = w.c().canvas->Surface().Image();
     const QPoint origin((surface.width() - 60) / 2, (surface.height() - 90) / 2);
     QCOMPARE(QColor(surface.pixel(origin)), QColor(0, 0, 90));
     QCOMPARE(QColor(surface.pixel(origin + QPoint(59, 89))), QColor(255, 255, 90));
@@ -102,7 +102,7 @@ class IntakeTest : public QObject {
     LoadedWindow w;
     w.chosen_images = {WriteImage(dir_.path(), QStringLiteral("long.png"), 100, 2000)};
     w.window->OpenCommand();
-    const QImage& surface = w.c().画板_展示->Surface().Image();
+    const QImage& surface = w.c().canvas->Surface().Image();
     const int fitted_width = qRound(100.0 * surface.height() / 2000);
     const int left = (surface.width() - fitted_width) / 2;
     QVERIFY(qRed(surface.pixel(left + fitted_width / 2, 0)) > 0);
@@ -121,23 +121,23 @@ class IntakeTest : public QObject {
     w.window->OpenCommand();
     QCOMPARE(w.state.file_list, Encoded(paths));
     QVERIFY(w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | -1×-1]"));
-    QCOMPARE(w.c().编辑框_纵向切片像素->text(), QStringLiteral("-1"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
+    QCOMPARE(w.c().row_pixels_box->text(), QStringLiteral("-1"));
   }
 
   void cancellingTheDialogChangesNothing() {
     LoadedWindow w;
     w.window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("kept.png"), 20, 30)});
-    const QString info = w.c().标签_图片信息->text();
+    const QString info = w.c().info_line->text();
     const auto list = w.state.file_list;
-    w.c().时钟_划分切片->SetPeriod(0);
+    w.c().redraw_timer->SetPeriod(0);
     w.chosen_images.clear();
     w.window->OpenCommand();
     QCOMPARE(w.dialogs_shown, 1);
     QCOMPARE(w.state.file_list, list);
     QCOMPARE(w.state.working_image.GetWidth(), 20);
-    QCOMPARE(w.c().标签_图片信息->text(), info);
-    QCOMPARE(w.c().时钟_划分切片->Period(), 0);
+    QCOMPARE(w.c().info_line->text(), info);
+    QCOMPARE(w.c().redraw_timer->Period(), 0);
   }
 
   void aNameWithASemicolonStaysOneEntry() {
@@ -145,7 +145,7 @@ class IntakeTest : public QObject {
     w.chosen_images = {WriteImage(dir_.path(), QStringLiteral("semi;colon.png"), 12, 34)};
     w.window->OpenCommand();
     QCOMPARE(w.state.file_list.size(), size_t(1));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 12×34]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 12×34]"));
   }
 
   void anUnreadableFileLeavesTheImageEmpty() {
@@ -158,13 +158,13 @@ class IntakeTest : public QObject {
     w.window->LoadImageList({bad.fileName()});
     QCOMPARE(w.state.file_list, Encoded({bad.fileName()}));
     QVERIFY(w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | -1×-1]"));
-    QVERIFY(IsBlack(w.c().画板_展示->Surface().Image()));  // not the earlier picture
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
+    QVERIFY(IsBlack(w.c().canvas->Surface().Image()));  // not the earlier picture
     // A missing file and a folder alike.
     w.window->LoadImageList({dir_.filePath(QStringLiteral("missing.png"))});
     QVERIFY(w.state.working_image.Empty());
     w.window->LoadImageList({dir_.path()});
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | -1×-1]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
   }
 
   void filterMatchesTheTenExtensionsInAnyCase_data() {
@@ -212,7 +212,7 @@ class IntakeTest : public QObject {
     QVERIFY(DragAndDrop(widget, mime));
     delete mime;
     QCOMPARE(w.state.file_list, Encoded({path}));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 33×44]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 33×44]"));
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       QVERIFY(!edit->text().contains(QStringLiteral("dropped")));
     }
@@ -227,7 +227,7 @@ class IntakeTest : public QObject {
       three << WriteImage(dir_.path(), QStringLiteral("t%1.png").arg(i), 5, 5);
     w.window->LoadImageList(five);
     QMimeData* mime = FilesMime(three);
-    QVERIFY(DragAndDrop(w.c().画板_展示, mime));
+    QVERIFY(DragAndDrop(w.c().canvas, mime));
     delete mime;
     QCOMPARE(w.state.file_list, Encoded(three));
     QVERIFY(w.state.working_image.Empty());
@@ -237,11 +237,11 @@ class IntakeTest : public QObject {
     LoadedWindow w;
     auto* text = new QMimeData;
     text->setText(QStringLiteral("/tmp/x.png"));
-    QVERIFY(!DragAndDrop(w.c().画板_展示, text));
+    QVERIFY(!DragAndDrop(w.c().canvas, text));
     delete text;
     auto* web = new QMimeData;
     web->setUrls({QUrl(QStringLiteral("http://localhost/x.png"))});
-    QVERIFY(!DragAndDrop(w.c().按钮_载入图片, web));
+    QVERIFY(!DragAndDrop(w.c().import_button, web));
     delete web;
     QVERIFY(w.state.file_list.empty());
   }

@@ -43,56 +43,56 @@ class LayoutTest : public QObject {
   void startUpPlacesControlsForTheWindowSize() {
     LoadedWindow w;
     QCOMPARE(w.window->OuterSize(), QSize(540, 540));
-    QCOMPARE(w.c().分组框_划分切片->geometry(), QRect(251, 32, 264, 424));
-    QCOMPARE(w.c().按钮_关于->geometry(), QRect(498, 10, 18, 18));
-    QCOMPARE(w.c().标签_关于->geometry(), QRect(274, 7, 219, 24));
-    QCOMPARE(w.c().画板_展示->geometry(), QRect(8, 8, 235, 457));
-    QCOMPARE(w.c().标签_图片信息->geometry(), QRect(10, 471, 520, 24));
+    QCOMPARE(w.c().settings_group->geometry(), QRect(251, 32, 264, 424));
+    QCOMPARE(w.c().about_button->geometry(), QRect(498, 10, 18, 18));
+    QCOMPARE(w.c().credits_label->geometry(), QRect(274, 7, 219, 24));
+    QCOMPARE(w.c().canvas->geometry(), QRect(8, 8, 235, 457));
+    QCOMPARE(w.c().info_line->geometry(), QRect(10, 471, 520, 24));
   }
 
   void widening_moves_the_right_hand_controls_and_redraws() {
     LoadedWindow w;
     SetWorkingImage(w.state, 100, 300);
-    w.c().编辑框_横向切片数量->Write(QStringLiteral("2"));
+    w.c().column_count_box->Write(QStringLiteral("2"));
     const int redraws = w.window->RedrawCount();
     SetOuterSize(w.window.get(), QSize(640, 540));
-    QCOMPARE(w.c().分组框_划分切片->x(), 351);
-    QCOMPARE(w.c().按钮_关于->x(), 598);
-    QCOMPARE(w.c().标签_关于->x(), 374);
-    QCOMPARE(w.c().画板_展示->size(), QSize(335, 457));
-    QCOMPARE(w.c().标签_图片信息->geometry(), QRect(10, 471, 620, 24));
+    QCOMPARE(w.c().settings_group->x(), 351);
+    QCOMPARE(w.c().about_button->x(), 598);
+    QCOMPARE(w.c().credits_label->x(), 374);
+    QCOMPARE(w.c().canvas->size(), QSize(335, 457));
+    QCOMPARE(w.c().info_line->geometry(), QRect(10, 471, 620, 24));
     QCOMPARE(w.window->RedrawCount(), redraws + 1);
     // The vertical cut line follows the new canvas width: trunc(335 / 2).
-    const QImage& surface = w.c().画板_展示->Surface().Image();
+    const QImage& surface = w.c().canvas->Surface().Image();
     QCOMPARE(QColor(surface.pixel(167, 200)), QColor(0, 136, 255));
   }
 
   void aboutOpensInsideTheCanvasAndToggles() {
     LoadedWindow w;
     QVERIFY(w.window->About() == nullptr);
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     AboutWindow* about = w.window->About();
     QVERIFY(about != nullptr);
-    QCOMPARE(about->parentWidget(), static_cast<QWidget*>(w.c().画板_展示));
+    QCOMPARE(about->parentWidget(), static_cast<QWidget*>(w.c().canvas));
     QCOMPARE(about->geometry(), QRect(5, 5, 217, 445));
     QVERIFY(about->isVisible());
     QCOMPARE(about->windowTitle(), QStringLiteral("ABOUT"));
 
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     QVERIFY(w.window->About() == nullptr);
 
     // Closed by its own close button, the next press opens it again.
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     QVERIFY(w.window->About() != nullptr);
     QTest::mouseClick(w.window->About()->CloseButton(), Qt::LeftButton);
     QVERIFY(w.window->About() == nullptr);
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     QVERIFY(w.window->About() != nullptr);
   }
 
   void escClosesTheAboutWindowOnlyWhenItIsActive() {
     LoadedWindow w;
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     AboutWindow* about = w.window->About();
     about->setFocus();
     QTest::keyClick(about, Qt::Key_Escape);
@@ -102,7 +102,7 @@ class LayoutTest : public QObject {
 
   void narrowingClipsTheAboutWindowAtTheCanvasEdge() {
     LoadedWindow w;
-    QTest::mouseClick(w.c().按钮_关于, Qt::LeftButton);
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
     SetOuterSize(w.window.get(),
                  QSize(300, 540));  // canvas 300 - 25 - 264 - 16 = -5 wide: nothing shows
     AboutWindow* about = w.window->About();

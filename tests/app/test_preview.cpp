@@ -85,72 +85,72 @@ class PreviewTest : public QObject {
 
   void threeRowsOnA440HighCanvas() {
     auto w = WindowWithImage(300, 1000);
-    QCOMPARE(w->c().画板_展示->height(), 440);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    QCOMPARE(w->c().canvas->height(), 440);
+    w->c().row_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    const QImage& s = w->c().画板_展示->Surface().Image();
+    const QImage& s = w->c().canvas->Surface().Image();
     QCOMPARE(HorizontalLines(s), (QList<int>{146, 293}));
     QVERIFY(VerticalLines(s).isEmpty());
     // The base name in white with its top-left corner at (14, 14).
     QVERIFY(WhiteIn(s, QRect(14, 14, 80, 14)) > 10);
     QCOMPARE(WhiteIn(s, QRect(0, 0, s.width(), 14)), 0);
     QCOMPARE(WhiteIn(s, QRect(0, 14, 14, 14)), 0);
-    QVERIFY(w->c().按钮_保存->isEnabled());
+    QVERIFY(w->c().export_button->isEnabled());
   }
 
   void oneRowAndOneColumnDrawNoLines() {
     auto w = WindowWithImage(300, 1000);
     w->window->RedrawPreview();
-    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);
+    QCOMPARE(CountPen(w->c().canvas->Surface().Image()), 0);
   }
 
   void pixelModeLines() {
     auto w = WindowWithImage(300, 1000);
-    QTest::mouseClick(w->c().单选框_纵向切片像素, Qt::LeftButton);
-    w->c().编辑框_纵向切片像素->Write(QStringLiteral("300"));
-    QCOMPARE(w->c().编辑框_纵向切片数量->text(), QStringLiteral("4"));
+    QTest::mouseClick(w->c().row_pixels_radio, Qt::LeftButton);
+    w->c().row_pixels_box->Write(QStringLiteral("300"));
+    QCOMPARE(w->c().row_count_box->text(), QStringLiteral("4"));
     w->window->RedrawPreview();
-    QCOMPARE(HorizontalLines(w->c().画板_展示->Surface().Image()), (QList<int>{132, 264, 396}));
+    QCOMPARE(HorizontalLines(w->c().canvas->Surface().Image()), (QList<int>{132, 264, 396}));
   }
 
   void aNewDrawingReplacesTheOldLines() {
     auto w = WindowWithImage(300, 1000);
-    w->c().编辑框_横向切片数量->Write(QStringLiteral("3"));
+    w->c().column_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{78, 156}));
-    w->c().编辑框_横向切片数量->Write(QStringLiteral("4"));
+    QCOMPARE(VerticalLines(w->c().canvas->Surface().Image()), (QList<int>{78, 156}));
+    w->c().column_count_box->Write(QStringLiteral("4"));
     w->window->RedrawPreview();
-    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{58, 117, 176}));
+    QCOMPARE(VerticalLines(w->c().canvas->Surface().Image()), (QList<int>{58, 117, 176}));
   }
 
   void theTimerRedrawsOnce() {
     auto w = WindowWithImage(300, 1000);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("2"));
-    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);  // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(HorizontalLines(w->c().画板_展示->Surface().Image()),
-                              (QList<int>{220}), 3000);
+    w->c().row_count_box->Write(QStringLiteral("2"));
+    QCOMPARE(CountPen(w->c().canvas->Surface().Image()), 0);  // not yet
+    QTRY_COMPARE_WITH_TIMEOUT(HorizontalLines(w->c().canvas->Surface().Image()), (QList<int>{220}),
+                              3000);
   }
 
   void mirrorIsShownAndGreyIsNot() {
     auto w = WindowWithImage(60, 90);
     w->window->RedrawPreview();
-    const QImage plain = w->c().画板_展示->Surface().Image().copy();
+    const QImage plain = w->c().canvas->Surface().Image().copy();
     const QPoint origin((plain.width() - 60) / 2, (plain.height() - 90) / 2);
     QCOMPARE(QColor(plain.pixel(origin)), QColor(0, 0, 90));
 
-    QTest::mouseClick(w->c().选择框_黑白图片, Qt::LeftButton);
-    QCOMPARE(w->c().画板_展示->Surface().Image(), plain);
+    QTest::mouseClick(w->c().grey, Qt::LeftButton);
+    QCOMPARE(w->c().canvas->Surface().Image(), plain);
 
-    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
-    QCOMPARE(QColor(w->c().画板_展示->Surface().Image().pixel(origin)), QColor(255, 0, 90));
+    QTest::mouseClick(w->c().mirror_horizontal, Qt::LeftButton);
+    QCOMPARE(QColor(w->c().canvas->Surface().Image().pixel(origin)), QColor(255, 0, 90));
   }
 
   void rotationIsShown() {
     auto w = WindowWithImage(60, 90);
-    w->c().编辑框_旋转角度->Write(QStringLiteral("90"));
-    QVERIFY(w->c().选择框_旋转图片->isChecked());
+    w->c().angle_box->Write(QStringLiteral("90"));
+    QVERIFY(w->c().rotate->isChecked());
     w->window->RedrawPreview();
-    const QImage& s = w->c().画板_展示->Surface().Image();
+    const QImage& s = w->c().canvas->Surface().Image();
     // Turned a quarter: 90 wide and 60 high, centred.
     const QPoint centre(s.width() / 2, s.height() / 2);
     QVERIFY((s.pixel(centre + QPoint(40, 0)) & 0xFFFFFF) != 0);
@@ -159,43 +159,43 @@ class PreviewTest : public QObject {
 
   void untickingCutPreviewShowsThePlainImage() {
     auto w = WindowWithImage(60, 90);
-    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    QTest::mouseClick(w->c().mirror_horizontal, Qt::LeftButton);
+    w->c().row_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
-    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
-    const QImage& s = w->c().画板_展示->Surface().Image();
+    QVERIFY(CountPen(w->c().canvas->Surface().Image()) > 0);
+    QTest::mouseClick(w->c().cut_preview, Qt::LeftButton);
+    const QImage& s = w->c().canvas->Surface().Image();
     QCOMPARE(CountPen(s), 0);
     const QPoint origin((s.width() - 60) / 2, (s.height() - 90) / 2);
     QCOMPARE(QColor(s.pixel(origin)), QColor(0, 0, 90));  // unmirrored
     // Ticking it again redraws.
-    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
-    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
+    QTest::mouseClick(w->c().cut_preview, Qt::LeftButton);
+    QVERIFY(CountPen(w->c().canvas->Surface().Image()) > 0);
   }
 
   void theExportButtonWaitsForADrawingRedraw() {
     LoadedWindow w;
     w.window->RedrawPreview();  // nothing loaded: nothing drawn
-    QVERIFY(!w.c().按钮_保存->isEnabled());
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // unticked
+    QVERIFY(!w.c().export_button->isEnabled());
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // unticked
     w.window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("x.png"), 10, 10)});
     w.window->RedrawPreview();
-    QVERIFY(!w.c().按钮_保存->isEnabled());
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // ticked: redraws
-    QVERIFY(w.c().按钮_保存->isEnabled());
+    QVERIFY(!w.c().export_button->isEnabled());
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // ticked: redraws
+    QVERIFY(w.c().export_button->isEnabled());
   }
 
   void severalImagesListTheirNames() {
     LoadedWindow w;
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // plays no part here
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // plays no part here
     QStringList paths;
     for (const char* name : {"one.a.png", "two.png", "three.png"}) {
       paths << WriteImage(dir_.path(), QString::fromLatin1(name), 4, 4);
     }
     w.window->LoadImageList(paths);
     w.window->RedrawPreview();
-    QVERIFY(w.c().按钮_保存->isEnabled());
-    const QImage& s = w.c().画板_展示->Surface().Image();
+    QVERIFY(w.c().export_button->isEnabled());
+    const QImage& s = w.c().canvas->Surface().Image();
     for (int top : {14, 28, 42}) QVERIFY(WhiteIn(s, QRect(14, top, 60, 12)) > 5);
     QCOMPARE(WhiteIn(s, QRect(0, 57, s.width(), s.height() - 57)), 0);
     // The watermark shows around the names.
@@ -205,10 +205,10 @@ class PreviewTest : public QObject {
         marked += qRed(s.pixel(x, y)) > 0 && qRed(s.pixel(x, y)) <= 15;
     QVERIFY(marked > 100);
     // Unticking the box now shows the empty working image: black only.
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
-    QVERIFY(w.c().选择框_切线预览->isChecked() == false);
-    const QImage& after = w.c().画板_展示->Surface().Image();
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);
+    QVERIFY(w.c().cut_preview->isChecked() == false);
+    const QImage& after = w.c().canvas->Surface().Image();
     QVERIFY(std::all_of(after.constBits(), after.constBits() + after.sizeInBytes(),
                         [](uchar b) { return b == 0 || b == 0xFF; }));
   }

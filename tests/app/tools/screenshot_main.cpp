@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   RunEventsFor(300);
 
   window.LoadImageList({args[1]});
-  if (args.size() > 3) window.Controls().编辑框_纵向切片数量->Write(args[3]);
-  if (args.size() > 4) window.Controls().编辑框_横向切片数量->Write(args[4]);
+  if (args.size() > 3) window.Controls().row_count_box->Write(args[3]);
+  if (args.size() > 4) window.Controls().column_count_box->Write(args[4]);
   RunEventsFor(900);  // the redraw timer fires 500 ms after the last change
   if (args.size() > 5 && args[5] == QStringLiteral("about")) {
     window.ToggleAbout();
