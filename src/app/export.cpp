@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/export_result.h"
+#include "app/folder_memory.h"
 #include "app/main_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
@@ -66,7 +68,9 @@ class WindowHooks : public exporter::ExportHooks {
   explicit WindowHooks(MainWindow& window) : w_(window) {}
 
   std::string AskOutputFolder() override {
-    const QString folder = w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"));
+    const QString folder =
+        w_.browse_for_folder(&w_, QStringLiteral("请选择切片导出文件夹"), LastFolder());
+    RememberFolder(folder);
     return QFile::encodeName(folder).toStdString();
   }
 
@@ -74,6 +78,8 @@ class WindowHooks : public exporter::ExportHooks {
     ProgressWindow* progress = new ProgressWindow(&w_);
     w_.progress_ = progress;
     QObject::connect(progress->AbortButton(), &QPushButton::clicked, &w_, &MainWindow::Abort);
+    // Closed any other way (Esc, the window manager), it aborts the run too.
+    QObject::connect(progress, &ProgressWindow::Closing, &w_, &MainWindow::Abort);
     if (QScreen* screen = w_.screen()) {
       progress->move(screen->availableGeometry().center() - progress->rect().center());
     }
@@ -81,23 +87,36 @@ class WindowHooks : public exporter::ExportHooks {
   }
 
   void CloseProgress() override {
-    if (w_.progress_) w_.progress_->close();
+    if (!w_.progress_) return;
+    QObject::disconnect(w_.progress_, &ProgressWindow::Closing, &w_, &MainWindow::Abort);
+    w_.progress_->close();
   }
 
   void AfterSlice(const exporter::ExportProgress& progress) override {
-    if (w_.progress_) w_.progress_->Bar()->setValue(progress.position);
+    if (w_.progress_)
+      w_.progress_->Show(progress.position, progress.counter, progress.total,
+                         QFile::decodeName(QByteArray::fromStdString(progress.path)));
     w_.wait_between_slices();
   }
 
+  void SourceFailed(const exporter::SourceFailure& failure) override {
+    if (outcome.first_failed_source.empty()) {
+      outcome.first_failed_source = failure.path;
+      outcome.first_failed_reason = failure.reason;
+    }
+  }
+
   void SliceFailed(const exporter::SliceFailure& failure) override {
-    if (failure.no_pixels) empty_slices += failure.count;
+    if (failure.no_pixels) outcome.empty_slices += failure.count;
   }
 
   void OpenFolder(const std::string& folder) override {
-    if (!w_.close_after_run_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    if (!w_.close_after_run_) {
+      outcome.folder_shown = w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    }
   }
 
-  int64_t empty_slices = 0;  // slices that fell where the image has no pixels
+  ExportOutcome outcome;
 
  private:
   MainWindow& w_;
@@ -122,19 +141,10 @@ void MainWindow::ExportSlices() {
     close();
     return;
   }
-  // After a run with failures, one short line says what went wrong.
-  const int64_t unwritten = summary.slices_failed - hooks.empty_slices;
-  if (summary.sources_failed > 0 || summary.slices_failed > 0) {
-    QStringList parts;
-    if (summary.sources_failed > 0) {
-      parts << QStringLiteral("%1 个源文件无法读取").arg(summary.sources_failed);
-    }
-    if (unwritten > 0) parts << QStringLiteral("%1 个切片未能写入").arg(unwritten);
-    if (hooks.empty_slices > 0) {
-      parts << QStringLiteral("%1 个切片没有像素").arg(hooks.empty_slices);
-    }
-    c_.info_line->setText(QStringLiteral("导出未全部完成：") + parts.join(QStringLiteral("，")));
-  }
+  // Every run ends with a one-line result.
+  hooks.outcome.summary = summary;
+  const QString result = ExportResultLine(hooks.outcome);
+  if (!result.isEmpty()) c_.info_line->setText(result);
 }
 
 // The abort button: sets the total slice count to 0; nothing else.

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "app/about_window.h"
+#include "app/guidance.h"
 #include "app/layout.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
@@ -54,17 +55,19 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   CompleteDescription();
   BindEvents();
 
-  ask_for_images = [](QWidget* owner, const QString& title, const QString& filter) {
-    return AskForImages(owner, title, filter);
+  ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
+                      const QString& folder) { return AskForImages(owner, title, filter, folder); };
+  browse_for_folder = [](QWidget* owner, const QString& title, const QString& folder) {
+    return BrowseForFolder(owner, title, folder);
   };
-  browse_for_folder = [](QWidget* owner, const QString& title) {
-    return BrowseForFolder(owner, title);
-  };
-  open_folder = [](const QString& folder) { OpenFolder(folder); };
+  open_folder = [](const QString& folder) { return OpenFolder(folder); };
+  frame_margins = [this] { return FrameMargins(this); };
+  loader_ = new ImageLoader(this);
+  connect(loader_, &ImageLoader::Loaded, this, &MainWindow::OnImageLoaded);
   wait_between_slices = [] { WaitProcessingEvents(10); };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { SetBusy(false); }
 
 void MainWindow::ResolveControls() {
 #define TAMBERLO_FIND(type, member, name) c_.member = Find<type>(this, name)
@@ -174,6 +177,9 @@ void MainWindow::CompleteDescription() {
   c_.angle_box->setPalette(angle);
   c_.angle_box->setAutoFillBackground(true);
 
+  AddTooltips(c_);
+  SetVisualTabOrder(c_);
+
   // The canvas: the watermark tiled on black.
   c_.canvas->SetPictureMode(preview::kPictureTiled);
 }
@@ -207,14 +213,18 @@ void MainWindow::BindEvents() {
 }
 
 void MainWindow::OnMainWindowCreated() {
+  frame_at_creation_ = frame_margins();
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
+  setMinimumSize(kMinimumSize);
+  // The result of an export names its folder: it can be selected and copied.
+  c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
   c_.canvas->SetBackgroundPicture(
       preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
   UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }
 
-QSize MainWindow::OuterSize() const { return size().grownBy(FrameMargins(this)); }
+QSize MainWindow::OuterSize() const { return size().grownBy(frame_at_creation_); }
 
 void MainWindow::LayoutMainWindow() {
   const QSize outer = OuterSize();
@@ -243,6 +253,9 @@ void MainWindow::ToggleAbout() {
   about_ = new AboutWindow(this);
   OnAboutCreated();
   about_->show();
+  // The About window takes the focus, so that Esc closes it and not the
+  // main window.
+  about_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::OnAboutCreated() {

@@ -4,14 +4,17 @@
 // events), settings_panel.cpp, intake.cpp, preview.cpp, export.cpp.
 #pragma once
 
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "app/about_window.h"
+#include "app/image_loader.h"
 #include "app/progress_window.h"
 #include "app/shared_state.h"
 
@@ -117,6 +120,8 @@ class MainWindow : public QWidget {
   void OpenCommand();
   void DropCommand(const QStringList& paths);
   void LoadImageList(const QStringList& paths);
+  // True while the single file of an import is being decoded.
+  bool Loading() const;
 
   // Preview.
   void RedrawPreview();
@@ -130,15 +135,27 @@ class MainWindow : public QWidget {
   bool ExportRunning() const { return export_running_; }
   ProgressWindow* Progress() const { return progress_; }
 
-  // The window's outer size, frame included where the window has one.
+  // The window's outer size: its client size and the frame it had when it
+  // was created. The frame a window manager adds later does not count, so
+  // the layout stays a function of the client size alone.
   QSize OuterSize() const;
 
+  // The smallest client size at which every control stays usable.
+  static constexpr QSize kMinimumSize{420, 500};
+
   // Platform services; tests replace them so that nothing opens on the
-  // desktop. An empty answer means the user cancelled.
-  std::function<QStringList(QWidget* owner, const QString& title, const QString& filter)>
+  // desktop. An empty answer means the user cancelled. The dialogs start in
+  // `folder` (empty: the platform's choice).
+  std::function<QStringList(QWidget* owner, const QString& title, const QString& filter,
+                            const QString& folder)>
       ask_for_images;
-  std::function<QString(QWidget* owner, const QString& title)> browse_for_folder;
-  std::function<void(const QString& folder)> open_folder;
+  std::function<QString(QWidget* owner, const QString& title, const QString& folder)>
+      browse_for_folder;
+  // False when the folder could not be shown.
+  std::function<bool(const QString& folder)> open_folder;
+  // The window's frame as the platform reports it at the moment; read once,
+  // when the window is created (see OuterSize).
+  std::function<QMargins()> frame_margins;
   // Runs between two slices of an export: lets pending events run for
   // about 10 ms.
   std::function<void()> wait_between_slices;
@@ -162,6 +179,9 @@ class MainWindow : public QWidget {
   void RearmRedrawTimer();
   void ShowPlainWorkingImage();
   void WriteImageInfo();
+  void OnImageLoaded(std::shared_ptr<LoadedImage> result);
+  void SetBusy(bool busy);
+  const PreviewImage& CurrentPreview();
 
   friend class WindowHooks;
 
@@ -171,7 +191,14 @@ class MainWindow : public QWidget {
   QPixmap watermark_;
   QPointer<AboutWindow> about_;
   QPointer<ProgressWindow> progress_;
-  exporter::ExportRun* run_ = nullptr;  // the run in progress
+  QMargins frame_at_creation_;
+  QString load_failure_;  // why the single file of the list could not be read
+  ImageLoader* loader_ = nullptr;
+  bool busy_ = false;                    // decoding: busy cursor, "loading" on the information line
+  QString loading_name_;                 // the file name being decoded
+  PreviewImage preview_;                 // the reduced copy of the working image
+  const uint8_t* preview_of_ = nullptr;  // the working image block it was made from
+  exporter::ExportRun* run_ = nullptr;   // the run in progress
   bool export_running_ = false;
   bool close_after_run_ = false;
   int redraw_count_ = 0;

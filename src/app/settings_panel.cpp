@@ -54,8 +54,8 @@ void MainWindow::UpdateEnableStates() {
 }
 
 void MainWindow::RecomputeDivision() {
-  state_.image_width = state_.working_image.GetWidth();
-  state_.image_height = state_.working_image.GetHeight();
+  state_.image_width = state_.working_image->GetWidth();
+  state_.image_height = state_.working_image->GetHeight();
   // Columns first, then rows. Every write runs the written box's handler
   // before the next step.
   for (Direction d : {Direction::kColumns, Direction::kRows}) {

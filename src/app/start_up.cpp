@@ -1,14 +1,17 @@
 #include "app/start_up.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 #include <cfenv>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "app/main_window.h"
+#include "app/screen_fit.h"
 #include "app/shared_state.h"
 #include "app/toolkit.h"
 
@@ -73,6 +76,20 @@ void SetUpApplication(QApplication& app) {
   app.setFont(font);
 }
 
+QLocale UiLanguage() {
+  return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+}
+
+bool LoadQtTranslations(QCoreApplication& app, const QLocale& language) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(language, QStringLiteral("qt"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
 void LoadMainWindow(MainWindow& window, QSize outer) {
   SetOuterSize(&window, outer);
   window.OnMainWindowCreated();
@@ -92,13 +109,11 @@ int StartUp(int argc, char** argv) {
 
   Application app(argc, argv);
   SetUpApplication(app);
+  LoadQtTranslations(app);
 
   MainWindow window(state);
   LoadMainWindow(window);
-  if (QScreen* screen = window.screen()) {
-    QRect area = screen->availableGeometry();
-    window.move(area.center() - window.rect().center());
-  }
+  PlaceOnScreen(&window);
   window.show();
   app.exec();
   return 0;

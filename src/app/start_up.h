@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,13 @@ void LoadMainWindow(MainWindow& window, QSize outer = QSize(540, 540));
 
 // Font and style shared by the tool and its tests, so both lay out alike.
 void SetUpApplication(QApplication& app);
+
+// The language of the tool's windows: Chinese (Simplified).
+QLocale UiLanguage();
+// Installs Qt's own translations (dialog buttons, column titles, context
+// menus) for `language`, so that Qt's dialogs speak the tool's language.
+// False when no translation of Qt is installed for it.
+bool LoadQtTranslations(QCoreApplication& app, const QLocale& language = UiLanguage());
 
 // "运行时出错!", the code and the message, as the fatal error box shows them.
 QString FatalErrorText(std::optional<int> code, const QString& message);

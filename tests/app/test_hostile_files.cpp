@@ -50,13 +50,16 @@ class HostileFilesTest : public QObject {
   void badFileLeavesTheImageEmptyAndTheToolUsable() {
     QFETCH(QString, path);
     LoadedWindow w;
-    w.window->LoadImageList(OneFile(good_));
+    LoadAndWait(*w.window, OneFile(good_));
     QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
-    w.window->LoadImageList(OneFile(path));
-    QVERIFY(w.state.working_image.Empty());
-    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
-    w.window->LoadImageList(OneFile(good_));
-    QVERIFY(!w.state.working_image.Empty());
+    LoadAndWait(*w.window, OneFile(path));
+    QVERIFY(w.state.working_image->Empty());
+    // The line names the file and the reason.
+    QVERIFY2(w.c().info_line->text().startsWith(QStringLiteral("[宽×高 | -1×-1] 无法读取 ") +
+                                                QFileInfo(path).fileName() + QStringLiteral("：")),
+             qPrintable(w.c().info_line->text()));
+    LoadAndWait(*w.window, OneFile(good_));
+    QVERIFY(!w.state.working_image->Empty());
     QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
   }
 
@@ -70,7 +73,7 @@ class HostileFilesTest : public QObject {
   void hostileNamesLoadLikeAnyOther() {
     QFETCH(QString, path);
     LoadedWindow w;
-    w.window->LoadImageList(OneFile(path));
+    LoadAndWait(*w.window, OneFile(path));
     QCOMPARE(w.state.file_list.size(), size_t(1));
     QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 37×23]"));
   }

@@ -1,11 +1,14 @@
 // The layout pass and the About window.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/layout.h"
 #include "app/preview_canvas.h"
+#include "app/screen_fit.h"
 #include "app_test_support.h"
 
 using namespace tamberlo::app;
@@ -62,9 +65,10 @@ class LayoutTest : public QObject {
     QCOMPARE(w.c().canvas->size(), QSize(335, 457));
     QCOMPARE(w.c().info_line->geometry(), QRect(10, 471, 620, 24));
     QCOMPARE(w.window->RedrawCount(), redraws + 1);
-    // The vertical cut line follows the new canvas width: trunc(335 / 2).
+    // The vertical cut line halves the picture, centred on the wider canvas:
+    // (333 - 100) / 2 + 100 / 2.
     const QImage& surface = w.c().canvas->Surface().Image();
-    QCOMPARE(QColor(surface.pixel(167, 200)), QColor(0, 136, 255));
+    QCOMPARE(QColor(surface.pixel(166, 200)), QColor(0, 136, 255));
   }
 
   void aboutOpensInsideTheCanvasAndToggles() {
@@ -100,14 +104,97 @@ class LayoutTest : public QObject {
     QVERIFY(w.window->isVisible());
   }
 
+  // Esc right after opening About closes About, not the whole tool.
+  void aboutTakesTheFocusWhenShown() {
+    LoadedWindow w;
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QTest::mouseClick(w.c().about_button, Qt::LeftButton);
+    QPointer<AboutWindow> about = w.window->About();
+    QVERIFY(about);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(about));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(about.isNull());
+    QVERIFY(w.window->isVisible());
+  }
+
+  // A window manager frames the window only after it is shown; the frame it
+  // reports from then on must not move the controls.
+  void theLayoutIsAFunctionOfTheClientSizeAlone() {
+    LoadedWindow w;  // created with the frame the platform reports at first
+    QList<QRect> at_start;
+    const QList<QWidget*> moving = {w.c().settings_group, w.c().about_button, w.c().credits_label,
+                                    w.c().canvas, w.c().info_line};
+    for (QWidget* control : moving) at_start << control->geometry();
+    const QSize start = w.window->size();
+    w.frame = QMargins(1, 22, 1, 1);  // the window manager's frame arrives
+    w.window->resize(700, 600);
+    w.window->resize(start);
+    QList<QRect> after;
+    for (QWidget* control : moving) after << control->geometry();
+    QCOMPARE(after, at_start);
+  }
+
+  // Below the minimum size the quality list and the buttons would leave the
+  // window; at it every control lies inside the window, not covered.
+  void atTheMinimumSizeEveryControlIsUsable() {
+    LoadedWindow w;
+    w.window->resize(200, 200);
+    QCOMPARE(w.window->size(), MainWindow::kMinimumSize);
+    const QRect inside = w.window->rect();
+    for (QWidget* control : w.window->findChildren<QWidget*>()) {
+      if (!control->isVisibleTo(w.window.get()) || control->objectName().isEmpty()) continue;
+      if (qobject_cast<QGroupBox*>(control) || control == w.c().canvas) continue;
+      if (control->window() != w.window.get()) continue;
+      const QRect place(control->mapTo(w.window.get(), QPoint()), control->size());
+      QVERIFY2(inside.contains(place), qPrintable(control->objectName()));
+      if (control->focusPolicy() != Qt::NoFocus && control->isEnabled()) {
+        // A label shows from its left end; other controls are used anywhere.
+        const QPoint probe = qobject_cast<QLabel*>(control)
+                                 ? QPoint(place.left() + 10, place.center().y())
+                                 : place.center();
+        QWidget* at = w.window->childAt(probe);
+        QVERIFY2(at == control || control->isAncestorOf(at), qPrintable(control->objectName()));
+      }
+    }
+    QVERIFY(w.c().canvas->width() >= 100 && w.c().canvas->height() >= 100);
+  }
+
+  void aWindowIsPlacedInsideTheAvailableArea_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("fits: centred") << QSize(540, 540) << QMargins(1, 22, 1, 1)
+                                   << QRect(0, 0, 1600, 1200) << QRect(530, 340, 540, 540);
+    QTest::newRow("panel on top") << QSize(540, 540) << QMargins() << QRect(0, 30, 800, 570)
+                                  << QRect(130, 45, 540, 540);
+    // At twice the scale a 1600 x 1120 area is 800 x 560: too low for 540
+    // rows and a caption.
+    QTest::newRow("2x: shrunk to fit") << QSize(540, 540) << QMargins(1, 22, 1, 1)
+                                       << QRect(0, 0, 800, 560) << QRect(130, 22, 540, 537);
+    QTest::newRow("too small even at the minimum: caption kept on screen")
+        << QSize(540, 540) << QMargins(1, 22, 1, 1) << QRect(0, 0, 400, 300)
+        << QRect(1, 22, 420, 500);
+  }
+  void aWindowIsPlacedInsideTheAvailableArea() {
+    QFETCH(QSize, client);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitOnScreen(client, frame, available, MainWindow::kMinimumSize), expected);
+  }
+
   void narrowingClipsTheAboutWindowAtTheCanvasEdge() {
     LoadedWindow w;
     QTest::mouseClick(w.c().about_button, Qt::LeftButton);
-    SetOuterSize(w.window.get(),
-                 QSize(300, 540));  // canvas 300 - 25 - 264 - 16 = -5 wide: nothing shows
+    // Narrowed to the minimum width: a canvas about 420 - 25 - 264 - 16 = 115 wide.
+    SetOuterSize(w.window.get(), QSize(300, 540));
+    QCOMPARE(w.window->width(), MainWindow::kMinimumSize.width());
     AboutWindow* about = w.window->About();
     QCOMPARE(about->geometry(), QRect(5, 5, 217, 445));
-    QVERIFY(about->visibleRegion().isEmpty());
+    QVERIFY(w.c().canvas->width() < 5 + 217);
+    QCOMPARE(about->visibleRegion().boundingRect(), QRect(0, 0, w.c().canvas->width() - 5, 445));
   }
 };
 

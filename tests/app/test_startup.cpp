@@ -263,6 +263,37 @@ class StartUpTest : public QObject {
     QVERIFY(w.window->isVisible());
   }
 
+  // Every setting says what it does; Tab walks the controls top to bottom,
+  // left to right, as they stand in the window.
+  void tooltipsAndTabOrder() {
+    LoadedWindow w;
+    const MainControls& c = w.c();
+    const QList<QWidget*> order = {c.about_button,      c.cut_preview,         c.cut_rows,
+                                   c.row_count_radio,   c.row_count_box,       c.row_pixels_radio,
+                                   c.row_pixels_box,    c.cut_columns,         c.column_count_radio,
+                                   c.column_count_box,  c.column_pixels_radio, c.column_pixels_box,
+                                   c.bitmap_processing, c.mirror_horizontal,   c.rotate,
+                                   c.angle_box,         c.mirror_vertical,     c.grey,
+                                   c.to_source_folder,  c.import_button,       c.export_button,
+                                   c.format_list,       c.quality_list};
+    for (QWidget* control : order) {
+      QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    // The chain as Tab walks it: the controls that take the focus by Tab.
+    QStringList walked;
+    QStringList expected;
+    for (QWidget* control : order) expected << control->objectName();
+    QWidget* at = order.front();
+    do {
+      if ((at->focusPolicy() & Qt::TabFocus) && at->window() == w.window.get() &&
+          !at->objectName().isEmpty()) {
+        walked << at->objectName();
+      }
+      at = at->nextInFocusChain();
+    } while (at != order.front() && walked.size() < expected.size());
+    QCOMPARE(walked, expected);
+  }
+
   void fatalErrorBox() {
     const auto box = MakeFatalErrorBox(7, QStringLiteral("分配内存失败!"));
     QCOMPARE(box->windowTitle(), QStringLiteral("错误"));

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   RunEventsFor(300);
 
   window.LoadImageList({args[1]});
+  while (window.Loading()) RunEventsFor(20);
   if (args.size() > 3) window.Controls().row_count_box->Write(args[3]);
   if (args.size() > 4) window.Controls().column_count_box->Write(args[4]);
   RunEventsFor(900);  // the redraw timer fires 500 ms after the last change
