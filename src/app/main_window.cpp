@@ -196,6 +196,8 @@ void MainWindow::BindEvents() {
   connect(c_.angle_box, &EditBox::KeyPressed, this, &MainWindow::OnAngleKey);
   connect(c_.cut_preview, &QCheckBox::clicked, this, &MainWindow::OnCutPreviewClicked);
   connect(c_.drop_target, &FileDropTarget::FilesDropped, this, &MainWindow::DropCommand);
+  connect(c_.drop_target, &FileDropTarget::DragEntered, this, &MainWindow::OnDragEntered);
+  connect(c_.drop_target, &FileDropTarget::DragLeft, this, &MainWindow::OnDragLeft);
   connect(c_.redraw_timer, &PeriodTimer::Tick, this, &MainWindow::OnRedrawTimer);
   for (QAbstractButton* button :
        {static_cast<QAbstractButton*>(c_.cut_columns), static_cast<QAbstractButton*>(c_.cut_rows),
@@ -270,6 +272,27 @@ void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   painter.drawTiledPixmap(rect(), watermark_);
+  if (dragged_files_ > 0) {
+    // Files over the window: a frame in the canvas's pen colour.
+    painter.setPen(QPen(QColor(0, 136, 255), 4));
+    painter.drawRect(rect().adjusted(2, 2, -2, -2));
+  }
+}
+
+// While files are dragged over the window it is framed and the information
+// line says how many would be imported.
+void MainWindow::OnDragEntered(int count) {
+  if (dragged_files_ == 0) info_before_drag_ = c_.info_line->text();
+  dragged_files_ = count;
+  c_.info_line->setText(QStringLiteral("松开鼠标即导入 %1 个文件").arg(count));
+  update();
+}
+
+void MainWindow::OnDragLeft() {
+  if (dragged_files_ == 0) return;
+  dragged_files_ = 0;
+  c_.info_line->setText(info_before_drag_);
+  update();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

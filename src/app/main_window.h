@@ -180,6 +180,8 @@ class MainWindow : public QWidget {
   void ShowPlainWorkingImage();
   void WriteImageInfo();
   void OnImageLoaded(std::shared_ptr<LoadedImage> result);
+  void OnDragEntered(int count);
+  void OnDragLeft();
   void SetBusy(bool busy);
   const PreviewImage& CurrentPreview();
 
@@ -194,6 +196,8 @@ class MainWindow : public QWidget {
   QMargins frame_at_creation_;
   QString load_failure_;  // why the single file of the list could not be read
   ImageLoader* loader_ = nullptr;
+  int dragged_files_ = 0;  // files dragged over the window at the moment
+  QString info_before_drag_;
   bool busy_ = false;                    // decoding: busy cursor, "loading" on the information line
   QString loading_name_;                 // the file name being decoded
   PreviewImage preview_;                 // the reduced copy of the working image

@@ -206,6 +206,24 @@ class IntakeTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
+  // Files dragged over the window: the line says how many; leaving puts
+  // the line back.
+  void aDragSaysHowManyFiles() {
+    LoadedWindow w;
+    const QString before = w.c().info_line->text();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("a.png"))),
+                  QUrl::fromLocalFile(dir_.filePath(QStringLiteral("b.png"))),
+                  QUrl::fromLocalFile(dir_.filePath(QStringLiteral("c.png")))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("松开鼠标即导入 3 个文件"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(w.window.get(), &leave);
+    QCOMPARE(w.c().info_line->text(), before);
+  }
+
   // The open dialog starts where a dialog was last used, in this run and the
   // next (a new window reads what the earlier one remembered).
   void theOpenDialogStartsInTheFolderUsedLast() {
