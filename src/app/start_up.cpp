@@ -114,6 +114,7 @@ int StartUp(int argc, char** argv) {
   MainWindow window(state);
   LoadMainWindow(window);
   PlaceOnScreen(&window);
+  window.LayoutMainWindow();  // a hidden window is laid out by hand after a resize
   window.show();
   app.exec();
   return 0;

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     // Without a window manager: the whole available area.
     if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
   }
+  window.LayoutMainWindow();  // a hidden window is laid out by hand after a resize
   window.show();
   RunEventsFor(300);
 
