@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/export_result.h"
+#include "app/folder_memory.h"
 #include "app/main_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
@@ -28,28 +30,25 @@ class WindowSettings : public exporter::ExportSettings {
  public:
   WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
 
-  int32_t RowCount() override { return ValueOf(c_.编辑框_纵向切片数量); }
-  int32_t ColumnCount() override { return ValueOf(c_.编辑框_横向切片数量); }
-  int32_t RowHeight() override { return ValueOf(c_.编辑框_纵向切片像素); }
-  int32_t ColumnWidth() override { return ValueOf(c_.编辑框_横向切片像素); }
+  int32_t RowCount() override { return ValueOf(c_.row_count_box); }
+  int32_t ColumnCount() override { return ValueOf(c_.column_count_box); }
+  int32_t RowHeight() override { return ValueOf(c_.row_pixels_box); }
+  int32_t ColumnWidth() override { return ValueOf(c_.column_pixels_box); }
   exporter::CutMode RowMode() override {
-    return c_.单选框_纵向切片数量->isChecked() ? exporter::CutMode::kCount
-                                               : exporter::CutMode::kPixels;
+    return c_.row_count_radio->isChecked() ? exporter::CutMode::kCount : exporter::CutMode::kPixels;
   }
   exporter::CutMode ColumnMode() override {
-    return c_.单选框_横向切片数量->isChecked() ? exporter::CutMode::kCount
-                                               : exporter::CutMode::kPixels;
+    return c_.column_count_radio->isChecked() ? exporter::CutMode::kCount
+                                              : exporter::CutMode::kPixels;
   }
-  bool MirrorHorizontal() override { return c_.选择框_水平镜像->isChecked(); }
-  bool MirrorVertical() override { return c_.选择框_垂直镜像->isChecked(); }
-  bool RotateSlices() override { return c_.选择框_旋转图片->isChecked(); }
-  std::string AngleText() override { return c_.编辑框_旋转角度->text().toStdString(); }
-  bool Grey() override { return c_.选择框_黑白图片->isChecked(); }
-  kit::Format OutputFormat() override {
-    return exporter::FormatAt(c_.组合框_文件类型->currentIndex());
-  }
-  int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
-  bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
+  bool MirrorHorizontal() override { return c_.mirror_horizontal->isChecked(); }
+  bool MirrorVertical() override { return c_.mirror_vertical->isChecked(); }
+  bool RotateSlices() override { return c_.rotate->isChecked(); }
+  std::string AngleText() override { return c_.angle_box->text().toStdString(); }
+  bool Grey() override { return c_.grey->isChecked(); }
+  kit::Format OutputFormat() override { return exporter::FormatAt(c_.format_list->currentIndex()); }
+  int Quality() override { return c_.quality_list->currentData().toInt(); }
+  bool ToSourceFolder() override { return c_.to_source_folder->isChecked(); }
   int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
   std::string FileAt(int64_t position) override {
     if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
@@ -70,15 +69,18 @@ class WindowHooks : public exporter::ExportHooks {
   explicit WindowHooks(MainWindow& window) : w_(window) {}
 
   std::string AskOutputFolder() override {
-    const QString folder =
-        w_.browse_for_folder(&w_, QCoreApplication::translate("Tamberlo", "请选择切片导出文件夹"));
+    const QString folder = w_.browse_for_folder(
+        &w_, QCoreApplication::translate("Tamberlo", "请选择切片导出文件夹"), LastFolder());
+    RememberFolder(folder);
     return QFile::encodeName(folder).toStdString();
   }
 
   void OpenProgress() override {
     ProgressWindow* progress = new ProgressWindow(&w_);
     w_.progress_ = progress;
-    QObject::connect(progress->按钮_中止(), &QPushButton::clicked, &w_, &MainWindow::Abort);
+    QObject::connect(progress->AbortButton(), &QPushButton::clicked, &w_, &MainWindow::Abort);
+    // Closed any other way (Esc, the window manager), it aborts the run too.
+    QObject::connect(progress, &ProgressWindow::Closing, &w_, &MainWindow::Abort);
     if (QScreen* screen = w_.screen()) {
       progress->move(screen->availableGeometry().center() - progress->rect().center());
     }
@@ -86,23 +88,36 @@ class WindowHooks : public exporter::ExportHooks {
   }
 
   void CloseProgress() override {
-    if (w_.progress_) w_.progress_->close();
+    if (!w_.progress_) return;
+    QObject::disconnect(w_.progress_, &ProgressWindow::Closing, &w_, &MainWindow::Abort);
+    w_.progress_->close();
   }
 
   void AfterSlice(const exporter::ExportProgress& progress) override {
-    if (w_.progress_) w_.progress_->进度条_储存进度()->setValue(progress.position);
+    if (w_.progress_)
+      w_.progress_->Show(progress.position, progress.counter, progress.total,
+                         QFile::decodeName(QByteArray::fromStdString(progress.path)));
     w_.wait_between_slices();
   }
 
+  void SourceFailed(const exporter::SourceFailure& failure) override {
+    if (outcome.first_failed_source.empty()) {
+      outcome.first_failed_source = failure.path;
+      outcome.first_failed_reason = failure.reason;
+    }
+  }
+
   void SliceFailed(const exporter::SliceFailure& failure) override {
-    if (failure.no_pixels) empty_slices += failure.count;
+    if (failure.no_pixels) outcome.empty_slices += failure.count;
   }
 
   void OpenFolder(const std::string& folder) override {
-    if (!w_.close_after_run_) w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    if (!w_.close_after_run_) {
+      outcome.folder_shown = w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    }
   }
 
-  int64_t empty_slices = 0;  // slices that fell where the image has no pixels
+  ExportOutcome outcome;
 
  private:
   MainWindow& w_;
@@ -111,7 +126,7 @@ class WindowHooks : public exporter::ExportHooks {
 void MainWindow::ExportSlices() {
   if (export_running_) return;  // one run at a time
   export_running_ = true;
-  c_.拖放对象_载入->SetEnabled(false);
+  c_.drop_target->SetEnabled(false);
 
   WindowSettings settings(c_, state_);
   WindowHooks hooks(*this);
@@ -121,41 +136,16 @@ void MainWindow::ExportSlices() {
   run_ = nullptr;
 
   export_running_ = false;
-  c_.拖放对象_载入->SetEnabled(true);
+  c_.drop_target->SetEnabled(true);
   if (close_after_run_) {
     close_after_run_ = false;
     close();
     return;
   }
-  // After a run with failures, one short line says what went wrong.
-  const int64_t unwritten = summary.slices_failed - hooks.empty_slices;
-  if (summary.sources_failed > 0 || summary.slices_failed > 0) {
-    QStringList parts;
-    if (summary.sources_failed > 0) {
-      parts << QCoreApplication::translate("Tamberlo", "%1 个源文件无法读取")
-                   .arg(summary.sources_failed);
-    }
-    if (unwritten > 0)
-      parts << QCoreApplication::translate("Tamberlo", "%1 个切片未能写入").arg(unwritten);
-    if (hooks.empty_slices > 0) {
-      parts << QCoreApplication::translate("Tamberlo", "%1 个切片没有像素").arg(hooks.empty_slices);
-    }
-    c_.标签_图片信息->setText(QCoreApplication::translate("Tamberlo", "导出未全部完成：") +
-                              parts.join(QCoreApplication::translate("Tamberlo", "，")));
-  }
-  // Sources whose slices took another base name, so that none replaced an
-  // earlier source's slices.
-  if (!summary.renamed.empty()) {
-    QStringList renamed;
-    for (const exporter::RenamedSource& r : summary.renamed)
-      renamed << QFile::decodeName(QByteArray::fromStdString(r.base));
-    QString text = QStringLiteral("%1 个源文件的切片已改名以免覆盖：%2")
-                       .arg(summary.renamed.size())
-                       .arg(renamed.join(QStringLiteral("，")));
-    if (summary.sources_failed > 0 || summary.slices_failed > 0)
-      text = c_.标签_图片信息->text() + QStringLiteral("；") + text;
-    c_.标签_图片信息->setText(text);
-  }
+  // Every run ends with a one-line result.
+  hooks.outcome.summary = summary;
+  const QString result = ExportResultLine(hooks.outcome);
+  if (!result.isEmpty()) c_.info_line->setText(result);
 }
 
 // The abort button: sets the total slice count to 0; nothing else.

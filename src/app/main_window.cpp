@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include "app/about_window.h"
+#include "app/guidance.h"
 #include "app/layout.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
@@ -56,58 +57,60 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   CompleteDescription();
   BindEvents();
 
-  ask_for_images = [](QWidget* owner, const QString& title, const QString& filter) {
-    return AskForImages(owner, title, filter);
+  ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
+                      const QString& folder) { return AskForImages(owner, title, filter, folder); };
+  browse_for_folder = [](QWidget* owner, const QString& title, const QString& folder) {
+    return BrowseForFolder(owner, title, folder);
   };
-  browse_for_folder = [](QWidget* owner, const QString& title) {
-    return BrowseForFolder(owner, title);
-  };
-  open_folder = [](const QString& folder) { OpenFolder(folder); };
+  open_folder = [](const QString& folder) { return OpenFolder(folder); };
+  frame_margins = [this] { return FrameMargins(this); };
+  loader_ = new ImageLoader(this);
+  connect(loader_, &ImageLoader::Loaded, this, &MainWindow::OnImageLoaded);
   wait_between_slices = [] { WaitProcessingEvents(10); };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { SetBusy(false); }
 
 void MainWindow::ResolveControls() {
-#define TAMBERLO_FIND(type, name) c_.name = Find<type>(this, #name)
-  TAMBERLO_FIND(QCheckBox, 选择框_导出原目录);
-  TAMBERLO_FIND(QPushButton, 按钮_载入图片);
-  TAMBERLO_FIND(QPushButton, 按钮_保存);
-  TAMBERLO_FIND(QComboBox, 组合框_文件类型);
-  TAMBERLO_FIND(QComboBox, 组合框_JPG品质);
-  TAMBERLO_FIND(QPushButton, 按钮_关于);
-  TAMBERLO_FIND(QCheckBox, 选择框_垂直镜像);
-  TAMBERLO_FIND(QCheckBox, 选择框_水平镜像);
-  TAMBERLO_FIND(EditBox, 编辑框_旋转角度);
-  TAMBERLO_FIND(QCheckBox, 选择框_黑白图片);
-  TAMBERLO_FIND(QCheckBox, 选择框_位图处理);
-  TAMBERLO_FIND(QCheckBox, 选择框_切线预览);
-  TAMBERLO_FIND(QLabel, 标签_关于);
-  TAMBERLO_FIND(QCheckBox, 选择框_垂直划分);
-  TAMBERLO_FIND(QGroupBox, 分组框_横向分隔);
-  TAMBERLO_FIND(EditBox, 编辑框_横向切片像素);
-  TAMBERLO_FIND(EditBox, 编辑框_横向切片数量);
-  TAMBERLO_FIND(QRadioButton, 单选框_横向切片像素);
-  TAMBERLO_FIND(QRadioButton, 单选框_横向切片数量);
-  TAMBERLO_FIND(QCheckBox, 选择框_水平划分);
-  TAMBERLO_FIND(QGroupBox, 分组框_纵向分隔);
-  TAMBERLO_FIND(EditBox, 编辑框_纵向切片像素);
-  TAMBERLO_FIND(EditBox, 编辑框_纵向切片数量);
-  TAMBERLO_FIND(QRadioButton, 单选框_纵向切片像素);
-  TAMBERLO_FIND(QRadioButton, 单选框_纵向切片数量);
-  TAMBERLO_FIND(QGroupBox, 分组框_划分切片);
-  TAMBERLO_FIND(PreviewCanvas, 画板_展示);
-  TAMBERLO_FIND(QLabel, 标签_图片信息);
-  TAMBERLO_FIND(QGroupBox, 分组框_位图处理);
-  TAMBERLO_FIND(QCheckBox, 选择框_旋转图片);
-  TAMBERLO_FIND(QLabel, 标签_导出设置);
+#define TAMBERLO_FIND(type, member, name) c_.member = Find<type>(this, name)
+  TAMBERLO_FIND(QCheckBox, to_source_folder, "选择框_导出原目录");
+  TAMBERLO_FIND(QPushButton, import_button, "按钮_载入图片");
+  TAMBERLO_FIND(QPushButton, export_button, "按钮_保存");
+  TAMBERLO_FIND(QComboBox, format_list, "组合框_文件类型");
+  TAMBERLO_FIND(QComboBox, quality_list, "组合框_JPG品质");
+  TAMBERLO_FIND(QPushButton, about_button, "按钮_关于");
+  TAMBERLO_FIND(QCheckBox, mirror_vertical, "选择框_垂直镜像");
+  TAMBERLO_FIND(QCheckBox, mirror_horizontal, "选择框_水平镜像");
+  TAMBERLO_FIND(EditBox, angle_box, "编辑框_旋转角度");
+  TAMBERLO_FIND(QCheckBox, grey, "选择框_黑白图片");
+  TAMBERLO_FIND(QCheckBox, bitmap_processing, "选择框_位图处理");
+  TAMBERLO_FIND(QCheckBox, cut_preview, "选择框_切线预览");
+  TAMBERLO_FIND(QLabel, credits_label, "标签_关于");
+  TAMBERLO_FIND(QCheckBox, cut_columns, "选择框_垂直划分");
+  TAMBERLO_FIND(QGroupBox, columns_group, "分组框_横向分隔");
+  TAMBERLO_FIND(EditBox, column_pixels_box, "编辑框_横向切片像素");
+  TAMBERLO_FIND(EditBox, column_count_box, "编辑框_横向切片数量");
+  TAMBERLO_FIND(QRadioButton, column_pixels_radio, "单选框_横向切片像素");
+  TAMBERLO_FIND(QRadioButton, column_count_radio, "单选框_横向切片数量");
+  TAMBERLO_FIND(QCheckBox, cut_rows, "选择框_水平划分");
+  TAMBERLO_FIND(QGroupBox, rows_group, "分组框_纵向分隔");
+  TAMBERLO_FIND(EditBox, row_pixels_box, "编辑框_纵向切片像素");
+  TAMBERLO_FIND(EditBox, row_count_box, "编辑框_纵向切片数量");
+  TAMBERLO_FIND(QRadioButton, row_pixels_radio, "单选框_纵向切片像素");
+  TAMBERLO_FIND(QRadioButton, row_count_radio, "单选框_纵向切片数量");
+  TAMBERLO_FIND(QGroupBox, settings_group, "分组框_划分切片");
+  TAMBERLO_FIND(PreviewCanvas, canvas, "画板_展示");
+  TAMBERLO_FIND(QLabel, info_line, "标签_图片信息");
+  TAMBERLO_FIND(QGroupBox, bitmap_group, "分组框_位图处理");
+  TAMBERLO_FIND(QCheckBox, rotate, "选择框_旋转图片");
+  TAMBERLO_FIND(QLabel, export_settings_label, "标签_导出设置");
 #undef TAMBERLO_FIND
 
   // The two controls without a face.
-  c_.拖放对象_载入 = new FileDropTarget(this, this);
-  c_.拖放对象_载入->setObjectName(QStringLiteral("拖放对象_载入"));
-  c_.时钟_划分切片 = new PeriodTimer(this);
-  c_.时钟_划分切片->setObjectName(QStringLiteral("时钟_划分切片"));
+  c_.drop_target = new FileDropTarget(this, this);
+  c_.drop_target->setObjectName(QStringLiteral("拖放对象_载入"));
+  c_.redraw_timer = new PeriodTimer(this);
+  c_.redraw_timer->setObjectName(QStringLiteral("时钟_划分切片"));
 }
 
 // What the form file cannot say: item values, fonts, colours, the stacking
@@ -116,24 +119,43 @@ void MainWindow::CompleteDescription() {
   watermark_ = QPixmap(QStringLiteral(":/watermark_window.png"));
 
   // Where two controls overlap, the one described first lies above.
-  const QList<QWidget*> in_description_order = {
-      c_.选择框_导出原目录,   c_.按钮_载入图片,       c_.按钮_保存,
-      c_.组合框_文件类型,     c_.组合框_JPG品质,      c_.按钮_关于,
-      c_.选择框_垂直镜像,     c_.选择框_水平镜像,     c_.编辑框_旋转角度,
-      c_.选择框_黑白图片,     c_.选择框_位图处理,     c_.选择框_切线预览,
-      c_.标签_关于,           c_.选择框_垂直划分,     c_.分组框_横向分隔,
-      c_.编辑框_横向切片像素, c_.编辑框_横向切片数量, c_.单选框_横向切片像素,
-      c_.单选框_横向切片数量, c_.选择框_水平划分,     c_.分组框_纵向分隔,
-      c_.编辑框_纵向切片像素, c_.编辑框_纵向切片数量, c_.单选框_纵向切片像素,
-      c_.单选框_纵向切片数量, c_.分组框_划分切片,     c_.画板_展示,
-      c_.标签_图片信息,       c_.分组框_位图处理,     c_.选择框_旋转图片,
-      c_.标签_导出设置};
+  const QList<QWidget*> in_description_order = {c_.to_source_folder,
+                                                c_.import_button,
+                                                c_.export_button,
+                                                c_.format_list,
+                                                c_.quality_list,
+                                                c_.about_button,
+                                                c_.mirror_vertical,
+                                                c_.mirror_horizontal,
+                                                c_.angle_box,
+                                                c_.grey,
+                                                c_.bitmap_processing,
+                                                c_.cut_preview,
+                                                c_.credits_label,
+                                                c_.cut_columns,
+                                                c_.columns_group,
+                                                c_.column_pixels_box,
+                                                c_.column_count_box,
+                                                c_.column_pixels_radio,
+                                                c_.column_count_radio,
+                                                c_.cut_rows,
+                                                c_.rows_group,
+                                                c_.row_pixels_box,
+                                                c_.row_count_box,
+                                                c_.row_pixels_radio,
+                                                c_.row_count_radio,
+                                                c_.settings_group,
+                                                c_.canvas,
+                                                c_.info_line,
+                                                c_.bitmap_group,
+                                                c_.rotate,
+                                                c_.export_settings_label};
   for (QWidget* control : in_description_order) control->lower();
 
-  for (int i = 0; i < c_.组合框_JPG品质->count(); ++i) {
-    c_.组合框_JPG品质->setItemData(i, c_.组合框_JPG品质->itemText(i).toInt());
+  for (int i = 0; i < c_.quality_list->count(); ++i) {
+    c_.quality_list->setItemData(i, c_.quality_list->itemText(i).toInt());
   }
-  for (QComboBox* list : {c_.组合框_文件类型, c_.组合框_JPG品质}) {
+  for (QComboBox* list : {c_.format_list, c_.quality_list}) {
     list->setMaxVisibleItems(10);  // a list of at least 160 pixels
     list->setMinimumContentsLength(0);
     // 45 pixels wide: a narrow arrow leaves room for "100".
@@ -142,45 +164,49 @@ void MainWindow::CompleteDescription() {
                        "QComboBox::drop-down { width: 12px; }"));
   }
 
-  QFont about_font = c_.按钮_关于->font();
+  QFont about_font = c_.about_button->font();
   about_font.setPixelSize(12);
   about_font.setWeight(QFont::Normal);
-  c_.按钮_关于->setFont(about_font);
+  c_.about_button->setFont(about_font);
 
-  c_.标签_导出设置->setAutoFillBackground(true);  // a plain label: face colour behind it
-  SetTextColour(c_.标签_关于, kGreyText);
-  SetTextColour(c_.标签_图片信息, kGreyText);
+  c_.export_settings_label->setAutoFillBackground(true);  // a plain label: face colour behind it
+  SetTextColour(c_.credits_label, kGreyText);
+  SetTextColour(c_.info_line, kGreyText);
 
   // The angle box: no border, face-coloured background, right-aligned.
-  QPalette angle = c_.编辑框_旋转角度->palette();
+  QPalette angle = c_.angle_box->palette();
   angle.setColor(QPalette::Base, angle.color(QPalette::Window));
-  c_.编辑框_旋转角度->setPalette(angle);
-  c_.编辑框_旋转角度->setAutoFillBackground(true);
+  c_.angle_box->setPalette(angle);
+  c_.angle_box->setAutoFillBackground(true);
+
+  AddTooltips(c_);
+  SetVisualTabOrder(c_);
 
   // The canvas: the watermark tiled on black.
-  c_.画板_展示->SetPictureMode(preview::kPictureTiled);
+  c_.canvas->SetPictureMode(preview::kPictureTiled);
 }
 
 void MainWindow::BindEvents() {
-  connect(c_.按钮_载入图片, &QPushButton::clicked, this, &MainWindow::OpenCommand);
-  connect(c_.按钮_保存, &QPushButton::clicked, this, &MainWindow::ExportSlices);
-  connect(c_.组合框_文件类型, &QComboBox::activated, this, &MainWindow::ApplyQualityEnableRule);
-  connect(c_.按钮_关于, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
-  for (QCheckBox* box :
-       {c_.选择框_垂直镜像, c_.选择框_水平镜像, c_.选择框_黑白图片, c_.选择框_旋转图片}) {
+  connect(c_.import_button, &QPushButton::clicked, this, &MainWindow::OpenCommand);
+  connect(c_.export_button, &QPushButton::clicked, this, &MainWindow::ExportSlices);
+  connect(c_.format_list, &QComboBox::activated, this, &MainWindow::ApplyQualityEnableRule);
+  connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
+  for (QCheckBox* box : {c_.mirror_vertical, c_.mirror_horizontal, c_.grey, c_.rotate}) {
     connect(box, &QCheckBox::clicked, this, &MainWindow::RedrawPreview);
   }
-  connect(c_.编辑框_旋转角度, &EditBox::Changed, this, &MainWindow::OnAngleChanged);
-  connect(c_.编辑框_旋转角度, &EditBox::KeyPressed, this, &MainWindow::OnAngleKey);
-  connect(c_.选择框_切线预览, &QCheckBox::clicked, this, &MainWindow::OnCutPreviewClicked);
-  connect(c_.拖放对象_载入, &FileDropTarget::FilesDropped, this, &MainWindow::DropCommand);
-  connect(c_.时钟_划分切片, &PeriodTimer::Tick, this, &MainWindow::OnRedrawTimer);
-  for (QAbstractButton* button : {static_cast<QAbstractButton*>(c_.选择框_垂直划分),
-                                  static_cast<QAbstractButton*>(c_.选择框_水平划分),
-                                  static_cast<QAbstractButton*>(c_.单选框_横向切片像素),
-                                  static_cast<QAbstractButton*>(c_.单选框_横向切片数量),
-                                  static_cast<QAbstractButton*>(c_.单选框_纵向切片像素),
-                                  static_cast<QAbstractButton*>(c_.单选框_纵向切片数量)}) {
+  connect(c_.angle_box, &EditBox::Changed, this, &MainWindow::OnAngleChanged);
+  connect(c_.angle_box, &EditBox::KeyPressed, this, &MainWindow::OnAngleKey);
+  connect(c_.cut_preview, &QCheckBox::clicked, this, &MainWindow::OnCutPreviewClicked);
+  connect(c_.drop_target, &FileDropTarget::FilesDropped, this, &MainWindow::DropCommand);
+  connect(c_.drop_target, &FileDropTarget::DragEntered, this, &MainWindow::OnDragEntered);
+  connect(c_.drop_target, &FileDropTarget::DragLeft, this, &MainWindow::OnDragLeft);
+  connect(c_.redraw_timer, &PeriodTimer::Tick, this, &MainWindow::OnRedrawTimer);
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(c_.cut_columns), static_cast<QAbstractButton*>(c_.cut_rows),
+        static_cast<QAbstractButton*>(c_.column_pixels_radio),
+        static_cast<QAbstractButton*>(c_.column_count_radio),
+        static_cast<QAbstractButton*>(c_.row_pixels_radio),
+        static_cast<QAbstractButton*>(c_.row_count_radio)}) {
     connect(button, &QAbstractButton::clicked, this, &MainWindow::UpdateEnableStates);
   }
   for (Direction d : {Direction::kRows, Direction::kColumns}) {
@@ -191,31 +217,35 @@ void MainWindow::BindEvents() {
 }
 
 void MainWindow::OnMainWindowCreated() {
+  frame_at_creation_ = frame_margins();
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
-  c_.画板_展示->SetBackgroundPicture(
+  setMinimumSize(kMinimumSize);
+  // The result of an export names its folder: it can be selected and copied.
+  c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  c_.canvas->SetBackgroundPicture(
       preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
   UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }
 
-QSize MainWindow::OuterSize() const { return size().grownBy(FrameMargins(this)); }
+QSize MainWindow::OuterSize() const { return size().grownBy(frame_at_creation_); }
 
 void MainWindow::LayoutMainWindow() {
   const QSize outer = OuterSize();
   LayoutInputs in;
-  in.group_width = c_.分组框_划分切片->width();
-  in.about_width = c_.按钮_关于->width();
-  in.credits_width = c_.标签_关于->width();
-  in.canvas_top = c_.画板_展示->y();
+  in.group_width = c_.settings_group->width();
+  in.about_width = c_.about_button->width();
+  in.credits_width = c_.credits_label->width();
+  in.canvas_top = c_.canvas->y();
   const MainLayout at = ComputeMainLayout(outer.width(), outer.height(), in);
 
-  c_.分组框_划分切片->move(at.group_left, c_.分组框_划分切片->y());
-  c_.按钮_关于->move(at.about_left, c_.按钮_关于->y());
-  c_.标签_关于->move(at.credits_left, c_.标签_关于->y());
+  c_.settings_group->move(at.group_left, c_.settings_group->y());
+  c_.about_button->move(at.about_left, c_.about_button->y());
+  c_.credits_label->move(at.credits_left, c_.credits_label->y());
   // Sizes below zero show as empty controls.
-  c_.画板_展示->resize(std::max(0, at.canvas_width), std::max(0, at.canvas_height));
-  c_.标签_图片信息->setGeometry(at.info_left, at.info_top, std::max(0, at.info_width),
-                                c_.标签_图片信息->height());
+  c_.canvas->resize(std::max(0, at.canvas_width), std::max(0, at.canvas_height));
+  c_.info_line->setGeometry(at.info_left, at.info_top, std::max(0, at.info_width),
+                            c_.info_line->height());
   RedrawPreview();
 }
 
@@ -227,12 +257,15 @@ void MainWindow::ToggleAbout() {
   about_ = new AboutWindow(this);
   OnAboutCreated();
   about_->show();
+  // The About window takes the focus, so that Esc closes it and not the
+  // main window.
+  about_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::OnAboutCreated() {
   if (!about_) return;
   const QSize outer = about_->size();
-  about_->setParent(c_.画板_展示);  // a child from now on: clipped by the canvas
+  about_->setParent(c_.canvas);  // a child from now on: clipped by the canvas
   about_->setAttribute(Qt::WA_DeleteOnClose);
   about_->setGeometry(QRect(QPoint(5, 5), outer));
 }
@@ -241,6 +274,27 @@ void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   painter.drawTiledPixmap(rect(), watermark_);
+  if (dragged_files_ > 0) {
+    // Files over the window: a frame in the canvas's pen colour.
+    painter.setPen(QPen(QColor(0, 136, 255), 4));
+    painter.drawRect(rect().adjusted(2, 2, -2, -2));
+  }
+}
+
+// While files are dragged over the window it is framed and the information
+// line says how many would be imported.
+void MainWindow::OnDragEntered(int count) {
+  if (dragged_files_ == 0) info_before_drag_ = c_.info_line->text();
+  dragged_files_ = count;
+  c_.info_line->setText(QStringLiteral("松开鼠标即导入 %1 个文件").arg(count));
+  update();
+}
+
+void MainWindow::OnDragLeft() {
+  if (dragged_files_ == 0) return;
+  dragged_files_ = 0;
+  c_.info_line->setText(info_before_drag_);
+  update();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -4,14 +4,17 @@
 // events), settings_panel.cpp, intake.cpp, preview.cpp, export.cpp.
 #pragma once
 
+#include <QMargins>
 #include <QPixmap>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "app/about_window.h"
+#include "app/image_loader.h"
 #include "app/progress_window.h"
 #include "app/shared_state.h"
 
@@ -37,42 +40,42 @@ class FileDropTarget;
 class PeriodTimer;
 class PreviewCanvas;
 
-// Every control of the main window, under the name it has in the window
-// description (and as its object name).
+// Every control of the main window. The comment after each member is its
+// object name, the name the window description gives it.
 struct MainControls {
-  QCheckBox* 选择框_导出原目录;
-  QPushButton* 按钮_载入图片;
-  QPushButton* 按钮_保存;
-  QComboBox* 组合框_文件类型;
-  QComboBox* 组合框_JPG品质;
-  QPushButton* 按钮_关于;
-  QCheckBox* 选择框_垂直镜像;
-  QCheckBox* 选择框_水平镜像;
-  EditBox* 编辑框_旋转角度;
-  QCheckBox* 选择框_黑白图片;
-  QCheckBox* 选择框_位图处理;
-  QCheckBox* 选择框_切线预览;
-  QLabel* 标签_关于;
-  FileDropTarget* 拖放对象_载入;
-  PeriodTimer* 时钟_划分切片;
-  QCheckBox* 选择框_垂直划分;
-  QGroupBox* 分组框_横向分隔;
-  EditBox* 编辑框_横向切片像素;
-  EditBox* 编辑框_横向切片数量;
-  QRadioButton* 单选框_横向切片像素;
-  QRadioButton* 单选框_横向切片数量;
-  QCheckBox* 选择框_水平划分;
-  QGroupBox* 分组框_纵向分隔;
-  EditBox* 编辑框_纵向切片像素;
-  EditBox* 编辑框_纵向切片数量;
-  QRadioButton* 单选框_纵向切片像素;
-  QRadioButton* 单选框_纵向切片数量;
-  QGroupBox* 分组框_划分切片;
-  PreviewCanvas* 画板_展示;
-  QLabel* 标签_图片信息;
-  QGroupBox* 分组框_位图处理;
-  QCheckBox* 选择框_旋转图片;
-  QLabel* 标签_导出设置;
+  QCheckBox* to_source_folder;        // 选择框_导出原目录
+  QPushButton* import_button;         // 按钮_载入图片
+  QPushButton* export_button;         // 按钮_保存
+  QComboBox* format_list;             // 组合框_文件类型
+  QComboBox* quality_list;            // 组合框_JPG品质
+  QPushButton* about_button;          // 按钮_关于
+  QCheckBox* mirror_vertical;         // 选择框_垂直镜像
+  QCheckBox* mirror_horizontal;       // 选择框_水平镜像
+  EditBox* angle_box;                 // 编辑框_旋转角度
+  QCheckBox* grey;                    // 选择框_黑白图片
+  QCheckBox* bitmap_processing;       // 选择框_位图处理
+  QCheckBox* cut_preview;             // 选择框_切线预览
+  QLabel* credits_label;              // 标签_关于
+  FileDropTarget* drop_target;        // 拖放对象_载入
+  PeriodTimer* redraw_timer;          // 时钟_划分切片
+  QCheckBox* cut_columns;             // 选择框_垂直划分
+  QGroupBox* columns_group;           // 分组框_横向分隔
+  EditBox* column_pixels_box;         // 编辑框_横向切片像素
+  EditBox* column_count_box;          // 编辑框_横向切片数量
+  QRadioButton* column_pixels_radio;  // 单选框_横向切片像素
+  QRadioButton* column_count_radio;   // 单选框_横向切片数量
+  QCheckBox* cut_rows;                // 选择框_水平划分
+  QGroupBox* rows_group;              // 分组框_纵向分隔
+  EditBox* row_pixels_box;            // 编辑框_纵向切片像素
+  EditBox* row_count_box;             // 编辑框_纵向切片数量
+  QRadioButton* row_pixels_radio;     // 单选框_纵向切片像素
+  QRadioButton* row_count_radio;      // 单选框_纵向切片数量
+  QGroupBox* settings_group;          // 分组框_划分切片
+  PreviewCanvas* canvas;              // 画板_展示
+  QLabel* info_line;                  // 标签_图片信息
+  QGroupBox* bitmap_group;            // 分组框_位图处理
+  QCheckBox* rotate;                  // 选择框_旋转图片
+  QLabel* export_settings_label;      // 标签_导出设置
 };
 
 // The two directions of the settings panel.
@@ -117,6 +120,8 @@ class MainWindow : public QWidget {
   void OpenCommand();
   void DropCommand(const QStringList& paths);
   void LoadImageList(const QStringList& paths);
+  // True while the single file of an import is being decoded.
+  bool Loading() const;
 
   // Preview.
   void RedrawPreview();
@@ -130,15 +135,27 @@ class MainWindow : public QWidget {
   bool ExportRunning() const { return export_running_; }
   ProgressWindow* Progress() const { return progress_; }
 
-  // The window's outer size, frame included where the window has one.
+  // The window's outer size: its client size and the frame it had when it
+  // was created. The frame a window manager adds later does not count, so
+  // the layout stays a function of the client size alone.
   QSize OuterSize() const;
 
+  // The smallest client size at which every control stays usable.
+  static constexpr QSize kMinimumSize{420, 500};
+
   // Platform services; tests replace them so that nothing opens on the
-  // desktop. An empty answer means the user cancelled.
-  std::function<QStringList(QWidget* owner, const QString& title, const QString& filter)>
+  // desktop. An empty answer means the user cancelled. The dialogs start in
+  // `folder` (empty: the platform's choice).
+  std::function<QStringList(QWidget* owner, const QString& title, const QString& filter,
+                            const QString& folder)>
       ask_for_images;
-  std::function<QString(QWidget* owner, const QString& title)> browse_for_folder;
-  std::function<void(const QString& folder)> open_folder;
+  std::function<QString(QWidget* owner, const QString& title, const QString& folder)>
+      browse_for_folder;
+  // False when the folder could not be shown.
+  std::function<bool(const QString& folder)> open_folder;
+  // The window's frame as the platform reports it at the moment; read once,
+  // when the window is created (see OuterSize).
+  std::function<QMargins()> frame_margins;
   // Runs between two slices of an export: lets pending events run for
   // about 10 ms.
   std::function<void()> wait_between_slices;
@@ -162,6 +179,11 @@ class MainWindow : public QWidget {
   void RearmRedrawTimer();
   void ShowPlainWorkingImage();
   void WriteImageInfo();
+  void OnImageLoaded(std::shared_ptr<LoadedImage> result);
+  void OnDragEntered(int count);
+  void OnDragLeft();
+  void SetBusy(bool busy);
+  const PreviewImage& CurrentPreview();
 
   friend class WindowHooks;
 
@@ -171,7 +193,16 @@ class MainWindow : public QWidget {
   QPixmap watermark_;
   QPointer<AboutWindow> about_;
   QPointer<ProgressWindow> progress_;
-  exporter::ExportRun* run_ = nullptr;  // the run in progress
+  QMargins frame_at_creation_;
+  QString load_failure_;  // why the single file of the list could not be read
+  ImageLoader* loader_ = nullptr;
+  int dragged_files_ = 0;  // files dragged over the window at the moment
+  QString info_before_drag_;
+  bool busy_ = false;                    // decoding: busy cursor, "loading" on the information line
+  QString loading_name_;                 // the file name being decoded
+  PreviewImage preview_;                 // the reduced copy of the working image
+  const uint8_t* preview_of_ = nullptr;  // the working image block it was made from
+  exporter::ExportRun* run_ = nullptr;   // the run in progress
   bool export_running_ = false;
   bool close_after_run_ = false;
   int redraw_count_ = 0;

@@ -30,17 +30,20 @@ QString ImageFilter() {
          ImagePatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter) {
+QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter,
+                         const QString& folder) {
   // The patterns are long; the entry shows its description only.
-  return QFileDialog::getOpenFileNames(owner, title, QString(), filter, nullptr,
+  return QFileDialog::getOpenFileNames(owner, title, folder, filter, nullptr,
                                        QFileDialog::HideNameFilterDetails);
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title) {
-  return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& folder) {
+  return QFileDialog::getExistingDirectory(owner, title, folder, QFileDialog::ShowDirsOnly);
 }
 
-void OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+bool OpenFolder(const QString& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 
 void WaitProcessingEvents(int milliseconds) {
   QEventLoop loop;

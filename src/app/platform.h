@@ -15,15 +15,19 @@ QStringList ImagePatterns();
 // The filter entry "图像文件" with those patterns.
 QString ImageFilter();
 
-// The open-file dialog with multiple selection, modal to `owner`. Returns
-// the chosen paths in the dialog's order; empty when cancelled.
-QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter);
+// The open-file dialog with multiple selection, modal to `owner`, opening in
+// `folder` (empty: the platform's choice). Returns the chosen paths in the
+// dialog's order; empty when cancelled.
+QStringList AskForImages(QWidget* owner, const QString& title, const QString& filter,
+                         const QString& folder);
 
-// The folder browser. Returns the chosen folder, empty when cancelled.
-QString BrowseForFolder(QWidget* owner, const QString& title);
+// The folder browser, opening in `folder`. Returns the chosen folder, empty
+// when cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& folder);
 
-// Shows a folder in the system's file browser.
-void OpenFolder(const QString& folder);
+// Shows a folder in the system's file browser; false when that failed (no
+// file browser, for one).
+bool OpenFolder(const QString& folder);
 
 // Lets pending window events run until more than `milliseconds` have passed.
 void WaitProcessingEvents(int milliseconds);

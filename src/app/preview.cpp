@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/preview_canvas.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kNameLeft = 14;
 constexpr double kNameStep = 14.0;
+constexpr double kNearestLines = 3.0;  // device pixels
 
 int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
 
@@ -31,7 +34,7 @@ QString BaseName(const std::string& path) {
 
 void MainWindow::RedrawPreview() {
   ++redraw_count_;
-  PreviewCanvas* canvas = c_.画板_展示;
+  PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
   auto write_names = [&] {
@@ -47,49 +50,74 @@ void MainWindow::RedrawPreview() {
     canvas->SetBackgroundPicture(
         preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
     write_names();
-    c_.按钮_保存->setEnabled(true);
+    c_.export_button->setEnabled(true);
     return;
   }
 
-  DIB& image = state_.working_image;
-  if (image.Empty() || !c_.选择框_切线预览->isChecked()) return;
-  c_.按钮_保存->setEnabled(true);
+  if (state_.working_image->Empty() || !c_.cut_preview->isChecked()) return;
+  c_.export_button->setEnabled(true);
 
-  if (c_.选择框_水平划分->isChecked()) {
-    std::unique_ptr<DIB> display = image.Mirror(c_.选择框_水平镜像->isChecked() ? 1 : 0,
-                                                c_.选择框_垂直镜像->isChecked() ? 1 : 0);
-    if (c_.选择框_旋转图片->isChecked()) {
-      display = display->Rotate(settings::TextToAngle(c_.编辑框_旋转角度->text().toStdString()), 0);
-    }
-    canvas->SetPictureMode(preview::kPictureCentredFit);
-    canvas->SetBackgroundPicture(preview::PictureFromDib(display->Block(), display->BlockSize()));
-
-    const int32_t rows = ValueOf(c_.编辑框_纵向切片数量);
-    const preview::CutLines lines =
-        c_.单选框_纵向切片数量->isChecked()
-            ? preview::CountModeLines(canvas->height(), rows)
-            : preview::PixelModeLines(ValueOf(c_.编辑框_纵向切片像素), state_.image_height,
-                                      canvas->height(), rows);
-    for (int32_t y : preview::VisibleCutLinePositions(lines, canvas->height())) {
-      canvas->DrawLine(0, y, canvas->width(), y);
+  if (c_.cut_rows->isChecked()) {
+    // Mirror and rotation work on the reduced copy, never the full image.
+    const PreviewImage& source = CurrentPreview();
+    if (source.reduced) {
+      std::unique_ptr<DIB> display = source.reduced->Mirror(
+          c_.mirror_horizontal->isChecked() ? 1 : 0, c_.mirror_vertical->isChecked() ? 1 : 0);
+      if (c_.rotate->isChecked()) {
+        display = display->Rotate(settings::TextToAngle(c_.angle_box->text().toStdString()), 0);
+      }
+      preview::Picture shown = preview::PictureFromDib(display->Block(), display->BlockSize());
+      shown.natural = QSize(static_cast<int>(std::lround(shown.natural.width() * source.scale)),
+                            static_cast<int>(std::lround(shown.natural.height() * source.scale)));
+      canvas->SetPictureMode(preview::kPictureCentredFit);
+      canvas->SetBackgroundPicture(std::move(shown));
     }
   }
-  if (c_.选择框_垂直划分->isChecked()) {
-    const int32_t columns = ValueOf(c_.编辑框_横向切片数量);
-    const preview::CutLines lines =
-        c_.单选框_横向切片数量->isChecked()
-            ? preview::CountModeLines(canvas->width(), columns)
-            : preview::PixelModeLines(ValueOf(c_.编辑框_横向切片像素), state_.image_width,
-                                      canvas->width(), columns);
-    for (int32_t x : preview::VisibleCutLinePositions(lines, canvas->width())) {
-      canvas->DrawLine(x, 0, x, canvas->height());
+  // The lines divide the rectangle the picture is drawn in.
+  const QRect picture = canvas->Surface().PictureRect();
+  const double ratio = canvas->devicePixelRatioF();
+  // Lines closer than 3 device pixels would merge into a solid block: a
+  // hatched band with their count stands for them.
+  auto draw = [&](const preview::CutLines& lines, int32_t length, bool across) {
+    std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
+    while (!at.empty() && at.back() >= length) at.pop_back();
+    if (at.size() >= 2 && lines.step * ratio < kNearestLines) {
+      const QRect band = across ? QRect(picture.left(), picture.top() + at.front(), picture.width(),
+                                        at.back() - at.front() + 1)
+                                : QRect(picture.left() + at.front(), picture.top(),
+                                        at.back() - at.front() + 1, picture.height());
+      canvas->DrawBand(band, QStringLiteral("%1 条切线").arg(lines.count));
+      return;
     }
+    for (int32_t p : at) {
+      if (across) {
+        canvas->DrawLine(picture.left(), picture.top() + p, picture.right(), picture.top() + p);
+      } else {
+        canvas->DrawLine(picture.left() + p, picture.top(), picture.left() + p, picture.bottom());
+      }
+    }
+  };
+  if (c_.cut_rows->isChecked()) {
+    const int32_t rows = ValueOf(c_.row_count_box);
+    draw(c_.row_count_radio->isChecked()
+             ? preview::CountModeLines(picture.height(), rows)
+             : preview::PixelModeLines(ValueOf(c_.row_pixels_box), state_.image_height,
+                                       picture.height(), rows),
+         picture.height(), true);
+  }
+  if (c_.cut_columns->isChecked()) {
+    const int32_t columns = ValueOf(c_.column_count_box);
+    draw(c_.column_count_radio->isChecked()
+             ? preview::CountModeLines(picture.width(), columns)
+             : preview::PixelModeLines(ValueOf(c_.column_pixels_box), state_.image_width,
+                                       picture.width(), columns),
+         picture.width(), false);
     write_names();
   }
 }
 
 void MainWindow::OnCutPreviewClicked() {
-  if (c_.选择框_切线预览->isChecked()) {
+  if (c_.cut_preview->isChecked()) {
     RedrawPreview();
   } else {
     ShowPlainWorkingImage();
@@ -98,7 +126,7 @@ void MainWindow::OnCutPreviewClicked() {
 
 void MainWindow::OnRedrawTimer() {
   RedrawPreview();
-  c_.时钟_划分切片->SetPeriod(0);
+  c_.redraw_timer->SetPeriod(0);
 }
 
 }  // namespace tamberlo::app

@@ -32,6 +32,13 @@ void PreviewCanvas::DrawLine(int x1, int y1, int x2, int y2) {
   update();
 }
 
+void PreviewCanvas::DrawBand(QRect area, const QString& label) {
+  surface_.SetPen(kPenColour, 1);
+  surface_.SetFont(font());
+  surface_.DrawBand(area, label);
+  update();
+}
+
 void PreviewCanvas::WriteAt(int x, int y, uint32_t colour, const QString& text) {
   QFont crisp = font();  // the canvas writes with plain, unsmoothed glyphs
   crisp.setStyleStrategy(QFont::NoAntialias);
@@ -52,7 +59,13 @@ void PreviewCanvas::paintEvent(QPaintEvent* event) {
 
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  surface_.Resize(contentsRect().size());
+  surface_.Resize(contentsRect().size(), devicePixelRatioF());
+}
+
+// The ratio is known for certain once the control is on its screen.
+void PreviewCanvas::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  surface_.Resize(contentsRect().size(), devicePixelRatioF());
 }
 
 }  // namespace tamberlo::app

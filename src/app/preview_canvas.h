@@ -23,11 +23,13 @@ class PreviewCanvas : public QFrame {
   void SetBackgroundPicture(preview::Picture picture);
   void SetPictureMode(int mode) { surface_.SetPictureMode(mode); }
   void DrawLine(int x1, int y1, int x2, int y2);
+  void DrawBand(QRect area, const QString& label);
   void WriteAt(int x, int y, uint32_t colour, const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   preview::CanvasSurface surface_;

@@ -1,10 +1,14 @@
-// The progress window of an export: a bar and the abort button, no caption
-// buttons; Esc closes it. It deletes itself when closed.
+// The progress window of an export: a bar, the slice counter with the slice
+// just written, and the abort button. A tool window owned by the main window
+// (it stays above it), a caption without buttons; Esc closes it. It tells
+// when it is being closed, and deletes itself when closed.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -22,16 +26,27 @@ class ProgressWindow : public QWidget {
   explicit ProgressWindow(QWidget* owner);
   ~ProgressWindow() override;
 
-  QPushButton* 按钮_中止() const { return abort_; }
-  QProgressBar* 进度条_储存进度() const { return bar_; }
+  QPushButton* AbortButton() const { return abort_; }
+  QProgressBar* Bar() const { return bar_; }
+  QLabel* Detail() const { return detail_; }
+
+  // The bar at `position` (0 to 100), "counter / total" and the file name of
+  // `path` beside it.
+  void Show(int position, int64_t counter, int64_t total, const QString& path);
+
+ signals:
+  // The window is being closed, by whatever means.
+  void Closing();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::unique_ptr<Ui::ProgressWindowForm> ui_;
   QPushButton* abort_ = nullptr;
   QProgressBar* bar_ = nullptr;
+  QLabel* detail_ = nullptr;
 };
 
 }  // namespace tamberlo::app

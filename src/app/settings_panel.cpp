@@ -24,29 +24,29 @@ int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().t
 }  // namespace
 
 EditBox* MainWindow::CountBox(Direction d) const {
-  return d == Direction::kRows ? c_.编辑框_纵向切片数量 : c_.编辑框_横向切片数量;
+  return d == Direction::kRows ? c_.row_count_box : c_.column_count_box;
 }
 EditBox* MainWindow::PixelBox(Direction d) const {
-  return d == Direction::kRows ? c_.编辑框_纵向切片像素 : c_.编辑框_横向切片像素;
+  return d == Direction::kRows ? c_.row_pixels_box : c_.column_pixels_box;
 }
 QRadioButton* MainWindow::CountRadio(Direction d) const {
-  return d == Direction::kRows ? c_.单选框_纵向切片数量 : c_.单选框_横向切片数量;
+  return d == Direction::kRows ? c_.row_count_radio : c_.column_count_radio;
 }
 QRadioButton* MainWindow::PixelRadio(Direction d) const {
-  return d == Direction::kRows ? c_.单选框_纵向切片像素 : c_.单选框_横向切片像素;
+  return d == Direction::kRows ? c_.row_pixels_radio : c_.column_pixels_radio;
 }
 int32_t MainWindow::ImageSize(Direction d) const {
   return d == Direction::kRows ? state_.image_height : state_.image_width;
 }
 
 void MainWindow::RearmRedrawTimer() {
-  c_.时钟_划分切片->SetPeriod(0);
-  c_.时钟_划分切片->SetPeriod(kRedrawDelay);
+  c_.redraw_timer->SetPeriod(0);
+  c_.redraw_timer->SetPeriod(kRedrawDelay);
 }
 
 void MainWindow::UpdateEnableStates() {
-  c_.分组框_纵向分隔->setEnabled(c_.选择框_水平划分->isChecked());
-  c_.分组框_横向分隔->setEnabled(c_.选择框_垂直划分->isChecked());
+  c_.rows_group->setEnabled(c_.cut_rows->isChecked());
+  c_.columns_group->setEnabled(c_.cut_columns->isChecked());
   for (Direction d : {Direction::kRows, Direction::kColumns}) {
     PixelBox(d)->setEnabled(PixelRadio(d)->isChecked());
     CountBox(d)->setEnabled(CountRadio(d)->isChecked());
@@ -55,8 +55,8 @@ void MainWindow::UpdateEnableStates() {
 }
 
 void MainWindow::RecomputeDivision() {
-  state_.image_width = state_.working_image.GetWidth();
-  state_.image_height = state_.working_image.GetHeight();
+  state_.image_width = state_.working_image->GetWidth();
+  state_.image_height = state_.working_image->GetHeight();
   // Columns first, then rows. Every write runs the written box's handler
   // before the next step.
   for (Direction d : {Direction::kColumns, Direction::kRows}) {
@@ -100,7 +100,7 @@ void MainWindow::OnCountBoxKey(Direction d, int virtual_key) {
 }
 
 void MainWindow::OnAngleKey(int virtual_key) {
-  EditBox* box = c_.编辑框_旋转角度;
+  EditBox* box = c_.angle_box;
   if (virtual_key == kUp) {
     const int64_t v = ValueOf(box);
     if (static_cast<double>(v + 1) - 360 > kTolerance) {
@@ -120,11 +120,11 @@ void MainWindow::OnAngleKey(int virtual_key) {
 }
 
 // Every change of the angle switches rotation on (no click event).
-void MainWindow::OnAngleChanged() { c_.选择框_旋转图片->setChecked(true); }
+void MainWindow::OnAngleChanged() { c_.rotate->setChecked(true); }
 
 void MainWindow::ApplyQualityEnableRule() {
-  const kit::Format format = exporter::FormatAt(c_.组合框_文件类型->currentIndex());
-  c_.组合框_JPG品质->setEnabled((kit::RowOf(format).options & kit::kTakesQuality) != 0);
+  const kit::Format format = exporter::FormatAt(c_.format_list->currentIndex());
+  c_.quality_list->setEnabled((kit::RowOf(format).options & kit::kTakesQuality) != 0);
 }
 
 }  // namespace tamberlo::app

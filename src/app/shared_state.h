@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ struct SharedState {
   // Paths in the order the dialog or the drop delivered them (file-system
   // encoding); replaced as a whole by every open or drop.
   std::vector<std::string> file_list;
-  // The single loaded image; empty while none or several images are loaded.
-  DIB working_image;
+  // The single loaded image; empty while none or several images are loaded
+  // (and while the single one is being decoded). Never null: a decoded image
+  // takes its place whole.
+  std::unique_ptr<DIB> working_image = std::make_unique<DIB>();
   // Set from the working image by every recompute of the settings panel;
   // -1 while it is empty.
   int32_t image_width = 0;

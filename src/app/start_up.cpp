@@ -12,10 +12,11 @@
 #include <new>
 
 #include "app/given_files.h"
+#include "app/language.h"
 #include "app/main_window.h"
+#include "app/screen_fit.h"
 #include "app/shared_state.h"
 #include "app/toolkit.h"
-#include "app/language.h"
 
 namespace tamberlo::app {
 
@@ -105,10 +106,8 @@ int StartUp(int argc, char** argv) {
 
   MainWindow window(state);
   LoadMainWindow(window);
-  if (QScreen* screen = window.screen()) {
-    QRect area = screen->availableGeometry();
-    window.move(area.center() - window.rect().center());
-  }
+  PlaceOnScreen(&window);
+  window.LayoutMainWindow();  // a hidden window is laid out by hand after a resize
   window.show();
   // The application object has taken out its own options by now.
   QStringList arguments;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>

@@ -165,14 +165,20 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (enabled_ && !LocalFiles(drag->mimeData()).isEmpty()) {
+      const qsizetype count = LocalFiles(drag->mimeData()).size();
+      if (enabled_ && count > 0) {
         drag->acceptProposedAction();
+        if (event->type() == QEvent::DragEnter) emit DragEntered(static_cast<int>(count));
       } else {
         drag->ignore();
       }
       return true;
     }
+    case QEvent::DragLeave:
+      emit DragLeft();
+      return true;
     case QEvent::Drop: {
+      emit DragLeft();
       auto* drop = static_cast<QDropEvent*>(event);
       const QStringList paths = LocalFiles(drop->mimeData());
       if (!enabled_ || paths.isEmpty()) {

@@ -88,6 +88,10 @@ class FileDropTarget : public QObject {
 
  signals:
   void FilesDropped(const QStringList& paths);
+  // Files are dragged over the window (how many), and the drag left or
+  // ended.
+  void DragEntered(int count);
+  void DragLeft();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 // factor × factor blocks when the image is larger than the stored size.
 // Rows the block does not hold read as black. Returns false for a layout it
 // does not handle.
-bool ReadDirectRows(const uint8_t* block, size_t size, Picture& out) {
+bool ReadDirectRows(const uint8_t* block, size_t size, int max_side, Picture& out) {
   if (size < 40) return false;
   const uint32_t header = ReadU32(block);
   const int64_t width = static_cast<int32_t>(ReadU32(block + 4));
@@ -42,7 +43,7 @@ bool ReadDirectRows(const uint8_t* block, size_t size, Picture& out) {
   const int bytes = depth / 8;
 
   const int64_t longest = std::max(width, height);
-  const int64_t factor = (longest + Picture::kMaxStoredSide - 1) / Picture::kMaxStoredSide;
+  const int64_t factor = (longest + max_side - 1) / max_side;
   const int out_w = static_cast<int>((width + factor - 1) / factor);
   const int out_h = static_cast<int>((height + factor - 1) / factor);
   QImage image(out_w, out_h, QImage::Format_RGB32);
@@ -56,13 +57,19 @@ bool ReadDirectRows(const uint8_t* block, size_t size, Picture& out) {
     for (int64_t y = y0; y < y1; ++y) {
       const int64_t stored = bottom_up ? height - 1 - y : y;
       if (stored >= rows_held) continue;  // missing rows are black
-      const uint8_t* row = block + offset + stored * stride;
-      for (int64_t x = 0; x < width; ++x) {
-        uint64_t* s = &sums[size_t(x / factor) * 3];
-        const uint8_t* px = row + x * bytes;
-        s[0] += px[2];
-        s[1] += px[1];
-        s[2] += px[0];
+      const uint8_t* px = block + offset + stored * stride;
+      for (int ox = 0; ox < out_w; ++ox) {
+        const int64_t run = std::min<int64_t>(factor, width - int64_t(ox) * factor);
+        uint64_t b = 0, g = 0, r = 0;
+        for (int64_t i = 0; i < run; ++i, px += bytes) {
+          b += px[0];
+          g += px[1];
+          r += px[2];
+        }
+        uint64_t* s = &sums[size_t(ox) * 3];
+        s[0] += r;
+        s[1] += g;
+        s[2] += b;
       }
     }
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(oy));
@@ -96,23 +103,24 @@ QRect FittedRect(QSize picture, QSize area) {
   return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
-Picture PictureFromImage(const QImage& image) {
+Picture PictureFromImage(const QImage& image, int max_side) {
   Picture picture;
   if (image.isNull()) return picture;
   picture.natural = image.size();
+  max_side = std::clamp(max_side, 1, Picture::kMaxStoredSide);
   QImage stored = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (stored.width() > Picture::kMaxStoredSide || stored.height() > Picture::kMaxStoredSide) {
-    stored = stored.scaled(Picture::kMaxStoredSide, Picture::kMaxStoredSide, Qt::KeepAspectRatio,
-                           Qt::SmoothTransformation);
+  if (stored.width() > max_side || stored.height() > max_side) {
+    stored = stored.scaled(max_side, max_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
   picture.image = std::move(stored);
   return picture;
 }
 
-Picture PictureFromDib(const uint8_t* block, size_t size) {
+Picture PictureFromDib(const uint8_t* block, size_t size, int max_side) {
   Picture picture;
   if (block == nullptr || size == 0) return picture;
-  if (ReadDirectRows(block, size, picture)) return picture;
+  max_side = std::clamp(max_side, 1, Picture::kMaxStoredSide);
+  if (ReadDirectRows(block, size, max_side, picture)) return picture;
   // Other depths and layouts: through Qt's reader of BMP files.
   QByteArray file(14, '\0');
   file[0] = 'B';
@@ -130,7 +138,7 @@ Picture PictureFromDib(const uint8_t* block, size_t size) {
   }
   for (int i = 0; i < 4; ++i) file[10 + i] = char(offset >> (8 * i) & 0xFF);
   file.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(size));
-  return PictureFromImage(QImage::fromData(file, "BMP"));
+  return PictureFromImage(QImage::fromData(file, "BMP"), max_side);
 }
 
 Picture PictureFromBmpFile(const uint8_t* data, size_t size) {
@@ -142,11 +150,18 @@ Picture PictureFromBmpFile(const uint8_t* data, size_t size) {
 
 CanvasSurface::CanvasSurface(QSize size) { Resize(size); }
 
-void CanvasSurface::Resize(QSize size) {
+void CanvasSurface::Resize(QSize size, qreal ratio) {
   size = size.expandedTo(QSize(0, 0));
-  if (!image_.isNull() && image_.size() == size) return;
-  image_ = QImage(size, QImage::Format_RGB32);
+  if (!(ratio > 0)) ratio = 1.0;
+  if (!image_.isNull() && size_ == size && image_.devicePixelRatio() == ratio) return;
+  size_ = size;
+  image_ = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+  image_.setDevicePixelRatio(ratio);
   Recompose();
+}
+
+QRect CanvasSurface::PictureRect() const {
+  return picture_.IsNull() ? QRect() : FittedRect(picture_.natural, size_);
 }
 
 void CanvasSurface::SetBackgroundColour(uint32_t bbggrr) {
@@ -168,8 +183,8 @@ void CanvasSurface::Recompose() {
   const QSize natural = picture_.natural;
   const bool reduced = picture_.image.size() != natural;
   if (mode_ == kPictureCentredFit) {
-    const QRect target = FittedRect(natural, image_.size());
-    if (target.size() == picture_.image.size()) {
+    const QRect target = FittedRect(natural, size_);
+    if (target.size() == picture_.image.size() && image_.devicePixelRatio() == 1.0) {
       painter.drawImage(target.topLeft(), picture_.image);
     } else {
       painter.drawImage(target, picture_.image);
@@ -177,11 +192,11 @@ void CanvasSurface::Recompose() {
     return;
   }
   if (!reduced) {
-    painter.fillRect(image_.rect(), QBrush(picture_.image));
+    painter.fillRect(QRect(QPoint(), size_), QBrush(picture_.image));
     return;
   }
-  for (int y = 0; y < image_.height(); y += natural.height()) {
-    for (int x = 0; x < image_.width(); x += natural.width()) {
+  for (int y = 0; y < size_.height(); y += natural.height()) {
+    for (int x = 0; x < size_.width(); x += natural.width()) {
       painter.drawImage(QRect(QPoint(x, y), natural), picture_.image);
     }
   }
@@ -199,6 +214,27 @@ void CanvasSurface::DrawLine(int x1, int y1, int x2, int y2) {
   pen.setWidth(pen_width_ <= 1 ? 0 : pen_width_);  // 0: one pixel wide at any scale
   painter.setPen(pen);
   painter.drawLine(x1, y1, x2, y2);
+}
+
+void CanvasSurface::DrawBand(QRect area, const QString& label) {
+  if (image_.isNull() || area.isEmpty()) return;
+  QPainter painter(&image_);
+  const QColor pen = ColourFromValue(pen_colour_);
+  // Hatched every 4 device pixels: the picture shows between the strokes.
+  QBrush hatch(pen, Qt::BDiagPattern);
+  hatch.setTransform(
+      QTransform::fromScale(1 / image_.devicePixelRatio(), 1 / image_.devicePixelRatio()));
+  painter.fillRect(area, hatch);
+  painter.setPen(QPen(pen, 0));
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
+  if (label.isEmpty()) return;
+  painter.setFont(font_);
+  const QFontMetrics metrics(font_);
+  QRect box = metrics.boundingRect(label).adjusted(-3, -1, 3, 1);
+  box.moveCenter(area.center());
+  painter.fillRect(box, Qt::black);
+  painter.setPen(Qt::white);
+  painter.drawText(box, Qt::AlignCenter, label);
 }
 
 void CanvasSurface::Write(const QString& text) {

@@ -26,9 +26,9 @@ enum PictureMode : int {
 // in picture mode 2.
 QRect FittedRect(QSize picture, QSize area);
 
-// A picture held for showing: a copy no larger than kMaxStoredSide on either
-// side (reduced by area averaging when the source is larger), and the
-// source's natural size.
+// A picture held for showing: a copy no larger than kMaxStoredSide (or a
+// smaller bound) on either side, reduced by area averaging when the source
+// is larger, and the source's natural size.
 struct Picture {
   static constexpr int kMaxStoredSide = 4096;
   QImage image;   // Format_RGB32 or Format_ARGB32_Premultiplied; null for none
@@ -40,19 +40,25 @@ struct Picture {
 // colour table, pixel rows): 24- and 32-bit images are read straight from
 // the rows; other depths go through a BMP file image. A block that holds no
 // image gives a null picture.
-Picture PictureFromDib(const uint8_t* block, size_t size);
+// `max_side` bounds the stored copy (kMaxStoredSide unless given).
+Picture PictureFromDib(const uint8_t* block, size_t size, int max_side = Picture::kMaxStoredSide);
 // A picture from a complete BMP file image (file header first).
 Picture PictureFromBmpFile(const uint8_t* data, size_t size);
-Picture PictureFromImage(const QImage& image);
+Picture PictureFromImage(const QImage& image, int max_side = Picture::kMaxStoredSide);
 
 class CanvasSurface {
  public:
   explicit CanvasSurface(QSize size = QSize());
 
-  // Changing the size recomposes the background and the picture; lines and
-  // texts drawn before are dropped.
-  void Resize(QSize size);
-  QSize Size() const { return image_.size(); }
+  // Changing the size or the device pixel ratio recomposes the background
+  // and the picture; lines and texts drawn before are dropped. Coordinates
+  // are in logical pixels; the image holds `ratio` device pixels per logical
+  // pixel, so a high-density screen shows the picture at its own resolution.
+  void Resize(QSize size, qreal ratio = 1.0);
+  QSize Size() const { return size_; }
+  // Where the background picture lands in picture mode 2 (logical pixels);
+  // empty without a picture.
+  QRect PictureRect() const;
 
   void SetBackgroundColour(uint32_t bbggrr);
   void SetPictureMode(int mode) { mode_ = mode; }
@@ -66,6 +72,9 @@ class CanvasSurface {
 
   void SetPen(uint32_t bbggrr, int width);
   void DrawLine(int x1, int y1, int x2, int y2);
+  // Lines too close to tell apart: `area` hatched in the pen colour, with
+  // `label` written in white on a black box at its centre.
+  void DrawBand(QRect area, const QString& label);
 
   void SetFont(const QFont& font) { font_ = font; }
   void SetTextColour(uint32_t bbggrr) { text_colour_ = bbggrr; }
@@ -82,6 +91,7 @@ class CanvasSurface {
   void Recompose();
 
   QImage image_;
+  QSize size_;
   uint32_t background_ = 0;
   int mode_ = kPictureTiled;
   Picture picture_;

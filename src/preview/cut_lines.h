@@ -1,8 +1,8 @@
-// Where the preview draws its cut lines. The lines divide the canvas, not the
-// picture: line i of a direction lies at trunc(step × i), i = 1 … trunc(n − 1.0),
-// where n is the direction's count and the step is
-//   count mode:  canvas length ÷ n
-//   pixel mode:  (pixel size ÷ image length) × canvas length
+// Where the preview draws its cut lines across the drawn picture: line i of
+// a direction lies at trunc(step × i) from the picture's edge,
+// i = 1 … trunc(n − 1.0), where n is the direction's count and the step is
+//   count mode:  drawn length ÷ n
+//   pixel mode:  (pixel size ÷ image length) × drawn length
 // every quotient and product in double precision, left to right.
 #pragma once
 

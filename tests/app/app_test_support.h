@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMargins>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,7 +27,12 @@ struct FatalErrorRaised : std::runtime_error {
 };
 
 // Once per test program: the tool's font, and fatal errors as exceptions.
+// The user's settings file (the remembered folder) goes to a folder of the
+// test program's own.
 inline void SetUpTestApplication() {
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   SetUpApplication(*static_cast<QApplication*>(QCoreApplication::instance()));
   SetFatalErrorHandler([](std::optional<int> code, const QString& message) {
     throw FatalErrorRaised(FatalErrorText(code, message).toStdString());
@@ -39,21 +47,33 @@ struct LoadedWindow {
   QStringList chosen_images;   // the open dialog's answer
   QString chosen_folder;       // the folder browser's answer
   QStringList opened_folders;  // what the file browser was asked to show
+  bool folder_opens = true;    // whether the file browser can show them
+  QStringList dialog_folders;  // the folders the dialogs opened in, in order
   int dialogs_shown = 0;
   int folder_browsers_shown = 0;
   std::function<void()> between_slices = [] {};
+  // The window's frame as the platform reports it; set, it replaces the
+  // platform's answer (a window manager that frames the window late).
+  std::optional<QMargins> frame;
 
   explicit LoadedWindow(QSize size = QSize(540, 540)) {
     window = std::make_unique<MainWindow>(state);
-    window->ask_for_images = [this](QWidget*, const QString&, const QString&) {
+    window->ask_for_images = [this](QWidget*, const QString&, const QString&,
+                                    const QString& folder) {
       ++dialogs_shown;
+      dialog_folders << folder;
       return chosen_images;
     };
-    window->browse_for_folder = [this](QWidget*, const QString&) {
+    window->browse_for_folder = [this](QWidget*, const QString&, const QString& folder) {
       ++folder_browsers_shown;
+      dialog_folders << folder;
       return chosen_folder;
     };
-    window->open_folder = [this](const QString& folder) { opened_folders << folder; };
+    window->open_folder = [this](const QString& folder) {
+      opened_folders << folder;
+      return folder_opens;
+    };
+    window->frame_margins = [this] { return frame ? *frame : FrameMargins(window.get()); };
     window->wait_between_slices = [this] {
       between_slices();
       QCoreApplication::processEvents();
@@ -65,6 +85,19 @@ struct LoadedWindow {
 
   const MainControls& c() const { return window->Controls(); }
 };
+
+// Waits until the window has decoded the file of its last import.
+inline void WaitForLoad(MainWindow& window) {
+  if (!QTest::qWaitFor([&] { return !window.Loading(); }, 30000)) {
+    throw std::runtime_error("the import did not finish");
+  }
+}
+
+// Imports a list as the open dialog or a drop does and waits for its decode.
+inline void LoadAndWait(MainWindow& window, const QStringList& paths) {
+  window.LoadImageList(paths);
+  WaitForLoad(window);
+}
 
 // A control of a window by its object name.
 template <typename T>
@@ -88,7 +121,7 @@ inline QString WriteImage(const QDir& dir, const QString& name, int width, int h
 
 // The working image filled with a blank picture of the given size.
 inline void SetWorkingImage(SharedState& state, int width, int height) {
-  state.working_image.Create(width, height, 24, 0xFFFFFF);
+  state.working_image->Create(width, height, 24, 0xFFFFFF);
 }
 
 }  // namespace tamberlo::app::testing

@@ -2,6 +2,7 @@
 // folder browser and the file-browser opener replaced.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -34,9 +35,9 @@ class ExportTest : public QObject {
   // A window with the given sources loaded and the export button enabled.
   std::unique_ptr<LoadedWindow> Ready(const QStringList& sources, int rows, int columns) {
     auto w = std::make_unique<LoadedWindow>();
-    w->window->LoadImageList(sources);
-    w->c().编辑框_纵向切片数量->Write(QString::number(rows));
-    w->c().编辑框_横向切片数量->Write(QString::number(columns));
+    LoadAndWait(*w->window, sources);
+    w->c().row_count_box->Write(QString::number(rows));
+    w->c().column_count_box->Write(QString::number(columns));
     w->window->RedrawPreview();
     return w;
   }
@@ -51,20 +52,20 @@ class ExportTest : public QObject {
   void intoTheSourceFolder() {
     const QString source = WriteImage(dir_->path(), QStringLiteral("long.page.png"), 60, 90);
     auto w = Ready({source}, 3, 2);
-    QVERIFY(w->c().按钮_保存->isEnabled());
-    w->c().选择框_导出原目录->setChecked(true);
+    QVERIFY(w->c().export_button->isEnabled());
+    w->c().to_source_folder->setChecked(true);
     QList<int> positions;
     QStringList order;
     bool progress_shown = true;
     w->between_slices = [&] {
       progress_shown &= w->window->Progress() != nullptr && w->window->Progress()->isVisible();
-      positions << w->window->Progress()->进度条_储存进度()->value();
+      positions << w->window->Progress()->Bar()->value();
       const QStringList now = Files(dir_->path(), QStringLiteral("long_*"));
       for (const QString& f : now) {
         if (!order.contains(f)) order << f;
       }
     };
-    QTest::mouseClick(w->c().按钮_保存, Qt::LeftButton);
+    QTest::mouseClick(w->c().export_button, Qt::LeftButton);
 
     QCOMPARE(w->folder_browsers_shown, 0);
     QVERIFY(progress_shown);
@@ -75,7 +76,64 @@ class ExportTest : public QObject {
     QCOMPARE(w->opened_folders.size(), 1);
     QCOMPARE(Canonical(w->opened_folders[0]), Canonical(dir_->path()));
     QVERIFY(!w->window->ExportRunning());
-    QCOMPARE(w->c().标签_图片信息->text(), QStringLiteral("[宽×高 | 60×90]"));  // no failures
+    QCOMPARE(w->c().info_line->text(), QStringLiteral("导出完成：已写入 6 个切片到 ") +
+                                           QDir::toNativeSeparators(dir_->path()));
+  }
+
+  // Without a file browser the line is the only sign that the run ended; the
+  // folder in it can be selected and copied.
+  void theResultNamesTheFolderWhenItCannotBeShown() {
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("one.png"), 20, 20)}, 2, 1);
+    w->chosen_folder = dir_->path();
+    w->folder_opens = false;
+    w->window->ExportSlices();
+    QCOMPARE(w->c().info_line->text(), QStringLiteral("导出完成：已写入 2 个切片到 ") +
+                                           QDir::toNativeSeparators(dir_->path()) +
+                                           QStringLiteral("（无法打开该文件夹）"));
+    QVERIFY(w->c().info_line->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+
+  // The progress window stays above the main window (a tool window it owns),
+  // counts the slices, and closing it by any means aborts the run.
+  void closingTheProgressWindowAbortsTheRun() {
+    QStringList sources;
+    for (const char* name : {"s1.png", "s2.png", "s3.png"}) {
+      sources << WriteImage(dir_->path(), QString::fromLatin1(name), 20, 20);
+    }
+    auto w = Ready(sources, 2, 1);
+    w->c().to_source_folder->setChecked(true);
+    int slices = 0;
+    w->between_slices = [&] {
+      if (++slices > 1) return;
+      ProgressWindow* progress = w->window->Progress();
+      QCOMPARE(progress->windowType(), Qt::Tool);
+      QCOMPARE(progress->parentWidget(), static_cast<QWidget*>(w->window.get()));
+      QVERIFY(
+          !(progress->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+      QCOMPARE(progress->Detail()->text(), QStringLiteral("1 / 6  s1_1_1.JPG"));
+      progress->close();  // as the window manager or Alt+F4 would
+    };
+    w->window->ExportSlices();
+    QCOMPARE(slices, 1);
+    QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"s1_1_1.JPG"}));
+    QVERIFY(w->c().info_line->text().startsWith(QStringLiteral("导出已中止：已写入 1 个切片")));
+    QVERIFY(!w->window->ExportRunning());
+  }
+
+  // The folder browser opens where a dialog was last used, also in the next
+  // run of the tool.
+  void theFolderBrowserStartsInTheFolderUsedLast() {
+    const QString chosen = dir_->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(chosen));
+    {
+      auto w = Ready({WriteImage(dir_->path(), QStringLiteral("one.png"), 20, 20)}, 1, 1);
+      w->chosen_folder = chosen;
+      w->window->ExportSlices();
+    }
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("two.png"), 20, 20)}, 1, 1);
+    w->chosen_folder = QString();  // cancelled
+    w->window->ExportSlices();
+    QCOMPARE(w->dialog_folders, QStringList{chosen});
   }
 
   void intoAChosenFolderWithThePixelsOfTheSource() {
@@ -83,7 +141,7 @@ class ExportTest : public QObject {
     QDir(dir_->path()).mkdir(QStringLiteral("out"));
     auto w = Ready({source}, 3, 2);
     w->chosen_folder = dir_->filePath(QStringLiteral("out"));
-    w->c().组合框_文件类型->setCurrentIndex(1);  // PNG
+    w->c().format_list->setCurrentIndex(1);  // PNG
     w->window->ExportSlices();
     QCOMPARE(w->folder_browsers_shown, 1);
     QCOMPARE(Files(w->chosen_folder, QStringLiteral("*")).size(), 6);
@@ -119,13 +177,13 @@ class ExportTest : public QObject {
     const QString a = WriteImage(dir_->path(), QStringLiteral("a.png"), 20, 30);
     const QString b = WriteImage(dir_->path(), QStringLiteral("b.png"), 20, 30);
     auto w = Ready({a, b}, 3, 2);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     int slices = 0;
     QList<int> positions;
     w->between_slices = [&] {
       ++slices;
-      positions << w->window->Progress()->进度条_储存进度()->value();
-      if (slices == 3) QTest::mouseClick(w->window->Progress()->按钮_中止(), Qt::LeftButton);
+      positions << w->window->Progress()->Bar()->value();
+      if (slices == 3) QTest::mouseClick(w->window->Progress()->AbortButton(), Qt::LeftButton);
     };
     w->window->ExportSlices();
     // Row 2 is completed; row 3 and the second source give nothing.
@@ -140,7 +198,7 @@ class ExportTest : public QObject {
     const QString a = WriteImage(dir_->path(), QStringLiteral("r.png"), 20, 20);
     const QString other = WriteImage(dir_->path(), QStringLiteral("other.png"), 20, 20);
     auto w = Ready({a}, 2, 1);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     w->chosen_images = {other};
     bool drop_accepted = true;
     int slices = 0;
@@ -148,7 +206,7 @@ class ExportTest : public QObject {
       if (++slices > 1) return;
       QVERIFY(w->window->ExportRunning());
       w->window->ExportSlices();
-      QTest::mouseClick(w->c().按钮_载入图片, Qt::LeftButton);
+      QTest::mouseClick(w->c().import_button, Qt::LeftButton);
       auto* mime = new QMimeData;
       mime->setUrls({QUrl::fromLocalFile(other)});
       QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -165,24 +223,29 @@ class ExportTest : public QObject {
     QCOMPARE(w->opened_folders.size(), 1);
     // Afterwards everything works again.
     w->window->OpenCommand();
+    WaitForLoad(*w->window);
     QCOMPARE(w->dialogs_shown, 1);
   }
 
   void failuresAreReportedOnTheInformationLine_data() {
     QTest::addColumn<bool>("badSource");
     QTest::addColumn<bool>("badFolder");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected");  // the line's start, then parts it holds
     QTest::newRow("a source that cannot be read")
-        << true << false << QStringLiteral("导出未全部完成：1 个源文件无法读取");
+        << true << false
+        << QStringList{"导出未全部完成：1 个源文件无法读取（首个：bad.png — ",
+                       "）；已写入 2 个切片到 "};
     QTest::newRow("slices that cannot be written")
-        << false << true << QStringLiteral("导出未全部完成：4 个切片未能写入");
+        << false << true
+        << QStringList{"导出未全部完成：4 个切片未能写入；已写入 0 个切片到 ", "missing"};
     QTest::newRow("both") << true << true
-                          << QStringLiteral("导出未全部完成：1 个源文件无法读取，2 个切片未能写入");
+                          << QStringList{"导出未全部完成：1 个源文件无法读取（首个：bad.png — ",
+                                         "），2 个切片未能写入；已写入 0 个切片到 "};
   }
   void failuresAreReportedOnTheInformationLine() {
     QFETCH(bool, badSource);
     QFETCH(bool, badFolder);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
     QStringList sources;
     if (badSource) {
       QFile bad(dir_->filePath(QStringLiteral("bad.png")));
@@ -195,7 +258,9 @@ class ExportTest : public QObject {
     auto w = Ready(sources, 2, 1);
     w->chosen_folder = badFolder ? dir_->filePath(QStringLiteral("missing/folder")) : dir_->path();
     w->window->ExportSlices();
-    QCOMPARE(w->c().标签_图片信息->text(), expected);
+    const QString line = w->c().info_line->text();
+    QVERIFY2(line.startsWith(expected.front()), qPrintable(line));
+    for (const QString& part : expected) QVERIFY2(line.contains(part), qPrintable(line));
   }
 
   void slicesWithoutPixelsAreToldApart() {
@@ -203,7 +268,9 @@ class ExportTest : public QObject {
     auto w = Ready({WriteImage(dir_->path(), QStringLiteral("thin.png"), 8, 20)}, 30, 1);
     w->chosen_folder = dir_->path();
     w->window->ExportSlices();
-    QCOMPARE(w->c().标签_图片信息->text(), QStringLiteral("导出未全部完成：10 个切片没有像素"));
+    QCOMPARE(w->c().info_line->text(),
+             QStringLiteral("导出未全部完成：10 个切片没有像素；已写入 20 个切片到 ") +
+                 QDir::toNativeSeparators(dir_->path()));
     QCOMPARE(Files(dir_->path(), QStringLiteral("thin_*")).size(), 20);
   }
 
@@ -213,7 +280,7 @@ class ExportTest : public QObject {
       sources << WriteImage(dir_->path(), QString::fromLatin1(name), 20, 20);
     }
     auto w = Ready(sources, 2, 1);
-    w->c().选择框_导出原目录->setChecked(true);
+    w->c().to_source_folder->setChecked(true);
     int slices = 0;
     w->between_slices = [&] {
       if (++slices == 1) w->window->close();

@@ -46,14 +46,17 @@ class HostileFilesTest : public QObject {
   void badFileLeavesTheImageEmptyAndTheToolUsable() {
     QFETCH(QString, path);
     LoadedWindow w;
-    w.window->LoadImageList(OneFile(good_));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 30×50]"));
-    w.window->LoadImageList(OneFile(path));
-    QVERIFY(w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | -1×-1]"));
-    w.window->LoadImageList(OneFile(good_));
-    QVERIFY(!w.state.working_image.Empty());
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 30×50]"));
+    LoadAndWait(*w.window, OneFile(good_));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
+    LoadAndWait(*w.window, OneFile(path));
+    QVERIFY(w.state.working_image->Empty());
+    // The line names the file and the reason.
+    QVERIFY2(w.c().info_line->text().startsWith(QStringLiteral("[宽×高 | -1×-1] 无法读取 ") +
+                                                QFileInfo(path).fileName() + QStringLiteral("：")),
+             qPrintable(w.c().info_line->text()));
+    LoadAndWait(*w.window, OneFile(good_));
+    QVERIFY(!w.state.working_image->Empty());
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 30×50]"));
   }
 
   void hostileNamesLoadLikeAnyOther_data() {
@@ -66,9 +69,9 @@ class HostileFilesTest : public QObject {
   void hostileNamesLoadLikeAnyOther() {
     QFETCH(QString, path);
     LoadedWindow w;
-    w.window->LoadImageList(OneFile(path));
+    LoadAndWait(*w.window, OneFile(path));
     QCOMPARE(w.state.file_list.size(), size_t(1));
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 37×23]"));
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 37×23]"));
   }
 };
 

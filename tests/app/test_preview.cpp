@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/image_loader.h"
 #include "app/preview_canvas.h"
 #include "app_test_support.h"
 #include "preview/canvas_surface.h"
@@ -21,22 +22,22 @@ const QRgb kPen = qRgb(0, 136, 255);
 
 bool IsPen(QRgb p) { return (p & 0xFFFFFF) == (kPen & 0xFFFFFF); }
 
-// Rows whose every pixel is in the pen colour.
-QList<int> HorizontalLines(const QImage& s) {
+// Rows of `area` whose every pixel inside it is in the pen colour.
+QList<int> HorizontalLines(const QImage& s, QRect area) {
   QList<int> rows;
-  for (int y = 0; y < s.height(); ++y) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
     bool all = true;
-    for (int x = 0; x < s.width() && all; ++x) all = IsPen(s.pixel(x, y));
+    for (int x = area.left(); x <= area.right() && all; ++x) all = IsPen(s.pixel(x, y));
     if (all) rows << y;
   }
   return rows;
 }
 
-QList<int> VerticalLines(const QImage& s) {
+QList<int> VerticalLines(const QImage& s, QRect area) {
   QList<int> columns;
-  for (int x = 0; x < s.width(); ++x) {
+  for (int x = area.left(); x <= area.right(); ++x) {
     bool all = true;
-    for (int y = 0; y < s.height() && all; ++y) all = IsPen(s.pixel(x, y));
+    for (int y = area.top(); y <= area.bottom() && all; ++y) all = IsPen(s.pixel(x, y));
     if (all) columns << x;
   }
   return columns;
@@ -72,8 +73,8 @@ class PreviewTest : public QObject {
   // loaded and the redraw done.
   std::unique_ptr<LoadedWindow> WindowWithImage(int width, int height) {
     auto w = std::make_unique<LoadedWindow>(QSize(540, 440 + 8 + 75));
-    w->window->LoadImageList(
-        {WriteImage(dir_.path(), QStringLiteral("base.name.png"), width, height)});
+    LoadAndWait(*w->window,
+                {WriteImage(dir_.path(), QStringLiteral("base.name.png"), width, height)});
     return w;
   }
 
@@ -83,74 +84,99 @@ class PreviewTest : public QObject {
     QVERIFY(dir_.isValid());
   }
 
+  // The picture is drawn 131 x 438 at (51, 0) of the 233 x 438 surface.
   void threeRowsOnA440HighCanvas() {
     auto w = WindowWithImage(300, 1000);
-    QCOMPARE(w->c().画板_展示->height(), 440);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    QCOMPARE(w->c().canvas->height(), 440);
+    QCOMPARE(w->c().canvas->Surface().PictureRect(), QRect(51, 0, 131, 438));
+    w->c().row_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    const QImage& s = w->c().画板_展示->Surface().Image();
-    QCOMPARE(HorizontalLines(s), (QList<int>{146, 293}));
-    QVERIFY(VerticalLines(s).isEmpty());
+    const QImage& s = w->c().canvas->Surface().Image();
+    QCOMPARE(HorizontalLines(s, QRect(51, 0, 131, 438)), (QList<int>{146, 292}));
+    QCOMPARE(HorizontalLines(s, s.rect()), QList<int>{});  // not into the margins
+    QVERIFY(VerticalLines(s, s.rect()).isEmpty());
     // The base name in white with its top-left corner at (14, 14).
     QVERIFY(WhiteIn(s, QRect(14, 14, 80, 14)) > 10);
     QCOMPARE(WhiteIn(s, QRect(0, 0, s.width(), 14)), 0);
     QCOMPARE(WhiteIn(s, QRect(0, 14, 14, 14)), 0);
-    QVERIFY(w->c().按钮_保存->isEnabled());
+    QVERIFY(w->c().export_button->isEnabled());
   }
 
   void oneRowAndOneColumnDrawNoLines() {
     auto w = WindowWithImage(300, 1000);
     w->window->RedrawPreview();
-    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);
+    QCOMPARE(CountPen(w->c().canvas->Surface().Image()), 0);
   }
 
   void pixelModeLines() {
     auto w = WindowWithImage(300, 1000);
-    QTest::mouseClick(w->c().单选框_纵向切片像素, Qt::LeftButton);
-    w->c().编辑框_纵向切片像素->Write(QStringLiteral("300"));
-    QCOMPARE(w->c().编辑框_纵向切片数量->text(), QStringLiteral("4"));
+    QTest::mouseClick(w->c().row_pixels_radio, Qt::LeftButton);
+    w->c().row_pixels_box->Write(QStringLiteral("300"));
+    QCOMPARE(w->c().row_count_box->text(), QStringLiteral("4"));
     w->window->RedrawPreview();
-    QCOMPARE(HorizontalLines(w->c().画板_展示->Surface().Image()), (QList<int>{132, 264, 396}));
+    QCOMPARE(HorizontalLines(w->c().canvas->Surface().Image(), QRect(51, 0, 131, 438)),
+             (QList<int>{131, 262, 394}));
   }
 
   void aNewDrawingReplacesTheOldLines() {
     auto w = WindowWithImage(300, 1000);
-    w->c().编辑框_横向切片数量->Write(QStringLiteral("3"));
+    w->c().column_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{78, 156}));
-    w->c().编辑框_横向切片数量->Write(QStringLiteral("4"));
+    const QRect picture(51, 0, 131, 438);
+    QCOMPARE(VerticalLines(w->c().canvas->Surface().Image(), picture), (QList<int>{94, 138}));
+    w->c().column_count_box->Write(QStringLiteral("4"));
     w->window->RedrawPreview();
-    QCOMPARE(VerticalLines(w->c().画板_展示->Surface().Image()), (QList<int>{58, 117, 176}));
+    QCOMPARE(VerticalLines(w->c().canvas->Surface().Image(), picture), (QList<int>{83, 116, 149}));
   }
 
   void theTimerRedrawsOnce() {
     auto w = WindowWithImage(300, 1000);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("2"));
-    QCOMPARE(CountPen(w->c().画板_展示->Surface().Image()), 0);  // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(HorizontalLines(w->c().画板_展示->Surface().Image()),
-                              (QList<int>{220}), 3000);
+    w->c().row_count_box->Write(QStringLiteral("2"));
+    QCOMPARE(CountPen(w->c().canvas->Surface().Image()), 0);  // not yet
+    QTRY_COMPARE_WITH_TIMEOUT(
+        HorizontalLines(w->c().canvas->Surface().Image(), QRect(51, 0, 131, 438)),
+        (QList<int>{219}), 3000);
+  }
+
+  // A small picture leaves black margins; the lines divide the picture, and
+  // none falls in the margins.
+  void linesDivideThePictureNotTheCanvas() {
+    auto w = WindowWithImage(60, 90);
+    w->c().row_count_box->Write(QStringLiteral("3"));
+    w->c().column_count_box->Write(QStringLiteral("3"));
+    w->window->RedrawPreview();
+    const QImage& s = w->c().canvas->Surface().Image();
+    const QRect picture = w->c().canvas->Surface().PictureRect();
+    QCOMPARE(picture, QRect(86, 174, 60, 90));
+    QCOMPARE(VerticalLines(s, picture), (QList<int>{106, 126}));
+    QCOMPARE(HorizontalLines(s, picture), (QList<int>{204, 234}));
+    int outside = 0;
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x)
+        outside += !picture.contains(x, y) && IsPen(s.pixel(x, y));
+    QCOMPARE(outside, 0);
   }
 
   void mirrorIsShownAndGreyIsNot() {
     auto w = WindowWithImage(60, 90);
     w->window->RedrawPreview();
-    const QImage plain = w->c().画板_展示->Surface().Image().copy();
+    const QImage plain = w->c().canvas->Surface().Image().copy();
     const QPoint origin((plain.width() - 60) / 2, (plain.height() - 90) / 2);
     QCOMPARE(QColor(plain.pixel(origin)), QColor(0, 0, 90));
 
-    QTest::mouseClick(w->c().选择框_黑白图片, Qt::LeftButton);
-    QCOMPARE(w->c().画板_展示->Surface().Image(), plain);
+    QTest::mouseClick(w->c().grey, Qt::LeftButton);
+    QCOMPARE(w->c().canvas->Surface().Image(), plain);
 
-    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
-    QCOMPARE(QColor(w->c().画板_展示->Surface().Image().pixel(origin)), QColor(255, 0, 90));
+    QTest::mouseClick(w->c().mirror_horizontal, Qt::LeftButton);
+    QCOMPARE(QColor(w->c().canvas->Surface().Image().pixel(origin)), QColor(255, 0, 90));
   }
 
   void rotationIsShown() {
     auto w = WindowWithImage(60, 90);
-    w->c().编辑框_旋转角度->Write(QStringLiteral("90"));
-    QVERIFY(w->c().选择框_旋转图片->isChecked());
+    w->c().angle_box->Write(QStringLiteral("90"));
+    QVERIFY(w->c().rotate->isChecked());
     w->window->RedrawPreview();
-    const QImage& s = w->c().画板_展示->Surface().Image();
+    const QImage& s = w->c().canvas->Surface().Image();
     // Turned a quarter: 90 wide and 60 high, centred.
     const QPoint centre(s.width() / 2, s.height() / 2);
     QVERIFY((s.pixel(centre + QPoint(40, 0)) & 0xFFFFFF) != 0);
@@ -159,43 +185,43 @@ class PreviewTest : public QObject {
 
   void untickingCutPreviewShowsThePlainImage() {
     auto w = WindowWithImage(60, 90);
-    QTest::mouseClick(w->c().选择框_水平镜像, Qt::LeftButton);
-    w->c().编辑框_纵向切片数量->Write(QStringLiteral("3"));
+    QTest::mouseClick(w->c().mirror_horizontal, Qt::LeftButton);
+    w->c().row_count_box->Write(QStringLiteral("3"));
     w->window->RedrawPreview();
-    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
-    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
-    const QImage& s = w->c().画板_展示->Surface().Image();
+    QVERIFY(CountPen(w->c().canvas->Surface().Image()) > 0);
+    QTest::mouseClick(w->c().cut_preview, Qt::LeftButton);
+    const QImage& s = w->c().canvas->Surface().Image();
     QCOMPARE(CountPen(s), 0);
     const QPoint origin((s.width() - 60) / 2, (s.height() - 90) / 2);
     QCOMPARE(QColor(s.pixel(origin)), QColor(0, 0, 90));  // unmirrored
     // Ticking it again redraws.
-    QTest::mouseClick(w->c().选择框_切线预览, Qt::LeftButton);
-    QVERIFY(CountPen(w->c().画板_展示->Surface().Image()) > 0);
+    QTest::mouseClick(w->c().cut_preview, Qt::LeftButton);
+    QVERIFY(CountPen(w->c().canvas->Surface().Image()) > 0);
   }
 
   void theExportButtonWaitsForADrawingRedraw() {
     LoadedWindow w;
     w.window->RedrawPreview();  // nothing loaded: nothing drawn
-    QVERIFY(!w.c().按钮_保存->isEnabled());
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // unticked
-    w.window->LoadImageList({WriteImage(dir_.path(), QStringLiteral("x.png"), 10, 10)});
+    QVERIFY(!w.c().export_button->isEnabled());
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // unticked
+    LoadAndWait(*w.window, {WriteImage(dir_.path(), QStringLiteral("x.png"), 10, 10)});
     w.window->RedrawPreview();
-    QVERIFY(!w.c().按钮_保存->isEnabled());
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // ticked: redraws
-    QVERIFY(w.c().按钮_保存->isEnabled());
+    QVERIFY(!w.c().export_button->isEnabled());
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // ticked: redraws
+    QVERIFY(w.c().export_button->isEnabled());
   }
 
   void severalImagesListTheirNames() {
     LoadedWindow w;
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);  // plays no part here
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);  // plays no part here
     QStringList paths;
     for (const char* name : {"one.a.png", "two.png", "three.png"}) {
       paths << WriteImage(dir_.path(), QString::fromLatin1(name), 4, 4);
     }
-    w.window->LoadImageList(paths);
+    LoadAndWait(*w.window, paths);
     w.window->RedrawPreview();
-    QVERIFY(w.c().按钮_保存->isEnabled());
-    const QImage& s = w.c().画板_展示->Surface().Image();
+    QVERIFY(w.c().export_button->isEnabled());
+    const QImage& s = w.c().canvas->Surface().Image();
     for (int top : {14, 28, 42}) QVERIFY(WhiteIn(s, QRect(14, top, 60, 12)) > 5);
     QCOMPARE(WhiteIn(s, QRect(0, 57, s.width(), s.height() - 57)), 0);
     // The watermark shows around the names.
@@ -205,10 +231,10 @@ class PreviewTest : public QObject {
         marked += qRed(s.pixel(x, y)) > 0 && qRed(s.pixel(x, y)) <= 15;
     QVERIFY(marked > 100);
     // Unticking the box now shows the empty working image: black only.
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
-    QTest::mouseClick(w.c().选择框_切线预览, Qt::LeftButton);
-    QVERIFY(w.c().选择框_切线预览->isChecked() == false);
-    const QImage& after = w.c().画板_展示->Surface().Image();
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);
+    QTest::mouseClick(w.c().cut_preview, Qt::LeftButton);
+    QVERIFY(w.c().cut_preview->isChecked() == false);
+    const QImage& after = w.c().canvas->Surface().Image();
     QVERIFY(std::all_of(after.constBits(), after.constBits() + after.sizeInBytes(),
                         [](uchar b) { return b == 0 || b == 0xFF; }));
   }
@@ -238,6 +264,49 @@ class PreviewTest : public QObject {
     QCOMPARE(picture.natural, QSize(100, 9000));
     QVERIFY(picture.image.height() <= preview::Picture::kMaxStoredSide);
     QCOMPARE(QColor(picture.image.pixel(10, 10)), QColor(255, 0, 0));
+  }
+
+  // Redraws work on a reduced copy: bounded in side and pixel count, the
+  // same proportions, and the scale back to the full size.
+  void theRedrawCopyIsReduced_data() {
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<QSize>("reduced");
+    QTest::newRow("small: kept whole") << QSize(60, 90) << QSize(60, 90);
+    QTest::newRow("long: bounded side") << QSize(100, 9000) << QSize(20, 1800);
+    QTest::newRow("square: bounded pixel count") << QSize(3000, 3000) << QSize(1000, 1000);
+  }
+  void theRedrawCopyIsReduced() {
+    QFETCH(QSize, full);
+    QFETCH(QSize, reduced);
+    DIB image;
+    QVERIFY(image.Create(full.width(), full.height(), 24, 0x0000FF));
+    const PreviewImage copy = MakePreviewImage(image);
+    QVERIFY(copy.reduced);
+    QCOMPARE(QSize(copy.reduced->GetWidth(), copy.reduced->GetHeight()), reduced);
+    QCOMPARE(copy.natural, full);
+    QCOMPARE(copy.plain.natural, full);
+    QCOMPARE(copy.reduced->GetPixel(copy.reduced->GetWidth() / 2, 0), 0x0000FFu);
+    QVERIFY(std::abs(copy.scale * reduced.height() - full.height()) < copy.scale);
+  }
+
+  // 600 rows on a 438-pixel picture: a hatched band with the count instead of
+  // a solid block of lines.
+  void linesTooCloseBecomeABandWithTheirCount() {
+    auto w = WindowWithImage(300, 1000);
+    w->c().row_count_box->Write(QStringLiteral("600"));
+    w->window->RedrawPreview();
+    const QImage& s = w->c().canvas->Surface().Image();
+    const QRect picture(51, 0, 131, 438);
+    int pen = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+      for (int x = picture.left(); x <= picture.right(); ++x) pen += IsPen(s.pixel(x, y));
+    const int area = picture.width() * picture.height();
+    QVERIFY2(pen < area / 2 && pen > area / 10, qPrintable(QString::number(pen)));
+    QVERIFY(WhiteIn(s, QRect(picture.center() - QPoint(40, 8), QSize(80, 16))) > 10);
+    // 3 device pixels apart and more: lines again (146 rows of 3).
+    w->c().row_count_box->Write(QStringLiteral("146"));
+    w->window->RedrawPreview();
+    QCOMPARE(HorizontalLines(w->c().canvas->Surface().Image(), picture).size(), 145);
   }
 
   // The visible lines found without visiting every line are exactly the

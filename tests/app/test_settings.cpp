@@ -14,8 +14,8 @@ namespace {
 
 // Row count, row height, column count, column width.
 QStringList Boxes(const MainControls& c) {
-  return {c.编辑框_纵向切片数量->text(), c.编辑框_纵向切片像素->text(),
-          c.编辑框_横向切片数量->text(), c.编辑框_横向切片像素->text()};
+  return {c.row_count_box->text(), c.row_pixels_box->text(), c.column_count_box->text(),
+          c.column_pixels_box->text()};
 }
 
 // The user replaces the whole text in one change (a paste over a selection).
@@ -102,8 +102,8 @@ class SettingsTest : public QObject {
     QFETCH(QStringList, expected);
     LoadedWindow w;
     if (image.width > 0) SetWorkingImage(w.state, image.width, image.height);
-    if (rowsInPixels) QTest::mouseClick(w.c().单选框_纵向切片像素, Qt::LeftButton);
-    if (columnsInPixels) QTest::mouseClick(w.c().单选框_横向切片像素, Qt::LeftButton);
+    if (rowsInPixels) QTest::mouseClick(w.c().row_pixels_radio, Qt::LeftButton);
+    if (columnsInPixels) QTest::mouseClick(w.c().column_pixels_radio, Qt::LeftButton);
     w.window->RecomputeDivision();
 
     int changes = 0;
@@ -118,36 +118,36 @@ class SettingsTest : public QObject {
   void typingCharacterByCharacter() {
     LoadedWindow w;
     SetWorkingImage(w.state, 1000, 3000);
-    QTest::mouseClick(w.c().单选框_横向切片像素, Qt::LeftButton);
-    EditBox* width = w.c().编辑框_横向切片像素;
+    QTest::mouseClick(w.c().column_pixels_radio, Qt::LeftButton);
+    EditBox* width = w.c().column_pixels_box;
     width->setFocus();
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("5000"));
     QCOMPARE(width->text(), QStringLiteral("1000"));
-    QCOMPARE(w.c().编辑框_横向切片数量->text(), QStringLiteral("1"));
+    QCOMPARE(w.c().column_count_box->text(), QStringLiteral("1"));
     width->selectAll();
     QTest::keyClicks(width, QStringLiteral("250"));
-    QCOMPARE(w.c().编辑框_横向切片数量->text(), QStringLiteral("4"));
+    QCOMPARE(w.c().column_count_box->text(), QStringLiteral("4"));
   }
 
   void modeSwitches() {
     LoadedWindow w;
     SetWorkingImage(w.state, 1000, 3000);
-    Enter(w.c().编辑框_纵向切片数量, QStringLiteral("3"));
-    QTest::mouseClick(w.c().单选框_纵向切片像素, Qt::LeftButton);
-    QVERIFY(w.c().编辑框_纵向切片像素->isEnabled());
-    QVERIFY(!w.c().编辑框_纵向切片数量->isEnabled());
+    Enter(w.c().row_count_box, QStringLiteral("3"));
+    QTest::mouseClick(w.c().row_pixels_radio, Qt::LeftButton);
+    QVERIFY(w.c().row_pixels_box->isEnabled());
+    QVERIFY(!w.c().row_count_box->isEnabled());
     QCOMPARE(Boxes(w.c()), (QStringList{"3", "1000", "1", "1000"}));
-    Enter(w.c().编辑框_纵向切片像素, QStringLiteral("999"));
-    QCOMPARE(w.c().编辑框_纵向切片数量->text(), QStringLiteral("4"));
-    QTest::mouseClick(w.c().单选框_纵向切片数量, Qt::LeftButton);
-    QVERIFY(!w.c().编辑框_纵向切片像素->isEnabled());
-    QVERIFY(w.c().编辑框_纵向切片数量->isEnabled());
+    Enter(w.c().row_pixels_box, QStringLiteral("999"));
+    QCOMPARE(w.c().row_count_box->text(), QStringLiteral("4"));
+    QTest::mouseClick(w.c().row_count_radio, Qt::LeftButton);
+    QVERIFY(!w.c().row_pixels_box->isEnabled());
+    QVERIFY(w.c().row_count_box->isEnabled());
     QCOMPARE(Boxes(w.c()), (QStringList{"4", "750", "1", "1000"}));
     // Clicking the selected radio button runs its handler again.
-    w.c().时钟_划分切片->SetPeriod(0);
-    QTest::mouseClick(w.c().单选框_纵向切片数量, Qt::LeftButton);
-    QCOMPARE(w.c().时钟_划分切片->Period(), 500);
+    w.c().redraw_timer->SetPeriod(0);
+    QTest::mouseClick(w.c().row_count_radio, Qt::LeftButton);
+    QCOMPARE(w.c().redraw_timer->Period(), 500);
   }
 
   void arrowKeys_data() {
@@ -182,46 +182,46 @@ class SettingsTest : public QObject {
     LoadedWindow w;
     auto* edit = w.window->findChild<EditBox*>(box);
     edit->setText(before);
-    w.c().选择框_旋转图片->setChecked(false);
+    w.c().rotate->setChecked(false);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key(key));
     QCOMPARE(edit->text(), after);
-    if (edit == w.c().编辑框_旋转角度 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-      QVERIFY(w.c().选择框_旋转图片->isChecked());  // even when the text stayed
+    if (edit == w.c().angle_box && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+      QVERIFY(w.c().rotate->isChecked());  // even when the text stayed
     }
   }
 
   void angleBoxTicksRotationAndEveryKeyRearmsTheTimer() {
     LoadedWindow w;
-    EditBox* angle = w.c().编辑框_旋转角度;
-    w.c().时钟_划分切片->SetPeriod(0);
+    EditBox* angle = w.c().angle_box;
+    w.c().redraw_timer->SetPeriod(0);
     angle->setFocus();
     QTest::keyClick(angle, Qt::Key_A);  // ignored as input, but a key all the same
     QCOMPARE(angle->text(), QStringLiteral("360"));
-    QVERIFY(!w.c().选择框_旋转图片->isChecked());
-    QCOMPARE(w.c().时钟_划分切片->Period(), 500);
+    QVERIFY(!w.c().rotate->isChecked());
+    QCOMPARE(w.c().redraw_timer->Period(), 500);
     QTest::keyClick(angle, Qt::Key_Backspace);
     QCOMPARE(angle->text(), QStringLiteral("36"));
-    QVERIFY(w.c().选择框_旋转图片->isChecked());
+    QVERIFY(w.c().rotate->isChecked());
   }
 
   void qualityListFollowsTheFileType() {
     LoadedWindow w;
-    QComboBox* type = w.c().组合框_文件类型;
+    QComboBox* type = w.c().format_list;
     type->setCurrentIndex(1);
     emit type->activated(1);
-    QVERIFY(!w.c().组合框_JPG品质->isEnabled());
+    QVERIFY(!w.c().quality_list->isEnabled());
     type->setCurrentIndex(0);
     emit type->activated(0);
-    QVERIFY(w.c().组合框_JPG品质->isEnabled());
+    QVERIFY(w.c().quality_list->isEnabled());
   }
 
   void severalChangesGiveOneRedraw() {
     LoadedWindow w;
     SetWorkingImage(w.state, 100, 300);
-    QTRY_COMPARE_WITH_TIMEOUT(w.c().时钟_划分切片->Period(), 0, 2000);  // the start-up tick
+    QTRY_COMPARE_WITH_TIMEOUT(w.c().redraw_timer->Period(), 0, 2000);  // the start-up tick
     const int before = w.window->RedrawCount();
-    EditBox* rows = w.c().编辑框_纵向切片数量;
+    EditBox* rows = w.c().row_count_box;
     rows->Write(QStringLiteral("2"));
     QTest::qWait(100);
     rows->Write(QStringLiteral("3"));
@@ -233,7 +233,7 @@ class SettingsTest : public QObject {
     QVERIFY(since_last.elapsed() >= 450);
     QTest::qWait(700);
     QCOMPARE(w.window->RedrawCount(), before + 1);
-    QCOMPARE(w.c().时钟_划分切片->Period(), 0);
+    QCOMPARE(w.c().redraw_timer->Period(), 0);
   }
 };
 

@@ -26,42 +26,42 @@ class StartUpTest : public QObject {
     LoadedWindow w;
     const MainControls& c = w.c();
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Tamberlo 0.1"));
-    for (EditBox* count : {c.编辑框_纵向切片数量, c.编辑框_横向切片数量}) {
+    for (EditBox* count : {c.row_count_box, c.column_count_box}) {
       QCOMPARE(count->text(), QStringLiteral("1"));
       QVERIFY(count->isEnabled());
     }
-    for (EditBox* pixels : {c.编辑框_纵向切片像素, c.编辑框_横向切片像素}) {
+    for (EditBox* pixels : {c.row_pixels_box, c.column_pixels_box}) {
       QCOMPARE(pixels->text(), QStringLiteral("-1"));
       QVERIFY(!pixels->isEnabled());
     }
-    QVERIFY(c.单选框_纵向切片数量->isChecked());
-    QVERIFY(c.单选框_横向切片数量->isChecked());
-    QVERIFY(!c.单选框_纵向切片像素->isChecked());
-    QVERIFY(c.选择框_切线预览->isChecked());
-    for (QCheckBox* box : {c.选择框_水平镜像, c.选择框_垂直镜像, c.选择框_旋转图片,
-                           c.选择框_黑白图片, c.选择框_导出原目录}) {
+    QVERIFY(c.row_count_radio->isChecked());
+    QVERIFY(c.column_count_radio->isChecked());
+    QVERIFY(!c.row_pixels_radio->isChecked());
+    QVERIFY(c.cut_preview->isChecked());
+    for (QCheckBox* box :
+         {c.mirror_horizontal, c.mirror_vertical, c.rotate, c.grey, c.to_source_folder}) {
       QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     }
-    QCOMPARE(c.编辑框_旋转角度->text(), QStringLiteral("360"));
-    QCOMPARE(c.组合框_文件类型->currentText(), QStringLiteral("JPG"));
-    QCOMPARE(c.组合框_文件类型->count(), 10);
-    QCOMPARE(c.组合框_JPG品质->currentText(), QStringLiteral("100"));
-    QCOMPARE(c.组合框_JPG品质->currentData().toInt(), 100);
-    QCOMPARE(c.组合框_JPG品质->itemData(14).toInt(), 1);
-    QVERIFY(c.组合框_JPG品质->isEnabled());
-    QVERIFY(!c.按钮_保存->isEnabled());
-    QCOMPARE(c.标签_图片信息->text(), QStringLiteral("导入图片或直接拖入（可批量）图像"));
+    QCOMPARE(c.angle_box->text(), QStringLiteral("360"));
+    QCOMPARE(c.format_list->currentText(), QStringLiteral("JPG"));
+    QCOMPARE(c.format_list->count(), 10);
+    QCOMPARE(c.quality_list->currentText(), QStringLiteral("100"));
+    QCOMPARE(c.quality_list->currentData().toInt(), 100);
+    QCOMPARE(c.quality_list->itemData(14).toInt(), 1);
+    QVERIFY(c.quality_list->isEnabled());
+    QVERIFY(!c.export_button->isEnabled());
+    QCOMPARE(c.info_line->text(), QStringLiteral("导入图片或直接拖入（可批量）图像"));
     QCOMPARE(w.state.image_width, -1);
     QCOMPARE(w.state.image_height, -1);
 
     // The redraw timer is armed for 500 ms and stops after its first tick.
-    QCOMPARE(c.时钟_划分切片->Period(), 500);
-    QVERIFY(c.时钟_划分切片->IsRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(c.时钟_划分切片->Period(), 0, 2000);
-    QVERIFY(!c.时钟_划分切片->IsRunning());
+    QCOMPARE(c.redraw_timer->Period(), 500);
+    QVERIFY(c.redraw_timer->IsRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(c.redraw_timer->Period(), 0, 2000);
+    QVERIFY(!c.redraw_timer->IsRunning());
 
     // The canvas: black with the white watermark tiled at opacities up to 15.
-    const QImage& surface = c.画板_展示->Surface().Image();
+    const QImage& surface = c.canvas->Surface().Image();
     int marked = 0;
     for (int y = 0; y < surface.height(); ++y) {
       for (int x = 0; x < surface.width(); ++x) {
@@ -133,7 +133,7 @@ class StartUpTest : public QObject {
 
   void greyedBoxesStayTickedWhenClicked() {
     LoadedWindow w;
-    for (QCheckBox* box : {w.c().选择框_水平划分, w.c().选择框_垂直划分, w.c().选择框_位图处理}) {
+    for (QCheckBox* box : {w.c().cut_rows, w.c().cut_columns, w.c().bitmap_processing}) {
       QVERIFY(box->isChecked());
       QVERIFY(!box->isEnabled());
       QTest::mouseClick(box, Qt::LeftButton);
@@ -144,10 +144,10 @@ class StartUpTest : public QObject {
   void editBoxesOverlieTheirRadioButtons() {
     LoadedWindow w;
     // The edit box is described before its radio button, so it lies above.
-    const QList<QObject*> order = w.c().分组框_纵向分隔->children();
-    QVERIFY(order.indexOf(w.c().编辑框_纵向切片数量) > order.indexOf(w.c().单选框_纵向切片数量));
-    QWidget* at = w.c().分组框_纵向分隔->childAt(50, 39);
-    QCOMPARE(at, static_cast<QWidget*>(w.c().编辑框_纵向切片数量));
+    const QList<QObject*> order = w.c().rows_group->children();
+    QVERIFY(order.indexOf(w.c().row_count_box) > order.indexOf(w.c().row_count_radio));
+    QWidget* at = w.c().rows_group->childAt(50, 39);
+    QCOMPARE(at, static_cast<QWidget*>(w.c().row_count_box));
   }
 
   void editBoxesTakeDigitsAndMinusOnly_data() {
@@ -227,20 +227,20 @@ class StartUpTest : public QObject {
 
   void itemPickedOnlyForTheUsersPick() {
     LoadedWindow w;
-    QComboBox* type = w.c().组合框_文件类型;
+    QComboBox* type = w.c().format_list;
     type->setCurrentIndex(1);  // a program change: no item-picked event
-    QVERIFY(w.c().组合框_JPG品质->isEnabled());
+    QVERIFY(w.c().quality_list->isEnabled());
     emit type->activated(1);  // the user's pick
-    QVERIFY(!w.c().组合框_JPG品质->isEnabled());
+    QVERIFY(!w.c().quality_list->isEnabled());
     type->setCurrentIndex(0);
     emit type->activated(0);
-    QVERIFY(w.c().组合框_JPG品质->isEnabled());
+    QVERIFY(w.c().quality_list->isEnabled());
   }
 
   void escClosesTheMainWindow() {
     LoadedWindow w;
-    w.c().编辑框_纵向切片数量->setFocus();
-    QTest::keyClick(w.c().编辑框_纵向切片数量, Qt::Key_Escape);
+    w.c().row_count_box->setFocus();
+    QTest::keyClick(w.c().row_count_box, Qt::Key_Escape);
     QVERIFY(!w.window->isVisible());
   }
 
@@ -255,12 +255,43 @@ class StartUpTest : public QObject {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(progress->windowTitle(), QStringLiteral("切片储存中……"));
     QCOMPARE(progress->size().grownBy(FrameMargins(progress)), QSize(380, 110));
-    QCOMPARE(progress->进度条_储存进度()->value(), 0);
-    QCOMPARE(progress->进度条_储存进度()->maximum(), 100);
-    QCOMPARE(progress->按钮_中止()->text(), QStringLiteral("中止"));
+    QCOMPARE(progress->Bar()->value(), 0);
+    QCOMPARE(progress->Bar()->maximum(), 100);
+    QCOMPARE(progress->AbortButton()->text(), QStringLiteral("中止"));
     QTest::keyClick(progress, Qt::Key_Escape);
     QTRY_VERIFY(progress.isNull());
     QVERIFY(w.window->isVisible());
+  }
+
+  // Every setting says what it does; Tab walks the controls top to bottom,
+  // left to right, as they stand in the window.
+  void tooltipsAndTabOrder() {
+    LoadedWindow w;
+    const MainControls& c = w.c();
+    const QList<QWidget*> order = {c.about_button,      c.cut_preview,         c.cut_rows,
+                                   c.row_count_radio,   c.row_count_box,       c.row_pixels_radio,
+                                   c.row_pixels_box,    c.cut_columns,         c.column_count_radio,
+                                   c.column_count_box,  c.column_pixels_radio, c.column_pixels_box,
+                                   c.bitmap_processing, c.mirror_horizontal,   c.rotate,
+                                   c.angle_box,         c.mirror_vertical,     c.grey,
+                                   c.to_source_folder,  c.import_button,       c.export_button,
+                                   c.format_list,       c.quality_list};
+    for (QWidget* control : order) {
+      QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
+    }
+    // The chain as Tab walks it: the controls that take the focus by Tab.
+    QStringList walked;
+    QStringList expected;
+    for (QWidget* control : order) expected << control->objectName();
+    QWidget* at = order.front();
+    do {
+      if ((at->focusPolicy() & Qt::TabFocus) && at->window() == w.window.get() &&
+          !at->objectName().isEmpty()) {
+        walked << at->objectName();
+      }
+      at = at->nextInFocusChain();
+    } while (at != order.front() && walked.size() < expected.size());
+    QCOMPARE(walked, expected);
   }
 
   void fatalErrorBox() {

@@ -1,5 +1,5 @@
 // Renders the desktop tool's main window with one image loaded and saves
-// the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about]]].
+// the picture: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about|maximised]]].
 // Used by scripts/screenshot.sh under a virtual display; the tool itself
 // takes no arguments.
 #include <QElapsedTimer>
@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/screen_fit.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
 
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   Application app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about]]]\n");
+    std::fprintf(
+        stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about|maximised]]]\n");
     return 2;
   }
   SetUpApplication(app);
@@ -34,15 +36,19 @@ int main(int argc, char** argv) {
   SharedState state;
   MainWindow window(state);
   LoadMainWindow(window);
-  if (QScreen* screen = window.screen()) {
-    window.move(screen->availableGeometry().center() - window.rect().center());
+  PlaceOnScreen(&window);
+  if (args.size() > 5 && args[5] == QStringLiteral("maximised")) {
+    // Without a window manager: the whole available area.
+    if (QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
   }
+  window.LayoutMainWindow();  // a hidden window is laid out by hand after a resize
   window.show();
   RunEventsFor(300);
 
   window.LoadImageList({args[1]});
-  if (args.size() > 3) window.Controls().编辑框_纵向切片数量->Write(args[3]);
-  if (args.size() > 4) window.Controls().编辑框_横向切片数量->Write(args[4]);
+  while (window.Loading()) RunEventsFor(20);
+  if (args.size() > 3) window.Controls().row_count_box->Write(args[3]);
+  if (args.size() > 4) window.Controls().column_count_box->Write(args[4]);
   RunEventsFor(900);  // the redraw timer fires 500 ms after the last change
   if (args.size() > 5 && args[5] == QStringLiteral("about")) {
     window.ToggleAbout();

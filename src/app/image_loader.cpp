@@ -1,0 +1,80 @@
+#include "app/image_loader.h"
+
+#include <QBuffer>
+#include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+
+#include "intake/load.h"
+
+namespace tamberlo::app {
+
+namespace {
+
+// The longest side of the reduced copy: kMaxSide, less where the pixel
+// budget asks for it.
+int ReducedSide(QSize natural) {
+  const double longest = std::max(natural.width(), natural.height());
+  const double shortest = std::max(1, std::min(natural.width(), natural.height()));
+  const double budget = std::sqrt(double(PreviewImage::kMaxPixels) * longest / shortest);
+  return static_cast<int>(std::clamp(budget, 1.0, double(PreviewImage::kMaxSide)));
+}
+
+}  // namespace
+
+PreviewImage MakePreviewImage(DIB& image) {
+  PreviewImage out;
+  if (image.Empty()) return out;
+  out.natural = QSize(image.GetWidth(), image.GetHeight());
+  preview::Picture reduced =
+      preview::PictureFromDib(image.Block(), image.BlockSize(), ReducedSide(out.natural));
+  if (reduced.IsNull()) return out;
+  out.plain = reduced;
+  // Into a bitmap object through a BMP file image, so that mirror and
+  // rotation run the bitmap object's own rules.
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  reduced.image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+  out.reduced = std::make_unique<DIB>();
+  if (!out.reduced->LoadData(reinterpret_cast<const uint8_t*>(bmp.constData()),
+                             static_cast<size_t>(bmp.size()))) {
+    out.reduced.reset();
+    return out;
+  }
+  out.scale = double(std::max(out.natural.width(), out.natural.height())) /
+              double(std::max(reduced.image.width(), reduced.image.height()));
+  return out;
+}
+
+ImageLoader::ImageLoader(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
+
+ImageLoader::~ImageLoader() {
+  Cancel();
+  pool_.waitForDone();
+}
+
+void ImageLoader::Start(const std::string& path) {
+  const uint64_t generation = ++generation_;
+  waiting_for_ = generation;
+  ++pending_;
+  pool_.start([this, path, generation] {
+    auto result = std::make_shared<LoadedImage>();
+    // An import that came later makes this one pointless: skip the decode.
+    if (generation == generation_) {
+      result->image = std::make_unique<DIB>();
+      const intake::LoadOutcome outcome = intake::LoadThroughConversionFile(path, *result->image);
+      result->reason = outcome.reason;
+      if (generation == generation_) result->preview = MakePreviewImage(*result->image);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, result, generation] {
+          --pending_;
+          if (generation == generation_) emit Loaded(result);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace tamberlo::app
