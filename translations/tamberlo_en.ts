@@ -155,20 +155,20 @@
         <translation>0</translation>
     </message>
     <message>
-        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;像素/切片</source>
-        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;px per slice</translation>
+        <source>　　　　　　像素/切片</source>
+        <translation>　　　　　　px per slice</translation>
     </message>
     <message>
-        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个横向切片，均匀分隔</source>
-        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;columns, even split</translation>
+        <source>　　　　　　个横向切片，均匀分隔</source>
+        <translation>　　　　　　columns, even split</translation>
     </message>
     <message>
         <source>水平划分 纵</source>
         <translation>Rows</translation>
     </message>
     <message>
-        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个纵向切片，均匀分隔</source>
-        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;rows, even split</translation>
+        <source>　　　　　　个纵向切片，均匀分隔</source>
+        <translation>　　　　　　rows, even split</translation>
     </message>
     <message>
         <source>垂直镜像</source>
@@ -275,6 +275,154 @@
     <message>
         <source>分配内存失败!</source>
         <translation>Out of memory!</translation>
+    </message>
+    <message>
+        <source>已写入 %1 个切片</source>
+        <translation>%1 slices written</translation>
+    </message>
+    <message>
+        <source>已写入 %1 个切片到 %2</source>
+        <translation>%1 slices written to %2</translation>
+    </message>
+    <message>
+        <source>（首个：%1</source>
+        <translation> (first: %1</translation>
+    </message>
+    <message>
+        <source> — </source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>导出已中止：</source>
+        <translation>Export aborted: </translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>导出完成：</source>
+        <translation>Export done: </translation>
+    </message>
+    <message>
+        <source>；%1 个源文件的切片已改名以免覆盖：%2</source>
+        <translation>; slices of %1 source(s) renamed so as not to overwrite: %2</translation>
+    </message>
+    <message>
+        <source>（无法打开该文件夹）</source>
+        <translation> (the folder could not be opened)</translation>
+    </message>
+    <message>
+        <source>关于本程序（再按一次关闭）</source>
+        <translation>About this tool (click again to close)</translation>
+    </message>
+    <message>
+        <source>在预览中画出切线、镜像和旋转，并列出文件名；取消后只显示原图</source>
+        <translation>Draw the cut lines, mirror and rotation in the preview and list the file names; untick to show the plain picture</translation>
+    </message>
+    <message>
+        <source>沿高度方向切成若干行（始终开启）</source>
+        <translation>Cut along the height into rows (always on)</translation>
+    </message>
+    <message>
+        <source>沿宽度方向切成若干列（始终开启）</source>
+        <translation>Cut across the width into columns (always on)</translation>
+    </message>
+    <message>
+        <source>切片数量：1 及以上的整数；小于 1 时改为 1。方向键 ↑/↓ 加减 1</source>
+        <translation>Number of slices: a whole number of 1 or more (less becomes 1). Up/Down add or take 1</translation>
+    </message>
+    <message>
+        <source>每个切片的像素数：不大于图片的%1；切片数量随之按图片%1计算</source>
+        <translation>Pixels per slice: at most the picture's %1; the number of slices follows from the %1</translation>
+    </message>
+    <message>
+        <source>按数量均匀切分高度</source>
+        <translation>Split the height evenly into a number of rows</translation>
+    </message>
+    <message>
+        <source>按固定像素高度切分</source>
+        <translation>Cut rows of a fixed height in pixels</translation>
+    </message>
+    <message>
+        <source>高度</source>
+        <translation>height</translation>
+    </message>
+    <message>
+        <source>按数量均匀切分宽度</source>
+        <translation>Split the width evenly into a number of columns</translation>
+    </message>
+    <message>
+        <source>按固定像素宽度切分</source>
+        <translation>Cut columns of a fixed width in pixels</translation>
+    </message>
+    <message>
+        <source>宽度</source>
+        <translation>width</translation>
+    </message>
+    <message>
+        <source>对每个切片做镜像、旋转或黑白处理（始终开启）</source>
+        <translation>Mirror, rotate or grey every slice (always on)</translation>
+    </message>
+    <message>
+        <source>每个切片左右翻转</source>
+        <translation>Flip every slice left to right</translation>
+    </message>
+    <message>
+        <source>每个切片上下翻转</source>
+        <translation>Flip every slice top to bottom</translation>
+    </message>
+    <message>
+        <source>每个切片按右边的角度顺时针旋转</source>
+        <translation>Turn every slice clockwise by the angle on the right</translation>
+    </message>
+    <message>
+        <source>旋转角度（度，顺时针）：-360 到 360；方向键 ↑/↓ 加减 1。90 的整数倍为无损旋转，其他角度会扩大画布并以黑色填充</source>
+        <translation>Angle in degrees, clockwise: -360 to 360; Up/Down add or take 1. Multiples of 90 turn losslessly; other angles enlarge the canvas and fill it with black</translation>
+    </message>
+    <message>
+        <source>切片存为灰度图（预览中不显示）</source>
+        <translation>Save the slices in grey (not shown in the preview)</translation>
+    </message>
+    <message>
+        <source>切片写到各源文件所在的文件夹；不勾选时导出前选择文件夹</source>
+        <translation>Write the slices next to each source; untick to choose a folder before exporting</translation>
+    </message>
+    <message>
+        <source>选择一个或多个图片文件；也可以把文件拖到窗口上</source>
+        <translation>Choose one or more images; you can also drop files on the window</translation>
+    </message>
+    <message>
+        <source>按当前设置切片并保存；预览画好后可用</source>
+        <translation>Cut and save with these settings; available once the preview is drawn</translation>
+    </message>
+    <message>
+        <source>切片的文件类型，也是切片文件的扩展名</source>
+        <translation>The slices' file type, also their file extension</translation>
+    </message>
+    <message>
+        <source>JPG 品质：1 到 100，越大越清晰、文件越大；只用于 JPG</source>
+        <translation>JPG quality: 1 to 100; higher is sharper and larger; JPG only</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source> 正在载入 %1……</source>
+        <translation> loading %1…</translation>
+    </message>
+    <message>
+        <source>松开鼠标即导入 %1 个文件</source>
+        <translation>Release to import %1 file(s)</translation>
+    </message>
+    <message>
+        <source>%1 条切线</source>
+        <translation>%1 cut lines</translation>
     </message>
 </context>
 </TS>

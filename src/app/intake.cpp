@@ -60,7 +60,7 @@ void MainWindow::OnImageLoaded(std::shared_ptr<LoadedImage> result) {
     preview_of_ = state_.working_image->Block();
   } else {
     // A file that cannot be read leaves the working image empty.
-    load_failure_ = QStringLiteral("无法读取 %1：%2")
+    load_failure_ = QCoreApplication::translate("Tamberlo", "无法读取 %1：%2")
                         .arg(loading_name_, QString::fromStdString(result->reason));
   }
   c_.canvas->SetPictureMode(preview::kPictureCentredFit);

@@ -286,7 +286,8 @@ void MainWindow::paintEvent(QPaintEvent*) {
 void MainWindow::OnDragEntered(int count) {
   if (dragged_files_ == 0) info_before_drag_ = c_.info_line->text();
   dragged_files_ = count;
-  c_.info_line->setText(QStringLiteral("松开鼠标即导入 %1 个文件").arg(count));
+  c_.info_line->setText(
+      QCoreApplication::translate("Tamberlo", "松开鼠标即导入 %1 个文件").arg(count));
   update();
 }
 

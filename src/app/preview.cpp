@@ -2,6 +2,7 @@
 // set, the cut lines and the base names; with several images, the list of
 // their names. The only place that enables the export button.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,7 +87,7 @@ void MainWindow::RedrawPreview() {
                                         at.back() - at.front() + 1)
                                 : QRect(picture.left() + at.front(), picture.top(),
                                         at.back() - at.front() + 1, picture.height());
-      canvas->DrawBand(band, QStringLiteral("%1 条切线").arg(lines.count));
+      canvas->DrawBand(band, QCoreApplication::translate("Tamberlo", "%1 条切线").arg(lines.count));
       return;
     }
     for (int32_t p : at) {
