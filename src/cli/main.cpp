@@ -1,10 +1,10 @@
 // tamberlo-cli: the slicing engine and the conversion kit without a window.
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/commands.h"
-#include "export/formats.h"
+#include "convert/format_table.h"
 
 #ifndef TAMBERLO_VERSION
 #define TAMBERLO_VERSION "0.1"
@@ -30,9 +30,14 @@ void PrintUsage(std::FILE* out) {
 // The names --format and --to take, from the format table (for shell
 // completion and scripts).
 void ListFormats() {
-  for (const char* text : tamberlo::exporter::kFormatTexts) {
-    for (const char* c = text; *c; ++c) std::putchar(std::tolower(static_cast<unsigned char>(*c)));
-    std::putchar('\n');
+  for (const tamberlo::kit::FormatRow& row : tamberlo::kit::kFormatTable) {
+    if (!row.can_write) continue;
+    std::string_view names = row.names;
+    while (!names.empty()) {
+      const size_t end = std::min(names.find(' '), names.size());
+      if (end > 0) std::printf("%.*s\n", static_cast<int>(end), names.data());
+      names.remove_prefix(std::min(end + 1, names.size()));
+    }
   }
 }
 
