@@ -77,6 +77,11 @@ class DIB {
 
   // New objects owned by the caller; returned even on failure.
   std::unique_ptr<DIB> Mirror(int32_t horizontal, int32_t vertical);
+  // Clockwise. A whole multiple of 90 degrees (0, 90, -90, 360, 450, ...;
+  // as a float, so 90.0000001 is 90) turns by quarter turns: an exact
+  // permutation of the pixels, leaving nothing to fill. Any other angle samples the
+  // source by the rotation rule (truncated coordinates) into the bounding
+  // box, filling what no source pixel reaches.
   std::unique_ptr<DIB> Rotate(float degrees, int32_t fill);
 
   const std::string& LastError() const { return last_error_; }

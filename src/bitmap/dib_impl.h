@@ -215,6 +215,12 @@ struct DIB::Impl {
                          bool vertical);
   static bool FastRotate(DIB& s, const dib_internal::Layout& sl, DIB& r, double cos_a,
                          double sin_a);
+  static bool FastQuarterTurn(DIB& s, const dib_internal::Layout& sl, DIB& r, int quarters);
+
+  // Rotate by a whole number of clockwise quarter turns (0..3) of a source
+  // with pixels: an exact permutation, by the direct path or per pixel.
+  static void QuarterTurn(DIB& s, const dib_internal::Layout& sl, DIB& r, int quarters,
+                          int32_t fill);
 };
 
 }  // namespace tamberlo

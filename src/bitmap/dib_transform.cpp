@@ -11,8 +11,8 @@ using namespace dib_internal;
 
 namespace {
 
-// Degrees to radians, with this constant exactly (not pi / 180): results
-// depend on it at multiples of 90 degrees.
+// Degrees to radians, with this constant exactly (not pi / 180): results of
+// the general rotation depend on it near multiples of 90 degrees.
 constexpr double kRadiansPerDegree = 0.01745329251994;
 
 // Truncation toward zero of a finite double well inside 64 bits.
@@ -47,6 +47,43 @@ void MirrorRows(const SourceRows& rows, const Layout& rl, bool horizontal, bool 
       for (int64_t x = 0; x < w; ++x) CopyPixel<Bits>(src, x, out, x);
     } else {
       for (int64_t x = 0; x < w; ++x) CopyPixel<Bits>(src, x, out, w - 1 - x);
+    }
+  }
+}
+
+// Where pixel (tx, ty) of a clockwise turn by `quarters` quarter turns of a
+// w x h image comes from: the same direction the general rotation turns.
+// A 3 x 2 image a b c / d e f turned once is d a / e b / f c.
+struct QuarterSource {
+  int quarters;
+  int64_t w, h;
+  int64_t X(int64_t tx, int64_t ty) const {
+    return quarters == 0 ? tx : quarters == 1 ? ty : quarters == 2 ? w - 1 - tx : w - 1 - ty;
+  }
+  int64_t Y(int64_t tx, int64_t ty) const {
+    return quarters == 0 ? ty : quarters == 1 ? h - 1 - tx : quarters == 2 ? h - 1 - ty : tx;
+  }
+};
+
+// The number of clockwise quarter turns (0..3) when `degrees` is a whole
+// multiple of 90, else -1. fmod is exact, so only true multiples qualify.
+int QuarterTurns(double degrees) {
+  if (std::fmod(degrees, 90.0) != 0.0) return -1;
+  double turn = std::fmod(degrees, 360.0);
+  if (turn < 0) turn += 360.0;
+  return static_cast<int>(turn / 90.0) % 4;
+}
+
+template <int Bits>
+void QuarterTurnRows(const SourceRows& rows, const Layout& rl, const QuarterSource& q) {
+  for (int64_t ty = 0; ty < rl.height; ++ty) {
+    uint8_t* out = rl.Row(ty);
+    if (q.quarters % 2 == 0) {  // one source row feeds the whole result row
+      const uint8_t* src = rows.Row(q.Y(0, ty));
+      for (int64_t tx = 0; tx < rl.width; ++tx) CopyPixel<Bits>(src, q.X(tx, ty), out, tx);
+    } else {  // a source column: the same x down every source row
+      const int64_t sx = q.X(0, ty);
+      for (int64_t tx = 0; tx < rl.width; ++tx) CopyPixel<Bits>(rows.Row(q.Y(tx, ty)), sx, out, tx);
     }
   }
 }
@@ -161,6 +198,38 @@ bool DIB::Impl::FastRotate(DIB& s, const Layout& sl, DIB& r, double cos_a, doubl
   return true;
 }
 
+bool DIB::Impl::FastQuarterTurn(DIB& s, const Layout& sl, DIB& r, int quarters) {
+  if (!PlainObject(s)) return false;
+  const Layout rl = Read(r);
+  if (!rl.WholeRows()) return false;
+  SourceRows rows(sl);
+  if (!rows.Usable()) return false;
+  const QuarterSource q{quarters, sl.width, sl.height};
+  switch (sl.bits) {
+    case 1:
+      QuarterTurnRows<1>(rows, rl, q);
+      break;
+    case 4:
+      QuarterTurnRows<4>(rows, rl, q);
+      break;
+    case 8:
+      QuarterTurnRows<8>(rows, rl, q);
+      break;
+    case 16:
+      QuarterTurnRows<16>(rows, rl, q);
+      break;
+    case 24:
+      QuarterTurnRows<24>(rows, rl, q);
+      break;
+    case 32:
+      QuarterTurnRows<32>(rows, rl, q);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
 void DIB::SetColourTable(const uint8_t* table, size_t length) {
   const Layout l = Impl::Read(*this);
   if (l.bits >= 16) Throw(dibmsg::kNoColourTable);
@@ -200,6 +269,31 @@ std::unique_ptr<DIB> DIB::Mirror(int32_t horizontal, int32_t vertical) {
   return result;
 }
 
+// A turn by a whole number of quarter turns moves every pixel to exactly one
+// place: the result is the source's pixels permuted. It is created filled,
+// as by the general rotation, which shows only when a failure stops the
+// copy (a colour table the result cannot take).
+void DIB::Impl::QuarterTurn(DIB& s, const Layout& sl, DIB& r, int quarters, int32_t fill) {
+  const bool upright = quarters % 2 == 0;
+  const int64_t new_w = upright ? sl.width : sl.height, new_h = upright ? sl.height : sl.width;
+  CreateImage(r, new_w, new_h, sl.bits, fill);
+  if (sl.Paletted()) r.SetColourTable(sl.table, 4 * static_cast<size_t>(sl.colours));
+  if (s.fast_paths_ && FastQuarterTurn(s, sl, r, quarters)) {
+    CountFastPath();
+    return;
+  }
+  const QuarterSource q{quarters, sl.width, sl.height};
+  for (int64_t tx = 0; tx < new_w; ++tx) {
+    for (int64_t ty = 0; ty < new_h; ++ty) {
+      const int32_t x = static_cast<int32_t>(q.X(tx, ty)), y = static_cast<int32_t>(q.Y(tx, ty));
+      if (sl.Paletted())
+        r.SetPixelIndex(static_cast<int32_t>(tx), static_cast<int32_t>(ty), s.GetPixelIndex(x, y));
+      else
+        SetPixelChecked(r, tx, ty, s.GetPixel(x, y));
+    }
+  }
+}
+
 std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
   last_error_.clear();
   std::unique_ptr<DIB> result = Impl::NewResult(*this);
@@ -209,6 +303,11 @@ std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
     const Layout sl = Impl::Read(*this);
     const double a = static_cast<double>(degrees) * kRadiansPerDegree;
     if (!std::isfinite(a)) Throw(dibmsg::kBadArgument);
+    const int quarters = QuarterTurns(static_cast<double>(degrees));
+    if (quarters >= 0 && sl.width > 0 && sl.height > 0) {
+      Impl::QuarterTurn(*this, sl, r, quarters, fill);
+      return true;
+    }
     const double cos_a = std::cos(a), sin_a = std::sin(a);
     const double wd = sl.width, hd = sl.height;
     const int64_t x1 = Trunc(hd * sin_a), y1 = Trunc(hd * cos_a);

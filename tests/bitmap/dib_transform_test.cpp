@@ -121,21 +121,94 @@ TEST(DibRotate, ThreeByThreeByNinety) {
   auto r = s.Rotate(90, 0);
   ASSERT_EQ(r->GetWidth(), 3);
   ASSERT_EQ(r->GetHeight(), 3);
-  EXPECT_EQ(Pixels(*r), (std::vector<uint32_t>{Tag(0, 1), Tag(0, 0), Tag(0, 0),  //
-                                               Tag(0, 2), Tag(1, 1), Tag(1, 0),  //
-                                               Tag(1, 2), Tag(2, 1), Tag(2, 0)}));
+  EXPECT_EQ(Pixels(*r), (std::vector<uint32_t>{Tag(0, 2), Tag(0, 1), Tag(0, 0),  //
+                                               Tag(1, 2), Tag(1, 1), Tag(1, 0),  //
+                                               Tag(2, 2), Tag(2, 1), Tag(2, 0)}));
 }
 
-TEST(DibRotate, FourByTwoByNinetyLeavesTwoLowerLeftPixelsFilled) {
+TEST(DibRotate, FourByTwoByNinetyFillsNothing) {
   DIB s;
   Tagged(s, 4, 2);
-  auto r = s.Rotate(90, 0);
+  auto r = s.Rotate(90, 0xABCDEF);
   ASSERT_EQ(r->GetWidth(), 2);
   ASSERT_EQ(r->GetHeight(), 4);
   EXPECT_EQ(Pixels(*r), (std::vector<uint32_t>{Tag(0, 1), Tag(0, 0),  //
-                                               Tag(0, 1), Tag(1, 0),  //
-                                               0, Tag(2, 1),          //
-                                               0, Tag(3, 1)}));
+                                               Tag(1, 1), Tag(1, 0),  //
+                                               Tag(2, 1), Tag(2, 0),  //
+                                               Tag(3, 1), Tag(3, 0)}));
+}
+
+// What the image holds, row by row: colour-table indices of a paletted
+// image, colours otherwise.
+using Grid = std::vector<std::vector<uint32_t>>;
+
+Grid Read(DIB& d) {
+  Grid g(d.GetHeight(), std::vector<uint32_t>(d.GetWidth()));
+  for (int y = 0; y < d.GetHeight(); ++y)
+    for (int x = 0; x < d.GetWidth(); ++x)
+      g[y][x] = d.GetBitDepth() <= 8 ? uint32_t(d.GetPixelIndex(x, y)) : d.GetPixel(x, y);
+  return g;
+}
+
+// One clockwise quarter turn, plainly: the left column, read bottom to top,
+// becomes the top row.
+Grid TurnClockwise(const Grid& g) {
+  const size_t h = g.size(), w = h ? g[0].size() : 0;
+  Grid t(w, std::vector<uint32_t>(h));
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) t[x][h - 1 - y] = g[y][x];
+  return t;
+}
+
+TEST(DibRotate, MultiplesOfNinetyAreExactTurns) {
+  struct Angle {
+    float degrees;
+    int quarters;  // clockwise
+  } angles[] = {{0, 0},     {90, 1},    {180, 2},        {270, 3},        {360, 0},
+                {-0.0f, 0}, {-90, 3},   {-180, 2},       {-270, 1},       {-360, 0},
+                {450, 1},   {540, 2},   {-450, 3},       {720, 0},        {990, 3},
+                {3600, 0},  {36090, 1}, {-1e6f * 90, 0}, {90.0000001f, 1}};
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {6, 4}, {7, 3}, {5, 5}, {8, 8}, {13, 2}, {1, 9}, {33, 17}};
+  uint32_t seed = 1;
+  for (int depth : kDepths) {
+    for (const auto& size : sizes) {
+      DIB s;
+      ASSERT_TRUE(LoadRandom(s, depth, size.w, size.h, seed++));
+      const Grid source = Read(s);
+      for (const Angle& a : angles) {
+        SCOPED_TRACE(testing::Message()
+                     << depth << " bits " << size.w << "x" << size.h << " by " << a.degrees);
+        Grid expected = source;
+        for (int i = 0; i < a.quarters; ++i) expected = TurnClockwise(expected);
+        for (bool fast : {true, false}) {
+          s.SetFastPaths(fast);
+          auto r = s.Rotate(a.degrees, 0xABCDEF);
+          EXPECT_TRUE(s.LastError().empty());
+          EXPECT_EQ(Read(*r), expected) << (fast ? "direct path" : "per-pixel rule");
+        }
+      }
+    }
+  }
+}
+
+TEST(DibRotate, AnglesNearARightAngleKeepTheGeneralRule) {
+  // Not a multiple of 90 as a float: sampled by the rotation rule as before,
+  // so the result is not the nearest exact turn.
+  DIB s;
+  Tagged(s, 6, 4);
+  const struct {
+    float degrees;
+    int nearest_quarters;
+  } cases[] = {{90.001f, 1}, {89.999f, 1}, {179.99f, 2}, {-90.01f, 3}, {360.01f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    Grid nearest = Read(s);
+    for (int i = 0; i < c.nearest_quarters; ++i) nearest = TurnClockwise(nearest);
+    auto r = s.Rotate(c.degrees, 0x010203);
+    EXPECT_NE(Read(*r), nearest);
+  }
 }
 
 TEST(DibRotate, PositiveAnglesTurnClockwise) {
@@ -153,13 +226,13 @@ TEST(DibRotate, PositiveAnglesTurnClockwise) {
   EXPECT_NEAR(found_y, 10, 1);
 }
 
-TEST(DibRotate, FullTurnIsNotAnExactCopy) {
+TEST(DibRotate, FullTurnIsAnExactCopy) {
   DIB s;
   Tagged(s, 100, 50);
   auto r = s.Rotate(360, 0);
   ASSERT_EQ(r->GetWidth(), 100);
   ASSERT_EQ(r->GetHeight(), 50);
-  EXPECT_NE(Pixels(*r), Pixels(s));
+  EXPECT_EQ(Pixels(*r), Pixels(s));
 }
 
 TEST(DibRotate, FillColourAndPalettedCorners) {

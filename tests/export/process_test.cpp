@@ -142,6 +142,30 @@ TEST(ProcessSlice, AngleThatIsNotANumberLeavesTheSlice) {
   EXPECT_EQ(out->GetData(), slice.GetData());
 }
 
+// Angles typed as text turn exactly when the angle rule reads a multiple of
+// 90 degrees (as a float: 90.0000001 is 90); anything else is sampled.
+TEST(ProcessSlice, TypedRightAnglesTurnExactly) {
+  DIB slice;
+  FillRandom(slice, 7, 4, 12);
+  const struct {
+    const char* text;
+    bool exact_quarter_turn;  // clockwise, once
+  } cases[] = {{"90", true},      {"90.0000001", true}, {" +450 ", true},
+               {"-270", true},    {"9e1", true},        {"９０", true},
+               {"90.001", false}, {"89.9999", false},   {"-90.5", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ex::SliceProcessing rotate;
+    rotate.rotate = true;
+    rotate.angle = tamberlo::settings::TextToAngle(c.text);
+    const std::unique_ptr<DIB> out = ex::ProcessSlice(slice, rotate);
+    bool exact = out->GetWidth() == 4 && out->GetHeight() == 7;
+    for (int y = 0; exact && y < 7; ++y)
+      for (int x = 0; x < 4; ++x) exact = exact && out->GetPixel(x, y) == slice.GetPixel(y, 3 - x);
+    EXPECT_EQ(exact, c.exact_quarter_turn);
+  }
+}
+
 // The in-memory path gives the pixels of the bitmap-object path for every
 // combination of the settings.
 TEST(ProcessSliceInMemory, SamePixelsAsProcessSlice) {
