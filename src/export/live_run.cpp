@@ -1,0 +1,112 @@
+// The live run (the desktop tool): one thread, every setting read anew where
+// the run needs it (counts at every use, pixel sizes once at the start,
+// modes per strip and slice, processing, format and quality per slice), the
+// hooks called after every slice, and the abort test at the start of every
+// row: the total slice count no longer matching the counts and the list.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "convert/kit_image.h"
+#include "export/run_settings.h"
+#include "export/runs.h"
+#include "export/slice_names.h"
+#include "export/through_files.h"
+#include "export/whole_source.h"
+#include "intake/names.h"
+
+namespace tamberlo::exporter {
+
+ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
+  const SliceRoute route = frame.options.route;
+  const double r0 = s.RowCount();
+  const double c0 = s.ColumnCount();
+  const int64_t f0 = s.FileCount();
+  frame.SetTotal(r0 * c0 * static_cast<double>(f0));
+  if (frame.abort_requested.load()) frame.total.store(0);
+  const int32_t row_height = s.RowHeight();
+  const int32_t column_width = s.ColumnWidth();
+
+  std::string folder;
+  if (!frame.Open(s.ToSourceFolder(), &folder)) return frame.summary;
+  const std::string extension = s.FormatText();
+  frame.source_count = f0;
+  for (int64_t i = 1; i <= f0; ++i) frame.guard.Add(s.FileAt(i));
+
+  for (int64_t i = 1; i <= f0; ++i) {
+    if (i > s.FileCount()) {
+      frame.SourceFailed(i, std::string(), "the file list has no such entry any more");
+      continue;
+    }
+    auto source = std::make_shared<Source>();
+    source->position = i;
+    source->path = s.FileAt(i);
+    source->base = intake::GetNamePart(source->path, intake::kBaseName);
+    ++frame.summary.sources_visited;
+    if (auto reason = LoadSource(*source, route)) {
+      frame.SourceFailed(i, source->path, *reason);
+      continue;
+    }
+    const int32_t width = source->width;
+    const int32_t height = source->height;
+    const int64_t rows = s.RowCount();
+    DIB strip;
+    kit::KitImage scratch;
+    int64_t j = 1;
+    while (j <= rows) {
+      if (s.ToSourceFolder())
+        folder = intake::FolderOf(i <= s.FileCount() ? s.FileAt(i) : source->path);
+      if (frame.options.stop != nullptr && frame.options.stop->load()) frame.Abort();
+      // The abort test: the total no longer matches the counts and the list.
+      const double product = static_cast<double>(s.RowCount()) *
+                             static_cast<double>(s.ColumnCount()) *
+                             static_cast<double>(s.FileCount());
+      if (std::fabs(static_cast<double>(frame.total.load()) - product) > 0.0000001) {
+        frame.summary.aborted = true;
+        break;
+      }
+      const CutMode row_mode = s.RowMode();
+      const Span row_span = PieceSpan(row_mode, height, s.RowCount(), row_height, j);
+      if (row_span.Empty()) {
+        const int64_t next =
+            std::min(NextNonEmptyPiece(row_mode, height, s.RowCount(), row_height, j), rows + 1);
+        const int64_t columns = std::max<int64_t>(0, s.ColumnCount());
+        frame.RecordEmpty(SlicePath(folder, source->base, j, 1, extension), (next - j) * columns);
+        j = std::max(next, j + 1);
+        continue;
+      }
+      if (route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip);
+      const int64_t columns = s.ColumnCount();
+      int64_t k = 1;
+      while (k <= columns) {
+        const CutMode column_mode = s.ColumnMode();
+        const Span column_span = PieceSpan(column_mode, width, s.ColumnCount(), column_width, k);
+        if (column_span.Empty()) {
+          const int64_t next = std::min(
+              NextNonEmptyPiece(column_mode, width, s.ColumnCount(), column_width, k), columns + 1);
+          frame.RecordEmpty(SlicePath(folder, source->base, j, k, extension), next - k);
+          k = std::max(next, k + 1);
+          continue;
+        }
+        SliceJob job;
+        job.source = source;
+        job.rows = row_span;
+        job.columns = column_span;
+        job.path = SlicePath(folder, source->base, j, k, extension);
+        job.processing = ReadProcessing(s);
+        job.format_index = s.FormatIndex();
+        job.quality = s.Quality();
+        const Outcome outcome = route == SliceRoute::kInMemory
+                                    ? WriteInMemory(job, frame.guard, scratch)
+                                    : WriteThroughFiles(job, strip, frame.guard);
+        frame.Record(job.path, outcome);
+        ++k;
+      }
+      ++j;
+    }
+    frame.SourceDone();
+  }
+  return frame.Finish(folder);
+}
+
+}  // namespace tamberlo::exporter

@@ -1,0 +1,195 @@
+// The whole-decode run, the reference for fixed settings: each source is
+// decoded whole (in memory, or through files) before its slices are cut,
+// and the slices are spread over the work queue. No shipped binary takes
+// it any more (the command line streams its sources); the tests hold the
+// streaming run and the in-memory route to the files it writes.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "export/run_settings.h"
+#include "export/runs.h"
+#include "export/slice_names.h"
+#include "export/through_files.h"
+#include "export/whole_source.h"
+#include "export/work_queue.h"
+#include "intake/names.h"
+
+namespace tamberlo::exporter {
+
+namespace {
+
+class WholeDecodeRun {
+ public:
+  WholeDecodeRun(ExportSettings& settings, RunFrame& frame)
+      : frame_(frame), plan_(ReadFixedPlan(settings)), route_(frame.options.route) {}
+
+  ExportSummary Run();
+
+ private:
+  // Cuts and writes one slice, unless the run has stopped before its row
+  // began; then lets go of its source.
+  void Execute(SliceJob& job, kit::KitImage& scratch);
+  // Drops one hold on the source; the last one ends it.
+  void FinishSource(Source& source);
+  // Slices the source decoded; false when the run stops.
+  bool Submit(const std::shared_ptr<Source>& source, const std::string& folder);
+
+  RunFrame& frame_;
+  FixedPlan plan_;
+  const SliceRoute route_;
+  DIB strip_;                     // through files only (one thread)
+  kit::KitImage inline_scratch_;  // slice memory when there is no queue
+  std::mutex gate_mutex_;         // row gates
+  std::mutex sources_mutex_;
+  std::condition_variable sources_cv_;
+  int in_flight_ = 0;
+  std::multiset<std::string> keys_in_flight_;
+  std::optional<WorkQueue<SliceJob>> queue_;  // last: its workers use the above
+};
+
+void WholeDecodeRun::Execute(SliceJob& job, kit::KitImage& scratch) {
+  bool skip = false;
+  {
+    std::lock_guard lock(gate_mutex_);
+    if (!job.gate->started) {
+      if (frame_.Stopped())
+        skip = true;
+      else
+        job.gate->started = true;
+    }
+  }
+  if (!skip) {
+    const Outcome outcome = route_ == SliceRoute::kInMemory
+                                ? WriteInMemory(job, frame_.guard, scratch)
+                                : WriteThroughFiles(job, strip_, frame_.guard);
+    frame_.Record(job.path, outcome);
+  }
+  std::shared_ptr<Source> source = std::move(job.source);
+  job = SliceJob();
+  FinishSource(*source);
+}
+
+void WholeDecodeRun::FinishSource(Source& source) {
+  {
+    std::lock_guard lock(sources_mutex_);
+    if (--source.pending > 0 || !source.submitted) return;
+    --in_flight_;
+    keys_in_flight_.erase(keys_in_flight_.find(source.key));
+  }
+  frame_.SourceDone();
+  sources_cv_.notify_all();
+}
+
+bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::string& folder) {
+  const SourceGrid grid = GridOf(plan_, source->width, source->height);
+  frame_.SourceLoaded(grid.rows * grid.columns);
+  {
+    std::lock_guard lock(sources_mutex_);
+    ++in_flight_;
+    keys_in_flight_.insert(source->key);
+    source->pending = 1;  // held by this loop until every job is submitted
+  }
+  bool stopped = false;
+  for (int64_t j = 1; j <= grid.rows; ++j) {
+    if (frame_.Stopped()) {
+      stopped = true;
+      break;
+    }
+    const Span row_span = PieceSpan(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
+    if (row_span.Empty()) {
+      const int64_t next =
+          NextNonEmptyPiece(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
+      frame_.RecordEmpty(SlicePath(folder, source->base, j, 1, plan_.extension),
+                         (next - j) * grid.columns);
+      j = next - 1;
+      continue;
+    }
+    auto gate = std::make_shared<RowGate>();
+    if (route_ == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip_);
+    for (int64_t k = 1; k <= grid.columns; ++k) {
+      const Span column_span =
+          PieceSpan(plan_.column_mode, source->width, grid.columns, grid.column_pixels, k);
+      if (column_span.Empty()) {
+        const int64_t next = NextNonEmptyPiece(plan_.column_mode, source->width, grid.columns,
+                                               grid.column_pixels, k);
+        frame_.RecordEmpty(SlicePath(folder, source->base, j, k, plan_.extension), next - k);
+        k = next - 1;
+        continue;
+      }
+      SliceJob job;
+      job.source = source;
+      job.rows = row_span;
+      job.columns = column_span;
+      job.processing = plan_.processing;
+      job.format_index = plan_.format_index;
+      job.quality = plan_.quality;
+      job.path = SlicePath(folder, source->base, j, k, plan_.extension);
+      job.gate = gate;
+      {
+        std::lock_guard lock(sources_mutex_);
+        ++source->pending;
+      }
+      if (queue_)
+        queue_->Submit(std::move(job));
+      else
+        Execute(job, inline_scratch_);
+    }
+  }
+  {
+    std::lock_guard lock(sources_mutex_);
+    source->submitted = true;
+  }
+  FinishSource(*source);  // drops the loop's own hold
+  return !stopped;
+}
+
+ExportSummary WholeDecodeRun::Run() {
+  std::string folder;
+  if (!OpenFixedRun(plan_, frame_, &folder)) return frame_.summary;
+  const int jobs = frame_.options.jobs;
+  if (jobs > 1)
+    queue_.emplace(jobs, static_cast<size_t>(jobs) * 2,
+                   [this](SliceJob& job, kit::KitImage& scratch) { Execute(job, scratch); });
+
+  for (size_t index = 0; index < plan_.sources.size(); ++index) {
+    if (frame_.Stopped()) {
+      frame_.summary.aborted = true;
+      break;
+    }
+    const PlannedSource& planned = plan_.sources[index];
+    auto source = std::make_shared<Source>();
+    source->position = planned.position;
+    source->path = planned.path;
+    source->base = planned.base;
+    source->key = planned.folder + planned.base;
+    {
+      // At most one earlier source still being written while this one
+      // loads; none when they would write the same names.
+      std::unique_lock lock(sources_mutex_);
+      sources_cv_.wait(lock, [&] {
+        return in_flight_ == 0 || (in_flight_ <= 1 && keys_in_flight_.count(source->key) == 0);
+      });
+    }
+    ++frame_.summary.sources_visited;
+    if (auto reason = LoadSource(*source, route_)) {
+      frame_.SourceFailed(source->position, source->path, *reason);
+      continue;
+    }
+    folder = planned.folder;
+    if (!Submit(source, folder)) frame_.summary.aborted = true;
+  }
+  if (queue_) queue_->Finish();
+  return FinishFixedRun(frame_, folder);
+}
+
+}  // namespace
+
+ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame) {
+  return WholeDecodeRun(settings, frame).Run();
+}
+
+}  // namespace tamberlo::exporter

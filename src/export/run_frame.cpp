@@ -1,0 +1,101 @@
+// The frame every export run shares: its opening, counters, reports and end.
+#include "export/run_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tamberlo::exporter {
+
+bool RunFrame::Stopped() const {
+  return abort_requested.load() || (options.stop != nullptr && options.stop->load());
+}
+
+void RunFrame::Abort() {
+  total.store(0);
+  abort_requested.store(true);
+}
+
+void RunFrame::SetTotal(double product) {
+  int64_t count = 0;
+  if (std::isnan(product))
+    count = 0;
+  else if (product >= 9223372036854775807.0)
+    count = std::numeric_limits<int64_t>::max();
+  else if (product <= -9223372036854775808.0)
+    count = std::numeric_limits<int64_t>::min();
+  else
+    count = static_cast<int64_t>(product);
+  total.store(count);
+}
+
+bool RunFrame::Open(bool to_source_folder, std::string* folder) {
+  folder->clear();
+  if (!to_source_folder) {
+    *folder = hooks.AskOutputFolder();
+    if (folder->empty()) {
+      summary.cancelled = true;
+      return false;
+    }
+    if (folder->back() != '/') *folder += '/';
+  }
+  hooks.OpenProgress();
+  return true;
+}
+
+ExportSummary RunFrame::Finish(const std::string& folder) {
+  hooks.CloseProgress();
+  summary.folder = folder;
+  if (!folder.empty()) hooks.OpenFolder(folder);
+  return summary;
+}
+
+int64_t RunFrame::ProgressTotal() const {
+  if (!options.fixed_settings) return total.load();
+  if (loaded_ == 0) return 0;
+  return planned_ + (planned_ / loaded_) * std::max<int64_t>(0, source_count - loaded_);
+}
+
+void RunFrame::Record(const std::string& path, const Outcome& outcome, int64_t count,
+                      bool no_pixels) {
+  std::lock_guard lock(mutex_);
+  counter_ += count;
+  if (outcome.ok) {
+    summary.slices_written += count;
+  } else {
+    summary.slices_failed += count;
+    hooks.SliceFailed({path, outcome.reason, count, no_pixels});
+  }
+  ExportProgress progress;
+  progress.counter = counter_;
+  progress.total = ProgressTotal();
+  progress.position = ProgressPosition(counter_, progress.total);
+  progress.sources_done = sources_done_;
+  progress.source_count = source_count;
+  progress.path = path;
+  hooks.AfterSlice(progress);
+}
+
+void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
+  if (count > 0) Record(first_path, Fail("the slice has no pixels"), count, true);
+}
+
+void RunFrame::SourceFailed(int64_t position, const std::string& path, const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  ++summary.sources_failed;
+  ++sources_done_;
+  hooks.SourceFailed({position, path, reason});
+}
+
+void RunFrame::SourceDone() {
+  std::lock_guard lock(mutex_);
+  ++sources_done_;
+}
+
+void RunFrame::SourceLoaded(int64_t slices) {
+  std::lock_guard lock(mutex_);
+  planned_ += slices;
+  ++loaded_;
+}
+
+}  // namespace tamberlo::exporter

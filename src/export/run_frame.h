@@ -1,0 +1,67 @@
+// The frame every export run shares: the output folder asked and the
+// progress opened at its start, every slice and source counted and told to
+// the hooks in between (one call at a time, from any thread), the stop
+// test, and the ending that closes the progress and opens the folder.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "export/export_run.h"
+#include "export/slice_output.h"
+
+namespace tamberlo::exporter {
+
+struct RunFrame {
+  RunFrame(ExportHooks& hooks, const ExportOptions& options, std::atomic<int64_t>& total,
+           std::atomic<bool>& abort_requested)
+      : hooks(hooks), options(options), total(total), abort_requested(abort_requested) {}
+
+  ExportHooks& hooks;
+  const ExportOptions& options;
+  std::atomic<int64_t>& total;  // the total slice count; 0 after Abort()
+  std::atomic<bool>& abort_requested;
+  SourceGuard guard;
+  ExportSummary summary;
+  int64_t source_count = 0;
+
+  // The abort button or the caller's stop flag.
+  bool Stopped() const;
+  // What the abort button does: the total slice count becomes 0.
+  void Abort();
+  // The total slice count from a product of counts, truncated toward zero.
+  void SetTotal(double product);
+
+  // The start: the output folder (with a final '/') asked unless the slices
+  // go next to their sources, then the progress opened. False, with the
+  // summary marked cancelled, when no folder was given.
+  bool Open(bool to_source_folder, std::string* folder);
+  // The end: the progress closed, the folder kept in the summary and opened.
+  ExportSummary Finish(const std::string& folder);
+
+  // A slice passed through writing (count > 1: a run of empty slices told
+  // at once); a failed one is told to the hooks. Every call moves the
+  // progress.
+  void Record(const std::string& path, const Outcome& outcome, int64_t count = 1,
+              bool no_pixels = false);
+  // `count` slices without pixels from first_path on, failed together.
+  void RecordEmpty(const std::string& first_path, int64_t count);
+  void SourceFailed(int64_t position, const std::string& path, const std::string& reason);
+  void SourceDone();
+  // Fixed settings: a source decoded (or opened) with `slices` slices, for
+  // the progress total.
+  void SourceLoaded(int64_t slices);
+
+ private:
+  int64_t ProgressTotal() const;
+
+  std::mutex mutex_;  // counters and hook calls
+  int64_t counter_ = 0;
+  int64_t sources_done_ = 0;
+  int64_t planned_ = 0;  // fixed settings: slices of the sources loaded so far
+  int64_t loaded_ = 0;
+};
+
+}  // namespace tamberlo::exporter

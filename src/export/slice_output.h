@@ -1,0 +1,51 @@
+// Safe slice output: a slice is written under a temporary name in its own
+// folder (a part file) and takes its name by a rename once complete, so no
+// partial file ever carries a slice's name, and no slice ever replaces one
+// of the run's sources, a folder or a read-only file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamberlo::exporter {
+
+// The files the run reads from. No slice ever replaces one of them, so an
+// output name that happens to be a later source cannot destroy it.
+class SourceGuard {
+ public:
+  void Add(const std::string& path);
+  bool Protects(dev_t device, ino_t inode) const;
+
+ private:
+  std::vector<std::pair<dev_t, ino_t>> keys_;
+};
+
+// How writing a slice (or making it) ended: ok, or the reason it failed.
+struct Outcome {
+  bool ok = false;
+  std::string reason;
+};
+
+inline Outcome Fail(std::string reason) { return {false, std::move(reason)}; }
+
+// Writes a file at the path it is given and returns the kit's result code.
+using WriteFile = std::function<int(const char* destination)>;
+
+// Writes a slice file under a temporary name in its folder (*part_path),
+// after the checks of what the slice may not replace. The part file is
+// removed when the writing fails.
+Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, const WriteFile& write,
+                    std::string* part_path);
+
+// Gives a complete part file its slice's name; removes it when that fails.
+Outcome CommitPart(const std::string& part, const std::string& final_path);
+
+// WriteToPart, then CommitPart.
+Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard,
+                        const WriteFile& write);
+
+}  // namespace tamberlo::exporter

@@ -1,0 +1,62 @@
+// A source decoded whole and its slices cut from it: the decoding (into the
+// kit image in memory, or through files), one slice job, and the in-memory
+// writing of that slice. Serves the live run and the whole-decode reference
+// run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bitmap/dib.h"
+#include "convert/kit_image.h"
+#include "export/export_run.h"
+#include "export/geometry.h"
+#include "export/process.h"
+#include "export/slice_output.h"
+
+namespace tamberlo::exporter {
+
+// One source, decoded.
+struct Source {
+  int64_t position = 0;
+  std::string path;
+  std::string base;     // the base name of its slices
+  kit::KitImage image;  // in memory: 24-bit RGB
+  DIB dib;              // through files: the loaded conversion source file
+  int32_t width = 0;
+  int32_t height = 0;
+  // The reference run's bookkeeping: jobs not yet done, all submitted.
+  int64_t pending = 0;
+  bool submitted = false;
+  std::string key;  // output folder + base name
+};
+
+// Decodes the source by the route. Memory that runs out fails the source,
+// never the run. The reason it failed, or nothing.
+std::optional<std::string> LoadSource(Source& source, SliceRoute route);
+
+// A row whose first slice has begun (the reference run's stop test).
+struct RowGate {
+  bool started = false;
+};
+
+// One slice to make: where it lies, how it is processed, where it goes.
+struct SliceJob {
+  std::shared_ptr<Source> source;
+  Span rows;
+  Span columns;
+  SliceProcessing processing;
+  int format_index = 0;
+  int quality = 100;
+  std::string path;
+  std::shared_ptr<RowGate> gate;
+};
+
+// The slice cut from the decoded kit image, processed and written by the
+// kit's in-memory writer. scratch: the slice's memory, kept from one slice
+// to the next. Memory that runs out fails the slice.
+Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch);
+
+}  // namespace tamberlo::exporter
