@@ -25,6 +25,7 @@
 #include <string>
 
 #include "export/geometry.h"
+#include "export/workflow_options.h"
 
 namespace tamberlo::exporter {
 
@@ -113,6 +114,9 @@ struct ExportOptions {
   bool stream_rows = true;
   // Polled like Abort() (for a signal handler); may be null.
   const std::atomic<bool>* stop = nullptr;
+  // Fixed settings, streamed: smart cuts, overlap, names, size budget,
+  // stitching, manifest (none by default).
+  WorkflowOptions workflow;
 };
 
 struct ExportSummary {
@@ -122,7 +126,9 @@ struct ExportSummary {
   int64_t slices_failed = 0;
   int64_t sources_failed = 0;
   int64_t sources_visited = 0;
-  std::string folder;  // the output folder at the end
+  std::string folder;          // the output folder at the end
+  int64_t slices_lowered = 0;  // size budget: slices written below the chosen quality
+  int lowest_quality = 0;      // the lowest quality used for them
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.

@@ -121,6 +121,13 @@ std::string NameTemplate::Render(const NameFields& fields) const {
   return name;
 }
 
+std::string StemOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
 std::optional<std::string> UnsafeNameReason(std::string_view name) {
   if (name.empty()) return "the slice name is empty";
   if (name == "." || name == "..") return "the slice name '" + std::string(name) + "' is a folder";

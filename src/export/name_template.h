@@ -44,6 +44,10 @@ class NameTemplate {
   std::vector<Part> parts_;
 };
 
+// The file name of a path without its last extension ("page.2023.png" ->
+// "page.2023"; a name without a dot, or starting with its only dot, whole).
+std::string StemOf(std::string_view path);
+
 // Whether a rendered name (extension included) is a safe file name: not
 // empty, not "." or "..", no path separator. Otherwise the reason.
 std::optional<std::string> UnsafeNameReason(std::string_view name);
