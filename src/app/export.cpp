@@ -137,6 +137,19 @@ void MainWindow::ExportSlices() {
     c_.标签_图片信息->setText(QStringLiteral("导出未全部完成：") +
                               parts.join(QStringLiteral("，")));
   }
+  // Sources whose slices took another base name, so that none replaced an
+  // earlier source's slices.
+  if (!summary.renamed.empty()) {
+    QStringList renamed;
+    for (const exporter::RenamedSource& r : summary.renamed)
+      renamed << QFile::decodeName(QByteArray::fromStdString(r.base));
+    QString text = QStringLiteral("%1 个源文件的切片已改名以免覆盖：%2")
+                       .arg(summary.renamed.size())
+                       .arg(renamed.join(QStringLiteral("，")));
+    if (summary.sources_failed > 0 || summary.slices_failed > 0)
+      text = c_.标签_图片信息->text() + QStringLiteral("；") + text;
+    c_.标签_图片信息->setText(text);
+  }
 }
 
 // The abort button: sets the total slice count to 0; nothing else.

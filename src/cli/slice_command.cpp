@@ -53,7 +53,10 @@ void PrintSliceUsage(std::FILE* out) {
       "\n"
       "Cuts each image into rows along its height and columns across its width and\n"
       "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
-      "dot; EXT: the format in capitals), next to its source or into --out.\n"
+      "dot; EXT: the format in capitals), next to its source or into --out. When an\n"
+      "earlier file writes into the same folder under the same BASE, a later file's\n"
+      "BASE is its name without the last extension, then with -2, -3 ... added; the\n"
+      "summary names the files renamed so.\n"
       "\n"
       "Division (default: 1 row, 1 column):\n"
       "  --rows N           N rows of even height\n"
@@ -504,6 +507,8 @@ int RunSlice(int argc, char** argv) {
                        std::to_string(summary.sources_failed) + " sources failed";
     if (summary.slices_failed > 0)
       line += ", " + std::to_string(summary.slices_failed) + " slices failed";
+    if (!summary.renamed.empty())
+      line += ", " + std::to_string(summary.renamed.size()) + " sources renamed";
     if (options.workflow.max_bytes > 0) {
       line += ", " + std::to_string(summary.slices_lowered) + " slices below quality " +
               std::to_string(options.quality) + " to fit " + options.max_size_text;
@@ -515,6 +520,9 @@ int RunSlice(int argc, char** argv) {
     line += time_text;
     if (interrupted) line += " (interrupted)";
     std::printf("%s\n", line.c_str());
+    for (const ex::RenamedSource& r : summary.renamed)
+      std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
+                  r.path.c_str(), r.base.c_str(), r.usual.c_str());
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;

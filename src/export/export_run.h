@@ -1,6 +1,8 @@
 // The export run: for every file of the list, decode it, cut it into row
 // strips and slices, post-process each slice and write it in the chosen
-// format as base_row_col.EXT, next to the source or into one folder.
+// format as base_row_col.EXT, next to the source or into one folder. The
+// base names are decided at the start: a source's usual base name, unless
+// an earlier source of the run writes into the same folder under it.
 //
 // Two ways to drive it share the geometry, processing and writing below:
 // - live settings (the desktop tool): every setting is read anew where the
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/geometry.h"
 #include "export/workflow_options.h"
@@ -119,6 +122,16 @@ struct ExportOptions {
   WorkflowOptions workflow;
 };
 
+// A source whose slices take another base name than its usual one,
+// because an earlier source of the run writes into the same folder under it
+// (see PlanSliceBases in export/slice_names.h).
+struct RenamedSource {
+  int64_t position = 0;  // 1-based place in the file list
+  std::string path;
+  std::string base;   // its slices' base name
+  std::string usual;  // the base name that was taken
+};
+
 struct ExportSummary {
   bool cancelled = false;  // no output folder was given
   bool aborted = false;
@@ -126,16 +139,17 @@ struct ExportSummary {
   int64_t slices_failed = 0;
   int64_t sources_failed = 0;
   int64_t sources_visited = 0;
-  std::string folder;          // the output folder at the end
-  int64_t slices_lowered = 0;  // size budget: slices written below the chosen quality
-  int lowest_quality = 0;      // the lowest quality used for them
+  std::string folder;                  // the output folder at the end
+  std::vector<RenamedSource> renamed;  // of the sources visited, in list order
+  int64_t slices_lowered = 0;          // size budget: slices written below the chosen quality
+  int lowest_quality = 0;              // the lowest quality used for them
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.
 int ProgressPosition(int64_t counter, int64_t total);
 
-// The slice file name: folder + base name of source + "_" + row + "_" +
-// column + "." + extension.
+// The slice file name with the source's usual base name: folder + base name of source + "_" + row +
+// "_" + column + "." + extension.
 std::string SliceFileName(const std::string& folder, const std::string& source, int64_t row,
                           int64_t column, const std::string& extension);
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "convert/kit_image.h"
 #include "export/run_settings.h"
@@ -28,10 +30,19 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
   const int32_t column_width = s.ColumnWidth();
 
   std::string folder;
-  if (!frame.Open(s.ToSourceFolder(), &folder)) return frame.summary;
+  const bool to_source_folder = s.ToSourceFolder();
+  if (!frame.Open(to_source_folder, &folder)) return frame.summary;
   const std::string extension = s.FormatText();
   frame.source_count = f0;
-  for (int64_t i = 1; i <= f0; ++i) frame.guard.Add(s.FileAt(i));
+  // The base names, decided for the list and the folders as they are now.
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  for (int64_t i = 1; i <= f0; ++i) {
+    files.push_back(s.FileAt(i));
+    frame.guard.Add(files.back());
+    folders.push_back(FolderIdentity(to_source_folder ? intake::FolderOf(files.back()) : folder));
+  }
+  const std::vector<SliceBase> names = PlanSliceBases(files, folders);
 
   for (int64_t i = 1; i <= f0; ++i) {
     if (i > s.FileCount()) {
@@ -41,8 +52,12 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     auto source = std::make_shared<Source>();
     source->position = i;
     source->path = s.FileAt(i);
-    source->base = intake::GetNamePart(source->path, intake::kBaseName);
-    ++frame.summary.sources_visited;
+    // An entry changed since the start keeps its usual base name.
+    const size_t n = static_cast<size_t>(i - 1);
+    const SliceBase name = source->path == files[n] ? names[n] : SliceBase{};
+    source->base =
+        name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
+    frame.SourceVisited(i, source->path, name);
     if (auto reason = LoadSource(*source, route)) {
       frame.SourceFailed(i, source->path, *reason);
       continue;

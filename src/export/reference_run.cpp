@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "export/run_settings.h"
@@ -47,7 +46,6 @@ class WholeDecodeRun {
   std::mutex sources_mutex_;
   std::condition_variable sources_cv_;
   int in_flight_ = 0;
-  std::multiset<std::string> keys_in_flight_;
   std::optional<WorkQueue<SliceJob>> queue_;  // last: its workers use the above
 };
 
@@ -78,7 +76,6 @@ void WholeDecodeRun::FinishSource(Source& source) {
     std::lock_guard lock(sources_mutex_);
     if (--source.pending > 0 || !source.submitted) return;
     --in_flight_;
-    keys_in_flight_.erase(keys_in_flight_.find(source.key));
   }
   frame_.SourceDone();
   sources_cv_.notify_all();
@@ -90,7 +87,6 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
   {
     std::lock_guard lock(sources_mutex_);
     ++in_flight_;
-    keys_in_flight_.insert(source->key);
     source->pending = 1;  // held by this loop until every job is submitted
   }
   bool stopped = false;
@@ -164,17 +160,14 @@ ExportSummary WholeDecodeRun::Run() {
     auto source = std::make_shared<Source>();
     source->position = planned.position;
     source->path = planned.path;
-    source->base = planned.base;
-    source->key = planned.folder + planned.base;
+    source->base = planned.name.base;
     {
       // At most one earlier source still being written while this one
-      // loads; none when they would write the same names.
+      // loads (no two sources of a run write the same names).
       std::unique_lock lock(sources_mutex_);
-      sources_cv_.wait(lock, [&] {
-        return in_flight_ == 0 || (in_flight_ <= 1 && keys_in_flight_.count(source->key) == 0);
-      });
+      sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
-    ++frame_.summary.sources_visited;
+    frame_.SourceVisited(planned.position, planned.path, planned.name);
     if (auto reason = LoadSource(*source, route_)) {
       frame_.SourceFailed(source->position, source->path, *reason);
       continue;

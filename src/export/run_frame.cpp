@@ -80,6 +80,12 @@ void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
   if (count > 0) Record(first_path, Fail("the slice has no pixels"), count, true);
 }
 
+void RunFrame::SourceVisited(int64_t position, const std::string& path, const SliceBase& name) {
+  std::lock_guard lock(mutex_);
+  ++summary.sources_visited;
+  if (name.Renamed()) summary.renamed.push_back({position, path, name.base, name.usual});
+}
+
 void RunFrame::SourceFailed(int64_t position, const std::string& path, const std::string& reason) {
   std::lock_guard lock(mutex_);
   ++summary.sources_failed;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "export/export_run.h"
+#include "export/slice_names.h"
 #include "export/slice_output.h"
 
 namespace tamberlo::exporter {
@@ -48,6 +49,8 @@ struct RunFrame {
               bool no_pixels = false);
   // `count` slices without pixels from first_path on, failed together.
   void RecordEmpty(const std::string& first_path, int64_t count);
+  // A source taken up, under the base name its slices take.
+  void SourceVisited(int64_t position, const std::string& path, const SliceBase& name);
   void SourceFailed(int64_t position, const std::string& path, const std::string& reason);
   void SourceDone();
   // Fixed settings: a source decoded (or opened) with `slices` slices, for

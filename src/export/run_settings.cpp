@@ -39,8 +39,8 @@ SourceGrid GridOf(const FixedPlan& plan, int32_t width, int32_t height) {
   SourceGrid grid;
   grid.row_pixels =
       plan.row_mode == CutMode::kPixels ? std::min(plan.row_height, height) : plan.row_height;
-  grid.column_pixels = plan.column_mode == CutMode::kPixels ? std::min(plan.column_width, width)
-                                                            : plan.column_width;
+  grid.column_pixels =
+      plan.column_mode == CutMode::kPixels ? std::min(plan.column_width, width) : plan.column_width;
   grid.rows = plan.row_mode == CutMode::kCount ? plan.row_count
                                                : settings::LinkedValue(height, grid.row_pixels);
   grid.columns = plan.column_mode == CutMode::kCount
@@ -55,13 +55,16 @@ bool OpenFixedRun(FixedPlan& plan, RunFrame& frame, std::string* folder) {
     frame.SetTotal(static_cast<double>(plan.row_count) * plan.column_count * frame.source_count);
   if (!frame.Open(plan.to_source_folder, folder)) return false;
   for (const std::string& file : plan.files) frame.guard.Add(file);
+  std::vector<std::string> folders;
   for (size_t i = 0; i < plan.files.size(); ++i) {
     PlannedSource& source = plan.sources.emplace_back();
     source.position = static_cast<int64_t>(i) + 1;
     source.path = plan.files[i];
     source.folder = plan.to_source_folder ? intake::FolderOf(source.path) : *folder;
-    source.base = intake::GetNamePart(source.path, intake::kBaseName);
+    folders.push_back(FolderIdentity(source.folder));
   }
+  const std::vector<SliceBase> names = PlanSliceBases(plan.files, folders);
+  for (size_t i = 0; i < names.size(); ++i) plan.sources[i].name = names[i];
   return true;
 }
 

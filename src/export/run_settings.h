@@ -12,6 +12,7 @@
 #include "export/geometry.h"
 #include "export/process.h"
 #include "export/run_frame.h"
+#include "export/slice_names.h"
 
 namespace tamberlo::exporter {
 
@@ -23,7 +24,7 @@ struct PlannedSource {
   int64_t position = 0;  // 1-based place in the file list
   std::string path;
   std::string folder;  // where its slices go
-  std::string base;    // the base name of its slices
+  SliceBase name;      // the base name of its slices
 };
 
 struct FixedPlan {

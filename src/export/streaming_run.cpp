@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,8 +61,9 @@ struct StreamSource {
   enum class State { kReading, kSound, kFailed, kStopped };
   int64_t position = 0;
   std::string path;
-  std::string base;  // the base name of its slices
-  std::string stem;  // its file name without the last extension (name templates)
+  std::string base;    // the base name of its slices
+  std::string stem;    // its file name without the last extension (name templates)
+  std::string suffix;  // name templates: "-2", "-3" ... when an earlier source names alike
   State state = State::kReading;
   std::string reason;          // kFailed
   bool rows_complete = false;  // every row of the source is in `rows`
@@ -131,6 +133,11 @@ class StreamingRun {
   StreamSource::State ReadShapedRows(const std::shared_ptr<StreamSource>& source,
                                      RowReading& reading, const SourceGrid& grid,
                                      const std::string& folder, std::string* reason);
+  // Name templates: the collision rule for names that do not tell the
+  // sources apart. When an earlier source of the run names its first slice
+  // alike in the same folder, this source's names take "-2", "-3" ...
+  std::string TemplateSuffix(const StreamSource& source, const std::string& folder);
+  std::set<std::string> template_names_;  // folder identity + first slice name
   // Stitching: every file read as one source, named after the first.
   void RunStitched(std::string* folder);
   // Reads (and drops) the rows up to `row`.
@@ -288,7 +295,17 @@ std::string StreamingRun::SliceName(const StreamSource& source, const std::strin
   fields.row = row;
   fields.col = column;
   fields.n = (row - 1) * std::max<int64_t>(columns, 1) + column;
-  return folder + workflow_.names->Render(fields) + "." + plan_.extension;
+  return folder + workflow_.names->Render(fields) + source.suffix + "." + plan_.extension;
+}
+
+std::string StreamingRun::TemplateSuffix(const StreamSource& source, const std::string& folder) {
+  StreamSource probe = source;
+  const std::string identity = FolderIdentity(folder) + "/";
+  for (int n = 1;; ++n) {
+    probe.suffix = n == 1 ? std::string() : "-" + std::to_string(n);
+    if (template_names_.insert(identity + SliceName(probe, "", 1, 1, 1)).second)
+      return probe.suffix;
+  }
 }
 
 void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
@@ -533,9 +550,9 @@ void StreamingRun::RunStitched(std::string* folder) {
   auto source = std::make_shared<StreamSource>();
   source->position = first.position;
   source->path = first.path;
-  source->base = first.base;
+  source->base = first.name.base;
   source->stem = StemOf(first.path);
-  ++frame_.summary.sources_visited;
+  frame_.SourceVisited(first.position, first.path, first.name);
   {
     std::lock_guard lock(mutex_);
     sources_.push_back(source);
@@ -580,9 +597,10 @@ ExportSummary StreamingRun::Run() {
     auto source = std::make_shared<StreamSource>();
     source->position = planned.position;
     source->path = planned.path;
-    source->base = planned.base;
+    source->base = planned.name.base;
     source->stem = StemOf(planned.path);
-    ++frame_.summary.sources_visited;
+    if (workflow_.names) source->suffix = TemplateSuffix(*source, planned.folder);
+    frame_.SourceVisited(planned.position, planned.path, planned.name);
     // At most one earlier picture held whole while this one is read.
     bands_.WaitForWholes(1);
     {

@@ -30,7 +30,6 @@ struct Source {
   // The reference run's bookkeeping: jobs not yet done, all submitted.
   int64_t pending = 0;
   bool submitted = false;
-  std::string key;  // output folder + base name
 };
 
 // Decodes the source by the route. Memory that runs out fails the source,

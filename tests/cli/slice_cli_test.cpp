@@ -294,3 +294,40 @@ TEST_F(SliceCliTest, InterruptStopsAfterTheCurrentRowWithExit130) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sources that would write the same slice names: the later ones are renamed
+// and the summary says so; no slice is replaced.
+TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
+  ASSERT_EQ(mkdir(Path("shots").c_str(), 0700), 0);
+  const std::string a = MakePicture(Path("shots/Screenshot 2026-12-15 at 10.22.33.png"), 30, 40);
+  const std::string b = MakePicture(Path("shots/Screenshot 2026-12-15 at 10.41.07.png"), 31, 40);
+  const std::string c = MakePicture(Path("page.png"), 32, 40);
+  const std::string d = MakePicture(Path("shots/page.png"), 33, 40);
+  for (const char* jobs : {"1", "2"}) {
+    const std::string out = Path(std::string("out") + jobs);
+    const CliResult r =
+        RunSlice({a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out},
+                 dir_.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("12 slices written, 0 sources failed, 2 sources renamed, ", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("renamed: '" + b +
+                         "' writes Screenshot 2026-12-15 at 10.41.07_ROW_COL "
+                         "(Screenshot 2026-12-15 at 10_ROW_COL is an earlier source's)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("renamed: '" + d + "' writes page-2_ROW_COL"), std::string::npos) << r.out;
+    const std::vector<std::string> names = List(out);
+    EXPECT_EQ(names.size(), 12u);
+    kit::KitImage slice;
+    ASSERT_EQ(kit::LoadAnyImage(out + "/Screenshot 2026-12-15 at 10.41.07_3_1.PNG", slice),
+              kit::kSuccess);
+    EXPECT_EQ(slice.width(), 31);  // from b, not a
+    ASSERT_EQ(kit::LoadAnyImage(out + "/page-2_3_1.PNG", slice), kit::kSuccess);
+    EXPECT_EQ(slice.width(), 33);  // from shots/page.png
+  }
+}
+
+}  // namespace

@@ -550,7 +550,7 @@ TEST_F(ExportRunTest, JobsOneAndSeveralWriteTheSameFiles) {
   std::vector<std::string> files = {Source("p1.png", 90, 400, 1), Source("p2.png", 64, 333, 2),
                                     Path("broken.png"), Source("p3.png", 71, 250, 3)};
   ASSERT_TRUE(WriteBytes(files[2], "\x89PNG broken"));
-  // A second source with the same base name: the later one's slices win.
+  // A second source with the same base name: its slices take p1-2.
   const std::string same_base = Path("p1.bmp");
   ASSERT_TRUE(SaveAs(kit::Format::kBmp, PatternImage(90, 400, 9), same_base));
   files.push_back(same_base);
@@ -577,12 +577,12 @@ TEST_F(ExportRunTest, JobsOneAndSeveralWriteTheSameFiles) {
       EXPECT_EQ(hooks.positions.size(), 40u);
       results[i] = FolderContents(out);
     }
-    EXPECT_EQ(results[0].size(), 30u);
+    EXPECT_EQ(results[0].size(), 40u);
     EXPECT_TRUE(results[0] == results[1]) << "format " << format;
     EXPECT_TRUE(results[0] == results[2]) << "format " << format;
-    // p1's slices come from the later p1.bmp.
+    // p1.bmp's slices are p1-2's.
     kit::KitImage slice;
-    ASSERT_EQ(kit::LoadAnyImage(Path("jobs" + std::to_string(format) + "1/p1_1_2." +
+    ASSERT_EQ(kit::LoadAnyImage(Path("jobs" + std::to_string(format) + "1/p1-2_1_2." +
                                      (format == 0 ? "JPG" : "PNG")),
                                 slice),
               kit::kSuccess);
