@@ -7,11 +7,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "export/formats.h"
+
 namespace tamberlo::app {
 
 QStringList ImagePatterns() {
   QStringList patterns;
-  for (const char* ext : {"JPG", "PNG", "BMP", "TIF", "PPM", "PGM", "PBM", "PCX", "PIC", "SGI"}) {
+  for (size_t i = 0; i < exporter::kListSize; ++i) {
+    const char* ext = kit::kFormatTable[i].extension;
     QString pattern = QStringLiteral("*.");
     for (const char c : QByteArray(ext)) {
       const QChar upper = QChar::fromLatin1(c);

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/toolkit.h"
+#include "export/formats.h"
 #include "settings/rules.h"
 
 namespace tamberlo::app {
@@ -122,7 +123,8 @@ void MainWindow::OnAngleKey(int virtual_key) {
 void MainWindow::OnAngleChanged() { c_.选择框_旋转图片->setChecked(true); }
 
 void MainWindow::ApplyQualityEnableRule() {
-  c_.组合框_JPG品质->setEnabled(c_.组合框_文件类型->currentIndex() == 0);
+  const kit::Format format = exporter::FormatAt(c_.组合框_文件类型->currentIndex());
+  c_.组合框_JPG品质->setEnabled((kit::RowOf(format).options & kit::kTakesQuality) != 0);
 }
 
 }  // namespace tamberlo::app

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +20,8 @@ namespace tamberlo::cli {
 namespace {
 
 namespace kit = tamberlo::kit;
+using tamberlo::Status;
+using tamberlo::StatusCode;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -32,8 +33,10 @@ void PrintConvertUsage(std::FILE* out) {
       "\n"
       "Decodes SRC (JPEG, 24-bit BMP, TIFF, PNG, PCX or Photo CD, recognised by\n"
       "content) and writes it to DST in FORMAT.\n"
-      "\n"
-      "FORMAT: jpg png bmp tif ppm pgm pbm pcx pic sgi\n"
+      "\n",
+      out);
+  std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
+  std::fputs(
       "\n"
       "Options:\n"
       "  --to FORMAT       output format (required)\n"
@@ -65,56 +68,16 @@ bool ParseInt(const char* text, int& value) {
   return true;
 }
 
-struct FormatName {
-  const char* name;
-  kit::Format format;
-};
-constexpr FormatName kFormats[] = {
-    {"jpg", kit::Format::kJpeg}, {"jpeg", kit::Format::kJpeg}, {"png", kit::Format::kPng},
-    {"bmp", kit::Format::kBmp},  {"tif", kit::Format::kTiff},  {"tiff", kit::Format::kTiff},
-    {"ppm", kit::Format::kPpm},  {"pgm", kit::Format::kPgm},   {"pbm", kit::Format::kPbm},
-    {"pcx", kit::Format::kPcx},  {"pic", kit::Format::kPic},   {"sgi", kit::Format::kSgi},
-};
-
 struct Request {
   const char* source = nullptr;
   const char* destination = nullptr;
   const char* format_name = nullptr;
-  kit::Format format = kit::Format::kBmp;
   const char* quality = nullptr;
   const char* smoothing = nullptr;
   bool no_optimise = false;
   bool grey = false;
   bool plain = false;
 };
-
-// Runs the operation of the requested format; returns its result code.
-int RunOperation(const Request& r, int quality, int smoothing) {
-  switch (r.format) {
-    case kit::Format::kJpeg:
-      return kit::ConvertToJpeg(r.source, r.destination, r.grey ? 1 : 0, quality,
-                                r.no_optimise ? 0 : 1, smoothing);
-    case kit::Format::kPng:
-      return kit::ConvertToPng(r.source, r.destination, 24);
-    case kit::Format::kBmp:
-      return kit::ConvertToBmp(r.source, r.destination);
-    case kit::Format::kTiff:
-      return kit::ConvertToTiff(r.source, r.destination, r.grey ? 1 : 0);
-    case kit::Format::kPpm:
-      return kit::ConvertToPpm(r.source, r.destination, r.plain ? 0 : 1);
-    case kit::Format::kPgm:
-      return kit::ConvertToPgm(r.source, r.destination, r.plain ? 0 : 1);
-    case kit::Format::kPbm:
-      return kit::ConvertToPbm(r.source, r.destination);
-    case kit::Format::kPcx:
-      return kit::ConvertToPcx(r.source, r.destination);
-    case kit::Format::kPic:
-      return kit::ConvertToPic(r.source, r.destination);
-    case kit::Format::kSgi:
-      return kit::ConvertToSgi(r.source, r.destination);
-  }
-  return kit::kBadArguments;
-}
 
 }  // namespace
 
@@ -175,25 +138,21 @@ int RunConvert(int argc, char** argv) {
   r.source = positional[0];
   r.destination = positional[1];
   if (r.format_name == nullptr) return UsageError("needs --to FORMAT");
-  bool known = false;
-  for (const FormatName& f : kFormats) {
-    if (std::strcmp(f.name, r.format_name) == 0) {
-      r.format = f.format;
-      known = true;
-    }
+  const kit::FormatRow* row = kit::FindFormat(r.format_name);
+  if (row == nullptr || !row->can_write) {
+    return UsageError("unknown format '" + std::string(r.format_name) + "'");
   }
-  if (!known) return UsageError("unknown format '" + std::string(r.format_name) + "'");
-
-  const bool jpeg = r.format == kit::Format::kJpeg;
-  if ((r.quality || r.smoothing || r.no_optimise) && !jpeg) {
-    return UsageError("--quality, --smoothing and --no-optimise apply to jpg only");
+  const auto takes = [&](kit::FormatOption option) { return (row->options & option) != 0; };
+  if ((r.quality && !takes(kit::kTakesQuality)) || (r.smoothing && !takes(kit::kTakesSmoothing)) ||
+      (r.no_optimise && !takes(kit::kTakesOptimise))) {
+    return UsageError("--quality, --smoothing and --no-optimise apply to " +
+                      kit::NamesTaking(kit::kTakesQuality) + " only");
   }
-  if (r.grey && !jpeg && r.format != kit::Format::kTiff) {
-    return UsageError("--grey applies to jpg and tif only");
+  if (r.grey && !takes(kit::kTakesGrey)) {
+    return UsageError("--grey applies to " + kit::NamesTaking(kit::kTakesGrey) + " only");
   }
-  if (r.plain && r.format != kit::Format::kPpm && r.format != kit::Format::kPgm &&
-      r.format != kit::Format::kPbm) {
-    return UsageError("--plain applies to ppm, pgm and pbm only");
+  if (r.plain && !takes(kit::kTakesPlain)) {
+    return UsageError("--plain applies to " + kit::NamesTaking(kit::kTakesPlain) + " only");
   }
   int quality = 100;
   int smoothing = 0;
@@ -204,18 +163,24 @@ int RunConvert(int argc, char** argv) {
     return UsageError("--smoothing needs a whole number, not '" + std::string(r.smoothing) + "'");
   }
 
-  const int code = RunOperation(r, quality, smoothing);
-  switch (code) {
-    case kit::kSuccess:
+  kit::WriteSettings settings = row->defaults;
+  settings.quality = quality;
+  settings.smoothing = smoothing;
+  settings.optimise = r.no_optimise ? 0 : 1;
+  settings.grey = r.grey ? 1 : 0;
+  settings.raw = r.plain ? 0 : 1;
+  const Status status = kit::ConvertFile(r.source, r.destination, row->format, settings);
+  switch (status.code()) {
+    case StatusCode::kOk:
       return kExitOk;
-    case kit::kBadArguments:
-      std::fprintf(stderr, "tamberlo-cli: convert: %s\n", kit::ResultText(code));
+    case StatusCode::kBadArguments:
+      std::fprintf(stderr, "tamberlo-cli: convert: %s\n", status.reason().c_str());
       return kExitUsage;
-    case kit::kWriteFailed:
-      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.destination, kit::ResultText(code));
+    case StatusCode::kWriteFailed:
+      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.destination, status.reason().c_str());
       return kExitFailed;
     default:
-      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.source, kit::ResultText(code));
+      std::fprintf(stderr, "tamberlo-cli: %s: %s\n", r.source, status.reason().c_str());
       return kExitFailed;
   }
 }

@@ -37,6 +37,7 @@ namespace tamberlo::cli {
 namespace {
 
 namespace ex = tamberlo::exporter;
+namespace kit = tamberlo::kit;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -48,61 +49,61 @@ std::atomic<bool> g_interrupted{false};
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
 void PrintSliceUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: tamberlo-cli slice FILE... [options]\n"
-      "\n"
-      "Cuts each image into rows along its height and columns across its width and\n"
-      "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
-      "dot; EXT: the format in capitals), next to its source or into --out. When an\n"
-      "earlier file writes into the same folder under the same BASE, a later file's\n"
-      "BASE is its name without the last extension, then with -2, -3 ... added; the\n"
-      "summary names the files renamed so.\n"
-      "\n"
-      "Division (default: 1 row, 1 column):\n"
-      "  --rows N           N rows of even height\n"
-      "  --row-height PX    rows PX pixels high, the last takes the rest\n"
-      "  --cols N           N columns of even width\n"
-      "  --col-width PX     columns PX pixels wide, the last takes the rest\n"
-      "Processing, in this order:\n"
-      "  --flip-h           mirror each slice left to right\n"
-      "  --flip-v           mirror each slice top to bottom\n"
-      "  --rotate DEG       rotate each slice by DEG degrees (clockwise), black corners\n"
-      "  --grey             turn each slice grey (plain mean of red, green and blue)\n"
-      "Output:\n"
-      "  --format F         jpg png bmp tif ppm pgm pbm pcx pic sgi (default jpg)\n"
-      "  --quality Q        jpg quality 1-100 (default 100; the desktop tool offers\n"
-      "                     100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
-      "  --out DIR          write every slice into DIR (made when missing)\n"
-      "  --jobs N           threads (default: the number of cores)\n"
-      "  --quiet            no progress bar and no summary; errors are still shown\n"
-      "Beyond the grid (none of them by default):\n"
-      "  --smart[=S]        move each horizontal cut up to the nearest quiet row (no\n"
-      "                     two neighbouring pixels differ in grey by more than\n"
-      "                     (100 - S) % of 255), so cuts avoid text; S 0-100, default\n"
-      "                     90, 0 gives plain cuts. No slice gets taller than set;\n"
-      "                     in pixel mode there may be one slice more\n"
-      "  --smart-range PX   search at most PX rows above each cut (default: a\n"
-      "                     quarter of the row height)\n"
-      "  --smart-margin PX  ignore PX pixels at each side of a row (default 0)\n"
-      "  --overlap PX       every row slice but the last reaches PX rows into the next\n"
-      "  --stitch           treat all FILEs as one picture, top to bottom, named\n"
-      "                     after the first; they must have one width\n"
-      "  --natural-order    take the FILEs sorted so that 2.png comes before 10.png\n"
-      "  --fit-width PX     with --stitch: resize every picture to PX wide first\n"
-      "                     (aspect kept, Lanczos-3)\n"
-      "  --name TEMPLATE    slice names from {base} {stem} {row} {col} {n} (running\n"
-      "                     number) and literal text; {row:03} pads with zeros; the\n"
-      "                     extension is appended. Default {base}_{row}_{col}\n"
-      "  --manifest FILE    write FILE (JSON): every slice with its rectangle in the\n"
-      "                     source and its processing, for 'tamberlo-cli join'\n"
-      "  --max-size SIZE    jpg: write each slice at the highest quality up to\n"
-      "                     --quality whose file fits SIZE (bytes, or with K, M, G:\n"
-      "                     500K, 2M); a slice that does not fit at quality 1 fails\n"
-      "  --help             show this help\n"
-      "\n"
-      "Exit status: 0 every slice written, 1 some source or slice failed,\n"
-      "2 usage error, 130 interrupted.\n",
-      out);
+  std::fprintf(out,
+               "Usage: tamberlo-cli slice FILE... [options]\n"
+               "\n"
+               "Cuts each image into rows along its height and columns across its width and\n"
+               "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
+               "dot; EXT: the format in capitals), next to its source or into --out. When an\n"
+               "earlier file writes into the same folder under the same BASE, a later file's\n"
+               "BASE is its name without the last extension, then with -2, -3 ... added; the\n"
+               "summary names the files renamed so.\n"
+               "\n"
+               "Division (default: 1 row, 1 column):\n"
+               "  --rows N           N rows of even height\n"
+               "  --row-height PX    rows PX pixels high, the last takes the rest\n"
+               "  --cols N           N columns of even width\n"
+               "  --col-width PX     columns PX pixels wide, the last takes the rest\n"
+               "Processing, in this order:\n"
+               "  --flip-h           mirror each slice left to right\n"
+               "  --flip-v           mirror each slice top to bottom\n"
+               "  --rotate DEG       rotate each slice by DEG degrees (clockwise), black corners\n"
+               "  --grey             turn each slice grey (plain mean of red, green and blue)\n"
+               "Output:\n"
+               "  --format F         the output format (default jpg), any letter case:\n"
+               "                     %s\n"
+               "  --quality Q        jpg quality 1-100 (default 100; the desktop tool offers\n"
+               "                     100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
+               "  --out DIR          write every slice into DIR (made when missing)\n"
+               "  --jobs N           threads (default: the number of cores)\n"
+               "  --quiet            no progress bar and no summary; errors are still shown\n"
+               "Beyond the grid (none of them by default):\n"
+               "  --smart[=S]        move each horizontal cut up to the nearest quiet row (no\n"
+               "                     two neighbouring pixels differ in grey by more than\n"
+               "                     (100 - S) %% of 255), so cuts avoid text; S 0-100, default\n"
+               "                     90, 0 gives plain cuts. No slice gets taller than set;\n"
+               "                     in pixel mode there may be one slice more\n"
+               "  --smart-range PX   search at most PX rows above each cut (default: a\n"
+               "                     quarter of the row height)\n"
+               "  --smart-margin PX  ignore PX pixels at each side of a row (default 0)\n"
+               "  --overlap PX       every row slice but the last reaches PX rows into the next\n"
+               "  --stitch           treat all FILEs as one picture, top to bottom, named\n"
+               "                     after the first; they must have one width\n"
+               "  --natural-order    take the FILEs sorted so that 2.png comes before 10.png\n"
+               "  --fit-width PX     with --stitch: resize every picture to PX wide first\n"
+               "                     (aspect kept, Lanczos-3)\n"
+               "  --name TEMPLATE    slice names from {base} {stem} {row} {col} {n} (running\n"
+               "                     number) and literal text; {row:03} pads with zeros; the\n"
+               "                     extension is appended. Default {base}_{row}_{col}\n"
+               "  --manifest FILE    write FILE (JSON): every slice with its rectangle in the\n"
+               "                     source and its processing, for 'tamberlo-cli join'\n"
+               "  --max-size SIZE    jpg: write each slice at the highest quality up to\n"
+               "                     --quality whose file fits SIZE (bytes, or with K, M, G:\n"
+               "                     500K, 2M); a slice that does not fit at quality 1 fails\n"
+               "  --help             show this help\n"
+               "\n"
+               "Exit status: 0 every slice written, 1 some source or slice failed,\n",
+               kit::WritableFormatNames().c_str());
 }
 
 int UsageError(const std::string& message) {
@@ -270,7 +271,7 @@ std::string Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--format") {
       if (!take(text)) return "option --format needs a value";
       const auto index = ex::FormatIndexOf(text);
-      if (!index) return "unknown format '" + text + "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)";
+      if (!index) return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
       o.format_index = *index;
     } else if (arg == "--out") {
       if (!take(text)) return "option --out needs a value";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "convert/format_table.h"
 #include "convert/writers.h"
 
 namespace tamberlo::kit {
@@ -80,6 +81,10 @@ bool WriteBmp(const std::string& path, const KitImage& image, int depth) {
   bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header && WriteRows(file, *rgb);
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+bool WriteBmpFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WriteBmp(path, image, 24);
 }
 
 }  // namespace tamberlo::kit

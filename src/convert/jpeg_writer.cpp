@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/format_table.h"
 #include "convert/jpeg_shared.h"
 #include "convert/stdio_buffer.h"
 #include "convert/writers.h"
@@ -101,6 +102,10 @@ bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, i
     out.assign(compressor.memory, compressor.memory + compressor.memory_size);
   std::free(compressor.memory);
   return ok && !out.empty();
+}
+
+bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WriteJpeg(path, image, s.quality, s.grey != 1, s.optimise, s.smoothing);
 }
 
 }  // namespace tamberlo::kit

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "convert/reader.h"
-#include "convert/writers.h"
 
 namespace tamberlo::kit {
 
@@ -15,64 +14,51 @@ namespace {
 
 bool Given(const char* path) { return path != nullptr && path[0] != '\0'; }
 
-bool JpegSettingsValid(int quality, int smoothing) {
-  return quality >= 1 && quality <= 100 && smoothing >= 0 && smoothing <= 100;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The depth ConvertToBmp and ConvertToPcx hand to their writers.
-int WriteAt24(bool (*writer)(const std::string&, const KitImage&, int), const KitImage& image,
-              const std::string& destination) {
-  if (image.bpp() == 24) return writer(destination, image, 24) ? kSuccess : kWriteFailed;
-  KitImage rgb;
-  if (!ConvertDepth(image, rgb, 24)) return kWriteFailed;
-  return writer(destination, rgb, 24) ? kSuccess : kWriteFailed;
-}
-
-int Write(Format format, const KitImage& image, const std::string& dst, const WriteSettings& s) {
-  switch (format) {
-    case Format::kJpeg:
-      return WriteJpeg(dst, image, s.quality, s.grey != 1, s.optimise, s.smoothing) ? kSuccess
-                                                                                    : kWriteFailed;
-    case Format::kPng:
-      return WritePng(dst, image, 24, 0) ? kSuccess : kWriteFailed;
-    case Format::kBmp:
-      return WriteAt24(&WriteBmp, image, dst);
-    case Format::kTiff:
-      return WriteTiff(dst, image, s.grey == 1 ? 8 : 24) ? kSuccess : kWriteFailed;
-    case Format::kPpm:
-      return WritePnm(dst, image, 24, s.raw != 1) ? kSuccess : kWriteFailed;
-    case Format::kPgm:
-      return WritePnm(dst, image, 8, s.raw != 1) ? kSuccess : kWriteFailed;
-    case Format::kPbm:
-      return WritePnm(dst, image, 1, true) ? kSuccess : kWriteFailed;
-    case Format::kPcx:
-      return WriteAt24(&WritePcx, image, dst);
-    case Format::kPic:
-      return WritePic(dst, image, 24) ? kSuccess : kWriteFailed;
-    case Format::kSgi:
-      return WriteSgi(dst, image) ? kSuccess : kWriteFailed;
+Status Failure(ResultCode code) {
+  switch (code) {
+    case kSuccess:
+      return Status::Ok();
+    case kBadArguments:
+      return {StatusCode::kBadArguments, ResultText(code)};
+    case kMissingSource:
+      return {StatusCode::kNotAFile, ResultText(code)};
+    case kUndecodable:
+      return {StatusCode::kCorrupt, ResultText(code)};
+    case kWriteFailed:
+      return {StatusCode::kWriteFailed, ResultText(code)};
   }
-  return kWriteFailed;
-}
-
-// Every operation after its own validation: decode, then write.
-int Convert(const char* source, const char* destination, Format format,
-            const WriteSettings& settings) {
-  if (!Given(source) || !Given(destination)) return kBadArguments;
-  KitImage image;
-  const int loaded = LoadAnyImage(source, image);
-  if (loaded != kSuccess) return loaded;
-  return WriteImage(format, image, destination, settings);
+  return {StatusCode::kFailed, ResultText(code)};
 }
 
 }  // namespace
 
-int LoadWithReaders(const std::string& path, KitImage& image, std::span<Reader* const> readers) {
+ResultCode CodeOf(const Status& status) {
+  switch (status.code()) {
+    case StatusCode::kOk:
+      return kSuccess;
+    case StatusCode::kBadArguments:
+      return kBadArguments;
+    case StatusCode::kNotAFile:
+      return kMissingSource;
+    case StatusCode::kWriteFailed:
+      return kWriteFailed;
+    case StatusCode::kUnknownFormat:
+    case StatusCode::kUnsupported:
+    case StatusCode::kCorrupt:
+    case StatusCode::kTooLarge:
+    case StatusCode::kFailed:
+      break;
+  }
+  return kUndecodable;
+}
+
+ResultCode LoadWithReaders(const std::string& path, KitImage& image,
+                           std::span<Reader* const> readers) {
   for (Reader* reader : readers) {
     if (reader == nullptr) continue;
     if (!reader->Open(path, &image)) {
@@ -89,87 +75,100 @@ int LoadWithReaders(const std::string& path, KitImage& image, std::span<Reader* 
   return kUndecodable;
 }
 
-int LoadAnyImage(const std::string& path, KitImage& image) {
+Status LoadImage(const std::string& path, KitImage& image) {
   image.Clear();
-  if (!IsRegularFile(path)) return kMissingSource;
+  if (!IsRegularFile(path)) return Failure(kMissingSource);
   try {
     const std::unique_ptr<Reader> readers[] = {MakeJpegReader(), MakeBmpReader(),
                                                MakeTiffReader(), MakePngReader(),
                                                MakePcxReader(),  MakePhotoCdReader()};
     Reader* order[std::size(readers)];
     for (size_t i = 0; i < std::size(readers); ++i) order[i] = readers[i].get();
-    return LoadWithReaders(path, image, order);
+    return Failure(LoadWithReaders(path, image, order));
   } catch (const std::exception&) {  // out of memory inside a reader
     image.Clear();
-    return kUndecodable;
+    return Failure(kUndecodable);
   }
 }
 
-int WriteImage(Format format, const KitImage& image, const char* destination,
-               const WriteSettings& settings) {
-  if (!Given(destination) || image.Empty()) return kWriteFailed;
-  if (format == Format::kJpeg && !JpegSettingsValid(settings.quality, settings.smoothing)) {
-    return kWriteFailed;
-  }
+ResultCode LoadAnyImage(const std::string& path, KitImage& image) {
+  return CodeOf(LoadImage(path, image));
+}
+
+ResultCode WriteImage(Format format, const KitImage& image, const char* destination,
+                      const WriteSettings& settings) {
+  const FormatRow& row = RowOf(format);
+  if (!Given(destination) || image.Empty() || !row.can_write) return kWriteFailed;
+  if (!SettingsValid(format, settings)) return kWriteFailed;
   try {
-    return Write(format, image, destination, settings);
+    return row.write(destination, image, settings) ? kSuccess : kWriteFailed;
   } catch (const std::exception&) {  // out of memory inside a writer
     return kWriteFailed;
   }
 }
 
-int ConvertToJpeg(const char* source, const char* destination, int grey, int quality, int optimise,
-                  int smoothing) {
-  if (!JpegSettingsValid(quality, smoothing)) return kBadArguments;
+Status ConvertFile(const char* source, const char* destination, Format format,
+                   const WriteSettings& settings) {
+  if (!SettingsValid(format, settings) || !Given(source) || !Given(destination)) {
+    return Failure(kBadArguments);
+  }
+  KitImage image;
+  Status loaded = LoadImage(source, image);
+  if (!loaded.ok()) return loaded;
+  return Failure(WriteImage(format, image, destination, settings));
+}
+
+ResultCode ConvertToJpeg(const char* source, const char* destination, int grey, int quality,
+                         int optimise, int smoothing) {
   WriteSettings settings;
   settings.grey = grey;
   settings.quality = quality;
   settings.optimise = optimise;
   settings.smoothing = smoothing;
-  return Convert(source, destination, Format::kJpeg, settings);
+  return CodeOf(ConvertFile(source, destination, Format::kJpeg, settings));
 }
 
-int ConvertToPng(const char* source, const char* destination, int depth) {
+ResultCode ConvertToPng(const char* source, const char* destination, int depth) {
   if (depth != 24) return kBadArguments;
-  return Convert(source, destination, Format::kPng, {});
+  return CodeOf(ConvertFile(source, destination, Format::kPng, {}));
 }
 
-int ConvertToBmp(const char* source, const char* destination) {
-  return Convert(source, destination, Format::kBmp, {});
+ResultCode ConvertToBmp(const char* source, const char* destination) {
+  return CodeOf(ConvertFile(source, destination, Format::kBmp, {}));
 }
 
-int ConvertToTiff(const char* source, const char* destination, int grey) {
+ResultCode ConvertToTiff(const char* source, const char* destination, int grey) {
   WriteSettings settings;
   settings.grey = grey;
-  return Convert(source, destination, Format::kTiff, settings);
+  return CodeOf(ConvertFile(source, destination, Format::kTiff, settings));
 }
 
-int ConvertToPpm(const char* source, const char* destination, int raw) {
+ResultCode ConvertToPpm(const char* source, const char* destination, int raw) {
   WriteSettings settings;
   settings.raw = raw;
-  return Convert(source, destination, Format::kPpm, settings);
+  return CodeOf(ConvertFile(source, destination, Format::kPpm, settings));
 }
 
-int ConvertToPgm(const char* source, const char* destination, int raw) {
+ResultCode ConvertToPgm(const char* source, const char* destination, int raw) {
   WriteSettings settings;
   settings.raw = raw;
-  return Convert(source, destination, Format::kPgm, settings);
+  return CodeOf(ConvertFile(source, destination, Format::kPgm, settings));
 }
 
-int ConvertToPbm(const char* source, const char* destination) {
-  return Convert(source, destination, Format::kPbm, {});
+ResultCode ConvertToPbm(const char* source, const char* destination) {
+  return CodeOf(ConvertFile(source, destination, Format::kPbm, {}));
 }
 
-int ConvertToPcx(const char* source, const char* destination) {
-  return Convert(source, destination, Format::kPcx, {});
+ResultCode ConvertToPcx(const char* source, const char* destination) {
+  return CodeOf(ConvertFile(source, destination, Format::kPcx, {}));
 }
 
-int ConvertToPic(const char* source, const char* destination) {
-  return Convert(source, destination, Format::kPic, {});
+ResultCode ConvertToPic(const char* source, const char* destination) {
+  return CodeOf(ConvertFile(source, destination, Format::kPic, {}));
 }
 
-int ConvertToSgi(const char* source, const char* destination) {
-  return Convert(source, destination, Format::kSgi, {});
+ResultCode ConvertToSgi(const char* source, const char* destination) {
+  return CodeOf(ConvertFile(source, destination, Format::kSgi, {}));
 }
 
 }  // namespace tamberlo::kit

@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/kit_image.h"
+#include "convert/status.h"
 
 namespace tamberlo::kit {
 
@@ -24,15 +26,26 @@ enum ResultCode : int {
 // One line describing a result code; the single documentation of the codes.
 const char* ResultText(int code);
 
+// The result code a status stands for: the failures of a source (unknown
+// format, unsupported variant, corrupt, too large) are kUndecodable, a
+// source that is no regular file kMissingSource.
+ResultCode CodeOf(const Status& status);
+
 // Decodes by content: JPEG, BMP, TIFF, PNG, PCX, Photo CD, in that order.
 // Returns 1, -1 (the path names no regular file: missing, a directory, a
 // device or a pipe) or -3. On failure the image is left empty.
-int LoadAnyImage(const std::string& path, KitImage& image);
+ResultCode LoadAnyImage(const std::string& path, KitImage& image);
+
+// LoadAnyImage with the reason of a failure: what is wrong with the file, in
+// one line ("not a regular file: it is a directory", "16-bit PNG is not
+// supported", ...).
+Status LoadImage(const std::string& path, KitImage& image);
 
 // LoadAnyImage's loop over a given list of readers (null entries are
 // skipped): a reader whose open step fails is reset and the next one tried;
 // the first that opens decides, its decode failing ends the load with -3.
-int LoadWithReaders(const std::string& path, KitImage& image, std::span<Reader* const> readers);
+ResultCode LoadWithReaders(const std::string& path, KitImage& image,
+                           std::span<Reader* const> readers);
 
 // Decoding for callers that take a picture top row first and need not hold
 // all of it: the readers and their order of LoadAnyImage, and rows with the
@@ -50,7 +63,7 @@ class RowSource {
   RowSource& operator=(const RowSource&) = delete;
 
   // 1, -1 or -3, as LoadAnyImage.
-  int Open(const std::string& path);
+  ResultCode Open(const std::string& path);
   int32_t width() const;
   int32_t height() const;
   // Whether Open decoded the picture whole.
@@ -75,31 +88,29 @@ class RowSource {
 };
 
 // The ten operations. Null paths are "not given" (-7).
-int ConvertToJpeg(const char* source, const char* destination, int grey, int quality, int optimise,
-                  int smoothing);
-int ConvertToPng(const char* source, const char* destination, int depth);
-int ConvertToBmp(const char* source, const char* destination);
-int ConvertToTiff(const char* source, const char* destination, int grey);
-int ConvertToPpm(const char* source, const char* destination, int raw);
-int ConvertToPgm(const char* source, const char* destination, int raw);
-int ConvertToPbm(const char* source, const char* destination);
-int ConvertToPcx(const char* source, const char* destination);
-int ConvertToPic(const char* source, const char* destination);
-int ConvertToSgi(const char* source, const char* destination);
+ResultCode ConvertToJpeg(const char* source, const char* destination, int grey, int quality,
+                         int optimise, int smoothing);
+ResultCode ConvertToPng(const char* source, const char* destination, int depth);
+ResultCode ConvertToBmp(const char* source, const char* destination);
+ResultCode ConvertToTiff(const char* source, const char* destination, int grey);
+ResultCode ConvertToPpm(const char* source, const char* destination, int raw);
+ResultCode ConvertToPgm(const char* source, const char* destination, int raw);
+ResultCode ConvertToPbm(const char* source, const char* destination);
+ResultCode ConvertToPcx(const char* source, const char* destination);
+ResultCode ConvertToPic(const char* source, const char* destination);
+ResultCode ConvertToSgi(const char* source, const char* destination);
+
+// What every operation does, for any row of the format table: checks the
+// paths and the settings (kBadArguments), decodes source by content and
+// writes it with the row's writer. The status says why it failed.
+Status ConvertFile(const char* source, const char* destination, Format format,
+                   const WriteSettings& settings);
 
 // The output step of the operations on an image already decoded: the writer
-// of the format with the operations' settings. Returns 1 or -4 (also for a
-// null destination, an empty image or settings the writer refuses). Safe to
-// call from several threads at once on different images.
-enum class Format { kJpeg, kPng, kBmp, kTiff, kPpm, kPgm, kPbm, kPcx, kPic, kSgi };
-struct WriteSettings {
-  int grey = 0;       // JPEG, TIFF
-  int quality = 100;  // JPEG
-  int optimise = 1;   // JPEG
-  int smoothing = 0;  // JPEG
-  int raw = 1;        // PPM, PGM
-};
-int WriteImage(Format format, const KitImage& image, const char* destination,
-               const WriteSettings& settings);
+// of the format with the settings. Returns 1 or -4 (also for a null
+// destination, an empty image or settings the writer refuses). Safe to call
+// from several threads at once on different images.
+ResultCode WriteImage(Format format, const KitImage& image, const char* destination,
+                      const WriteSettings& settings);
 
 }  // namespace tamberlo::kit

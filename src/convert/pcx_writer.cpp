@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "convert/format_table.h"
 #include "convert/own_formats.h"
 #include "convert/writers.h"
 
@@ -99,6 +100,10 @@ bool WritePcx(const std::string& path, const KitImage& image, int depth) {
     return false;
   }
   return true;
+}
+
+bool WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WritePcx(path, image, 24);
 }
 
 }  // namespace tamberlo::kit

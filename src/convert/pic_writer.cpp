@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "convert/format_table.h"
 #include "convert/own_formats.h"
 #include "convert/writers.h"
 
@@ -48,6 +49,10 @@ bool WritePic(const std::string& path, const KitImage& image, int depth) {
   out.Write(packet, sizeof packet);
   out.Write(source->pixels(), source->size_bytes());
   return out.Finish();
+}
+
+bool WritePicFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WritePic(path, image, 24);
 }
 
 }  // namespace tamberlo::kit

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/png_shared.h"
 #include "convert/stdio_buffer.h"
 #include "convert/writers.h"
@@ -89,6 +90,10 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
   if (png != nullptr) png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WritePng(path, image, 24, 0);
 }
 
 }  // namespace tamberlo::kit

@@ -1,6 +1,7 @@
 // PPM, PGM and PBM output, raw (P5, P6) and plain (P1, P2, P3).
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/own_formats.h"
 #include "convert/writers.h"
 
@@ -100,6 +101,18 @@ bool WritePnm(const std::string& path, const KitImage& image, int kind, bool pla
     WritePlainGrey(out, *source, kind == 1);
   }
   return out.Finish();
+}
+
+bool WritePpmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WritePnm(path, image, 24, s.raw != 1);
+}
+
+bool WritePgmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WritePnm(path, image, 8, s.raw != 1);
+}
+
+bool WritePbmFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WritePnm(path, image, 1, true);
 }
 
 }  // namespace tamberlo::kit

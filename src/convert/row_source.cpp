@@ -45,7 +45,7 @@ struct RowSource::Impl {
     failed = false;
   }
 
-  int Open(const std::string& path) {
+  ResultCode Open(const std::string& path) {
     readers[0] = MakeJpegReader();
     readers[1] = MakeBmpReader();
     readers[2] = MakeTiffReader();
@@ -137,7 +137,7 @@ RowSource::RowSource() : impl_(std::make_unique<Impl>()) {}
 
 RowSource::~RowSource() { Close(); }
 
-int RowSource::Open(const std::string& path) {
+ResultCode RowSource::Open(const std::string& path) {
   Close();
   if (!IsRegularFile(path)) return kMissingSource;
   try {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/format_table.h"
 #include "convert/own_formats.h"
 #include "convert/writers.h"
 
@@ -62,6 +63,10 @@ bool WriteSgi(const std::string& path, const KitImage& image) {
     return false;
   }
   return true;
+}
+
+bool WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+  return WriteSgi(path, image);
 }
 
 }  // namespace tamberlo::kit

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/tiff_shared.h"
 #include "convert/writers.h"
 
@@ -78,6 +79,10 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
   if (ok && TIFFFlush(tif) != 1) ok = false;
   TIFFClose(tif);
   return ok;
+}
+
+bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WriteTiff(path, image, s.grey == 1 ? 8 : 24);
 }
 
 }  // namespace tamberlo::kit

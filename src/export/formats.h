@@ -1,35 +1,47 @@
-// The output formats of an export: the file-type list's texts, the
-// conversion dispatch by list index, and the same settings for the kit's
-// in-memory writer.
+// The export's view of the format table: the file-type list by index (the
+// desktop tool's list and the slice command's --format), and what an export
+// writes each format with.
 #pragma once
 
 #include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "convert/kit.h"
 
 namespace tamberlo::exporter {
 
-// The file-type list's item texts, by index; also the slice extensions.
-inline constexpr std::array<const char*, 10> kFormatTexts = {"JPG", "PNG", "BMP", "TIF", "PPM",
-                                                             "PGM", "PBM", "PCX", "PIC", "SGI"};
+// The file-type list: the first ten rows of the format table.
+inline constexpr size_t kListSize = 10;
 
-// The list text of an index (anything outside 0..8 is SGI).
+// The list's item texts, by index; also the slice extensions.
+inline constexpr std::array<const char*, kListSize> kFormatTexts = [] {
+  std::array<const char*, kListSize> texts{};
+  for (size_t i = 0; i < kListSize; ++i) texts[i] = kit::kFormatTable[i].text;
+  return texts;
+}();
+
+// The format of an index: the list's items, then the further writable rows
+// of the table; anything else is the list's last item.
+kit::Format FormatAt(int index);
+
+// The text of an index's format.
 const char* FormatText(int index);
 
-// The index of a format name, in any letter case ("jpg", "TIF"); nothing for
-// an unknown name.
+// The index of a writable format by an accepted name in any letter case
+// ("jpg", "JPEG", "Tif"); nothing for an unknown name.
 std::optional<int> FormatIndexOf(std::string_view name);
 
-// The dispatch table: converts the file source into destination by the
-// operation of the list index, with the export's arguments (JPEG colour,
-// the quality, optimised, no smoothing; PNG depth 24; TIFF colour; PPM and
-// PGM raw). Returns the kit's result code.
-int ConvertByIndex(int index, const char* source, const char* destination, int quality);
+// What an export writes format with: the row's settings, JPEG at quality.
+kit::WriteSettings WriteSettingsOf(kit::Format format, int quality);
 
-// The same choice for an image already decoded.
+// Converts the file source into destination in format with the export's
+// settings. Returns the kit's result code.
+kit::ResultCode ConvertAs(kit::Format format, const char* source, const char* destination,
+                          int quality);
+
+// The same by list index.
+kit::ResultCode ConvertByIndex(int index, const char* source, const char* destination, int quality);
 kit::Format KitFormatOf(int index);
 kit::WriteSettings WriteSettingsOf(int index, int quality);
 

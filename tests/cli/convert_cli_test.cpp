@@ -231,5 +231,35 @@ TEST(ConvertCommand, DoubleDashEndsTheOptions) {
   EXPECT_TRUE(kit::owntest::Exists(dir.Path("-out.bmp")));
 }
 
+// Every name of the format table is accepted in any letter case by both
+// commands, and both helps list them.
+TEST(FormatNames, BothCommandsTakeEveryNameOfTheTable) {
+  const std::string names = kit::WritableFormatNames();
+  for (const char* command : {"convert", "slice"}) {
+    const Outcome help = RunCli({command, "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find(names), std::string::npos) << command << " --help:\n" << help.out;
+  }
+  ScratchDir dir;
+  for (const char* name : {"JPG", "jpeg", "Jpeg", "tiff", "TIF", "Png"}) {
+    const kit::FormatRow* row = kit::FindFormat(name);
+    ASSERT_NE(row, nullptr) << name;
+    const std::string out = dir.Path(std::string("c_") + name);
+    const Outcome converted = RunCli({"convert", kBmpSource, out, "--to", name});
+    EXPECT_EQ(converted.exit_code, 0) << name << ": " << converted.err;
+    kit::KitImage image;
+    EXPECT_EQ(kit::LoadAnyImage(out, image), kit::kSuccess) << name;
+
+    const std::string folder = dir.Path(std::string("s_") + name);
+    const Outcome sliced =
+        RunCli({"slice", kBmpSource, "--quiet", "--format", name, "--out", folder});
+    EXPECT_EQ(sliced.exit_code, 0) << name << ": " << sliced.err;
+    EXPECT_TRUE(kit::owntest::Exists(folder + "/bmp_win_7x3_1_1." + row->extension)) << name;
+  }
+  const Outcome unknown = RunCli({"slice", kBmpSource, "--format", "gif"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.err.find(names), std::string::npos) << unknown.err;
+}
+
 }  // namespace
 }  // namespace tamberlo::cli

@@ -1,0 +1,81 @@
+// The format table: every accepted name finds its row in any letter case,
+// nothing else does, and the export's list is the table's first rows.
+#include "convert/format_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamberlo::kit {
+namespace {
+
+std::vector<std::string> NamesOf(const FormatRow& row) {
+  std::vector<std::string> names;
+  std::string_view rest = row.names;
+  while (!rest.empty()) {
+    const size_t space = rest.find(' ');
+    names.emplace_back(rest.substr(0, space));
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+  return names;
+}
+
+std::string Spelled(std::string name, int how) {  // 0 as is, 1 capitals, 2 first capital
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (how == 1 || (how == 2 && i == 0))
+      name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+  return name;
+}
+
+TEST(FormatTable, EveryAcceptedNameFindsItsRowInAnyLetterCase) {
+  std::set<std::string> seen;
+  for (const FormatRow& row : kFormatTable) {
+    const std::vector<std::string> names = NamesOf(row);
+    ASSERT_FALSE(names.empty()) << row.text;
+    for (const std::string& name : names) {
+      EXPECT_TRUE(seen.insert(name).second) << name << " names two rows";
+      for (int how = 0; how < 3; ++how) {
+        const FormatRow* found = FindFormat(Spelled(name, how));
+        ASSERT_NE(found, nullptr) << Spelled(name, how);
+        EXPECT_EQ(found->format, row.format) << Spelled(name, how);
+      }
+    }
+    // The list text is a name of its own row ("JPG" finds JPEG).
+    ASSERT_NE(FindFormat(row.text), nullptr) << row.text;
+    EXPECT_EQ(FindFormat(row.text)->format, row.format);
+  }
+  EXPECT_TRUE(seen.count("jpeg") && seen.count("tiff"));
+}
+
+TEST(FormatTable, UnknownNamesFindNothing) {
+  for (const char* name : {"", "gif", "jp", "jpgg", "jpg ", " jpg", "jpg jpeg", "pcd", "webp"}) {
+    EXPECT_EQ(FindFormat(name), nullptr) << "'" << name << "'";
+  }
+}
+
+TEST(FormatTable, NameListsComeFromTheRows) {
+  EXPECT_EQ(WritableFormatNames(),
+            "jpg (jpeg), png, bmp, tif (tiff), ppm, pgm, pbm, pcx, pic, sgi");
+  EXPECT_EQ(NamesTaking(kTakesGrey), "jpg and tif");
+  EXPECT_EQ(NamesTaking(kTakesPlain), "ppm, pgm and pbm");
+  EXPECT_EQ(NamesTaking(kTakesQuality), "jpg");
+}
+
+TEST(FormatTable, SettingsOutsideTheirRangeAreRefusedOnlyWhereTaken) {
+  WriteSettings bad;
+  bad.quality = 0;
+  EXPECT_FALSE(SettingsValid(Format::kJpeg, bad));
+  EXPECT_TRUE(SettingsValid(Format::kPng, bad));
+  bad.quality = 100;
+  bad.smoothing = 101;
+  EXPECT_FALSE(SettingsValid(Format::kJpeg, bad));
+  EXPECT_TRUE(SettingsValid(Format::kJpeg, WriteSettings{}));
+}
+
+}  // namespace
+}  // namespace tamberlo::kit
