@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/format_table.h"
 #include "convert/kit.h"
 
 namespace tamberlo::exporter {
@@ -60,6 +61,14 @@ std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
                                       const std::string& manifest_path, kit::KitImage& out) {
   if (index >= manifest.sources.size()) return std::string("the manifest has no such source");
   const ManifestSource& source = manifest.sources[index];
+  if (const kit::FormatRow* row = kit::FindFormat(manifest.format);
+      row != nullptr && !row->can_read) {
+    std::string readable;
+    for (const kit::FormatRow& r : kit::kFormatTable)
+      if (r.can_read) readable += std::string(readable.empty() ? "" : " ") + r.text;
+    return "the slices are " + std::string(row->text) +
+           " files, which no reader here decodes (join reads " + readable + ")";
+  }
   if (source.width < 1 || source.height < 1)
     return "the source has no pixels (" + Dimensions(source.width, source.height) + ")";
   if (!out.Allocate(source.width, source.height, 24, 0))

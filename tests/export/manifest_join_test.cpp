@@ -184,6 +184,10 @@ TEST(Join, NamesTheSliceAtFault) {
     EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
   }
   EXPECT_FALSE(ex::JoinSource(m, 0, at, out).has_value());
+  m.format = "SGI";
+  const auto unreadable = ex::JoinSource(m, 0, at, out);
+  ASSERT_TRUE(unreadable.has_value());
+  EXPECT_NE(unreadable->find("SGI files, which no reader here decodes"), std::string::npos);
 }
 
 }  // namespace
