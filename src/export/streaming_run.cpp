@@ -547,6 +547,8 @@ void StreamingRun::RunStitched(std::string* folder) {
   if (plan_.sources.empty()) return;
   const PlannedSource& first = plan_.sources.front();
   frame_.source_count = 1;
+  if (plan_.row_mode == CutMode::kCount && plan_.column_mode == CutMode::kCount)
+    frame_.SetTotal(static_cast<double>(plan_.row_count) * plan_.column_count);
   auto source = std::make_shared<StreamSource>();
   source->position = first.position;
   source->path = first.path;

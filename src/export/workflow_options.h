@@ -1,7 +1,8 @@
 // The options of a fixed run beyond the row and column grid: smart cuts,
 // overlap, name templates, a size budget, stitching and the manifest. All
 // off by default, and then the run writes exactly what it writes without
-// them.
+// them. The streamed fixed run (the command line's) honours them; the live
+// run and the whole-decode reference do not read them.
 #pragma once
 
 #include <cstdint>
