@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
+#include "export/formats.h"
 #include "settings/rules.h"
 
 namespace tamberlo::app {
@@ -43,8 +44,9 @@ class WindowSettings : public exporter::ExportSettings {
   bool RotateSlices() override { return c_.选择框_旋转图片->isChecked(); }
   std::string AngleText() override { return c_.编辑框_旋转角度->text().toStdString(); }
   bool Grey() override { return c_.选择框_黑白图片->isChecked(); }
-  int FormatIndex() override { return c_.组合框_文件类型->currentIndex(); }
-  std::string FormatText() override { return c_.组合框_文件类型->currentText().toStdString(); }
+  kit::Format OutputFormat() override {
+    return exporter::FormatAt(c_.组合框_文件类型->currentIndex());
+  }
   int Quality() override { return c_.组合框_JPG品质->currentData().toInt(); }
   bool ToSourceFolder() override { return c_.选择框_导出原目录->isChecked(); }
   int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }

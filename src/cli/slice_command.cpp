@@ -148,7 +148,7 @@ struct Options {
   bool rotate = false;
   std::string angle_text;
   bool grey = false;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int32_t quality = 100;
   std::string out;
   int jobs = 1;
@@ -270,9 +270,10 @@ std::string Parse(int argc, char** argv, Options& o) {
       o.angle_text = text;
     } else if (arg == "--format") {
       if (!take(text)) return "option --format needs a value";
-      const auto index = ex::FormatIndexOf(text);
-      if (!index) return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
-      o.format_index = *index;
+      const kit::FormatRow* row = kit::FindFormat(text);
+      if (row == nullptr || !row->can_write)
+        return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
+      o.format = row->format;
     } else if (arg == "--out") {
       if (!take(text)) return "option --out needs a value";
       if (text.empty()) return "--out needs a folder";
@@ -301,7 +302,7 @@ std::string Parse(int argc, char** argv, Options& o) {
     if (smart_margin) o.workflow.smart->margin = *smart_margin;
   }
   if (o.workflow.fit_width > 0 && !o.workflow.stitch) return "--fit-width needs --stitch";
-  if (o.workflow.max_bytes > 0 && ex::KitFormatOf(o.format_index) != tamberlo::kit::Format::kJpeg)
+  if (o.workflow.max_bytes > 0 && o.format != kit::Format::kJpeg)
     return "--max-size applies to jpg slices only";
   if (o.natural_order) tamberlo::intake::SortNaturally(o.files);
   if (o.workflow.names) {
@@ -313,7 +314,7 @@ std::string Parse(int argc, char** argv, Options& o) {
       fields.stem = ex::StemOf(file);
       fields.row = fields.col = fields.n = 1;
       const std::string name =
-          o.workflow.names->Render(fields) + "." + ex::FormatText(o.format_index);
+          o.workflow.names->Render(fields) + "." + kit::RowOf(o.format).extension;
       if (const auto why = ex::UnsafeNameReason(o.workflow.names->Render(fields)))
         return "--name '" + o.name_text + "' for '" + file + "': " + *why;
       if (const auto why = ex::UnsafeNameReason(name))
@@ -342,8 +343,7 @@ class FixedSettings : public ex::ExportSettings {
   bool RotateSlices() override { return o_.rotate; }
   std::string AngleText() override { return o_.angle_text; }
   bool Grey() override { return o_.grey; }
-  int FormatIndex() override { return o_.format_index; }
-  std::string FormatText() override { return ex::FormatText(o_.format_index); }
+  kit::Format OutputFormat() override { return o_.format; }
   int Quality() override { return o_.quality; }
   bool ToSourceFolder() override { return o_.out.empty(); }
   int64_t FileCount() override { return static_cast<int64_t>(o_.files.size()); }
@@ -473,7 +473,7 @@ int RunSlice(int argc, char** argv) {
   run_options.workflow = options.workflow;
   ex::Manifest manifest;
   if (!options.manifest.empty()) {
-    manifest.format = ex::FormatText(options.format_index);
+    manifest.format = kit::RowOf(options.format).text;
     run_options.workflow.manifest = &manifest;
     run_options.workflow.manifest_path = options.manifest;
   }

@@ -48,6 +48,7 @@ class BmpReader final : public Reader {
 
   bool Decode() override {
     const bool ok = file_ != nullptr && target_ != nullptr && ReadRows();
+    if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "truncated BMP: the file ends early");
     Reset();
     return ok;
   }
@@ -71,12 +72,18 @@ class BmpReader final : public Reader {
     if (!(head[0] == 'B' && (head[1] == 'M' || head[1] == 'A'))) return false;
     data_offset_ = U32(head + 10);
     // The whole block between the file header and the pixel data must exist.
-    if (data_offset_ < kFileHeaderSize + kOs2HeaderSize || data_offset_ > file_size_) return false;
+    if (data_offset_ < kFileHeaderSize + kOs2HeaderSize || data_offset_ > file_size_) {
+      return Refuse(StatusCode::kCorrupt, "damaged BMP header: the pixels' offset " +
+                                              std::to_string(data_offset_) +
+                                              " lies outside the headers and the file");
+    }
     const uint32_t block = data_offset_ - kFileHeaderSize;
 
     uint8_t info[kWindowsFieldsSize] = {};
     const size_t want = block < sizeof info ? block : sizeof info;
-    if (std::fread(info, 1, want, file_) != want) return false;
+    if (std::fread(info, 1, want, file_) != want) {
+      return Refuse(StatusCode::kCorrupt, "truncated BMP: the file ends inside its header");
+    }
 
     int bit_count = 0;
     if (U32(info) == kOs2HeaderSize) {
@@ -85,18 +92,48 @@ class BmpReader final : public Reader {
       bit_count = U16(info + 10);
       top_down_ = false;
     } else {
-      if (block < kWindowsFieldsSize) return false;
+      if (block < kWindowsFieldsSize) {
+        return Refuse(StatusCode::kCorrupt, "damaged BMP header: shorter than its fields");
+      }
       width_ = S32(info + 4);
       const int32_t height = S32(info + 8);
-      if (height == 0 || height == INT32_MIN) return false;
+      if (height == 0 || height == INT32_MIN) {
+        return Refuse(StatusCode::kCorrupt, "damaged BMP header: height " + std::to_string(height));
+      }
       top_down_ = height < 0;
       height_ = top_down_ ? -height : height;
       bit_count = U16(info + 14);
       const uint32_t compression = U32(info + 16);
       // 0: none; 3: bit fields, which with 24 bits is laid out as none.
-      if (compression != 0 && compression != 3) return false;
+      if (compression != 0 && compression != 3) {
+        return Refuse(StatusCode::kUnsupported,
+                      CompressionName(compression) + " is not supported (only uncompressed BMP)");
+      }
     }
-    return width_ >= 1 && height_ >= 1 && bit_count == 24;
+    if (width_ < 1 || height_ < 1) {
+      return Refuse(StatusCode::kCorrupt, "damaged BMP header: " + std::to_string(width_) + " x " +
+                                              std::to_string(height_) + " pixels");
+    }
+    if (bit_count != 24) {
+      return Refuse(StatusCode::kUnsupported,
+                    std::to_string(bit_count) + "-bit BMP is not supported (only 24-bit)");
+    }
+    return true;
+  }
+
+  static std::string CompressionName(uint32_t compression) {
+    switch (compression) {
+      case 1:
+        return "RLE8-compressed BMP";
+      case 2:
+        return "RLE4-compressed BMP";
+      case 4:
+        return "JPEG inside BMP";
+      case 5:
+        return "PNG inside BMP";
+      default:
+        return "BMP compression " + std::to_string(compression);
+    }
   }
 
   bool ReadRows() {
@@ -105,8 +142,14 @@ class BmpReader final : public Reader {
     const uint64_t row_bytes = width * 3;
     const uint64_t stride = (row_bytes + 3) & ~uint64_t{3};
     // Rows claimed beyond the end of the file fail before any allocation.
-    if (stride > (file_size_ - data_offset_) / height) return false;
-    if (!target_->Allocate(width_, height_, 24, 0)) return false;
+    if (stride > (file_size_ - data_offset_) / height) {
+      return Refuse(StatusCode::kCorrupt,
+                    "truncated BMP: " + std::to_string(height) + " rows of " +
+                        std::to_string(stride) + " bytes do not fit in the file's " +
+                        std::to_string(file_size_ - data_offset_) + " bytes of pixels");
+    }
+    if (!target_->Allocate(width_, height_, 24, 0))
+      return Refuse(PictureTooLarge(width, height, 3));
     if (std::fseek(file_, static_cast<long>(data_offset_), SEEK_SET) != 0) return false;
 
     // Read a block of whole file rows at a time, then turn each row's
@@ -145,6 +188,12 @@ class BmpReader final : public Reader {
 };
 
 }  // namespace
+
+// The open step's "BM" or "BA" start of a whole file header.
+bool SniffBmp(const FileHead& head) {
+  return head.bytes.size() >= kFileHeaderSize && head.bytes[0] == 'B' &&
+         (head.bytes[1] == 'M' || head.bytes[1] == 'A');
+}
 
 std::unique_ptr<Reader> MakeBmpReader() { return std::make_unique<BmpReader>(); }
 

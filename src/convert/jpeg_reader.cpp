@@ -86,17 +86,24 @@ class JpegReader final : public Reader {
 
   bool Decode() override {
     bool ok = false;
-    if (target_ != nullptr && started_) {
+    if (target_ != nullptr && !started_ && created_) {
+      TooLarge();  // the open step stops short of starting such a picture
+    } else if (target_ != nullptr && started_) {
       const int bpp = cinfo_.output_components == 3 ? 24 : 8;
-      ok = target_->Allocate(static_cast<int32_t>(cinfo_.output_width),
-                             static_cast<int32_t>(cinfo_.output_height), bpp, 0) &&
-           ReadAllRows();
+      if (!target_->Allocate(static_cast<int32_t>(cinfo_.output_width),
+                             static_cast<int32_t>(cinfo_.output_height), bpp, 0)) {
+        TooLarge();
+      } else {
+        ok = ReadAllRows();
+        if (!ok) DataLost();
+      }
     }
     Reset();
     return ok;
   }
 
   RowStart StartRows(RowLayout& layout) override {
+    if (target_ != nullptr && !started_ && created_) TooLarge();
     if (target_ == nullptr || !started_) return RowStart::kFailed;
     layout.width = static_cast<int32_t>(cinfo_.output_width);
     layout.height = static_cast<int32_t>(cinfo_.output_height);
@@ -113,7 +120,9 @@ class JpegReader final : public Reader {
       return false;
     rows_ = rows;
     count_ = count;
-    return ReadGivenRows();
+    if (ReadGivenRows()) return true;
+    DataLost();
+    return false;
   }
 
   bool FinishRows() override { return started_ && cinfo_.output_scanline == cinfo_.output_height; }
@@ -129,6 +138,39 @@ class JpegReader final : public Reader {
   }
 
  private:
+  bool TooLarge() {
+    refusal_set_ = true;
+    return Refuse(PictureTooLarge(cinfo_.output_width, cinfo_.output_height,
+                                  static_cast<unsigned>(cinfo_.output_components)));
+  }
+
+  // Why reading the rows stopped: the file ended, or its data are damaged.
+  void DataLost() {
+    if (refusal_set_) return;
+    Refuse(StatusCode::kCorrupt, file_ended_
+                                     ? "truncated JPEG: the file ends before the picture does"
+                                     : "damaged JPEG data");
+  }
+
+  // Why the header was refused, from libjpeg's last message.
+  bool HeaderRefused() {
+    if (!created_) return false;
+    if (cinfo_.err->msg_code == JERR_BAD_PRECISION) {
+      return Refuse(StatusCode::kUnsupported,
+                    std::to_string(cinfo_.data_precision) + "-bit JPEG is not supported");
+    }
+    const int code = cinfo_.err->msg_code;
+    if (file_ended_ || code == JERR_INPUT_EMPTY || code == JERR_INPUT_EOF ||
+        code == JWRN_JPEG_EOF) {
+      return Refuse(StatusCode::kCorrupt, "truncated JPEG: the file ends early");
+    }
+    char text[JMSG_LENGTH_MAX] = {};
+    cinfo_.err->format_message(reinterpret_cast<j_common_ptr>(&cinfo_), text);
+    return Refuse(
+        StatusCode::kCorrupt,
+        std::string(header_read_ ? "damaged JPEG data: " : "damaged JPEG header: ") + text);
+  }
+
   // Everything libjpeg touches lives in members, so nothing local to these
   // two functions is modified between their setjmp and a jump back.
   bool StartDecompression() {
@@ -136,7 +178,7 @@ class JpegReader final : public Reader {
     errors_.pub.emit_message = FailOnLostData;
     file_ended_ = false;
     cinfo_.client_data = &file_ended_;
-    if (setjmp(errors_.jump)) return false;
+    if (setjmp(errors_.jump)) return HeaderRefused();
     jpeg_create_decompress(&cinfo_);
     created_ = true;
     // Coefficient buffers of progressive files are the library's only large
@@ -145,10 +187,22 @@ class JpegReader final : public Reader {
     progress_.progress_monitor = LimitScans;
     cinfo_.progress = &progress_;
     jpeg_stdio_src(&cinfo_, file_);
-    if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) return false;
+    header_read_ = false;
+    if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) {
+      return Refuse(StatusCode::kCorrupt, "damaged JPEG: no picture in the file");
+    }
+    header_read_ = true;
     jpeg_calc_output_dimensions(&cinfo_);
-    if (cinfo_.output_width < 1 || cinfo_.output_height < 1) return false;
-    if (cinfo_.output_components != 1 && cinfo_.output_components != 3) return false;
+    if (cinfo_.output_width < 1 || cinfo_.output_height < 1) {
+      return Refuse(StatusCode::kCorrupt, "damaged JPEG header: the picture has no pixels");
+    }
+    if (cinfo_.output_components != 1 && cinfo_.output_components != 3) {
+      const J_COLOR_SPACE space = cinfo_.jpeg_color_space;
+      return Refuse(StatusCode::kUnsupported, space == JCS_CMYK || space == JCS_YCCK
+                                                  ? std::string("CMYK JPEG is not supported")
+                                                  : std::to_string(cinfo_.output_components) +
+                                                        "-component JPEG is not supported");
+    }
     // A picture over the kit's limit has a valid header but cannot be
     // decoded: the decode step refuses it before anything large exists.
     const uint64_t bytes = uint64_t{cinfo_.output_width} * cinfo_.output_height *
@@ -157,7 +211,9 @@ class JpegReader final : public Reader {
     jpeg_start_decompress(&cinfo_);
     // A multi-scan file has been read whole by now: if the file ended before
     // its EOI marker, scans (refinements, components) may be missing.
-    if (file_ended_ && jpeg_has_multiple_scans(&cinfo_)) return false;
+    if (file_ended_ && jpeg_has_multiple_scans(&cinfo_)) {
+      return Refuse(StatusCode::kCorrupt, "truncated JPEG: the file ends before its last scan");
+    }
     started_ = true;
     return true;
   }
@@ -201,10 +257,17 @@ class JpegReader final : public Reader {
   jpeg_progress_mgr progress_{};
   bool created_ = false;
   bool started_ = false;
+  bool refusal_set_ = false;  // a too-large refusal is not to be replaced
+  bool header_read_ = false;  // past jpeg_read_header: later faults lie in the data
   bool file_ended_ = false;
 };
 
 }  // namespace
+
+// The open step's FF D8 start.
+bool SniffJpeg(const FileHead& head) {
+  return head.bytes.size() >= 2 && head.bytes[0] == 0xFF && head.bytes[1] == 0xD8;
+}
 
 std::unique_ptr<Reader> MakeJpegReader() { return std::make_unique<JpegReader>(); }
 

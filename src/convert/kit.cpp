@@ -1,23 +1,16 @@
 // The ten conversion operations: validate, decode by content, write.
 #include "convert/kit.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <memory>
 
-#include "convert/reader.h"
+#include "convert/reader_registry.h"
 
 namespace tamberlo::kit {
 
 namespace {
 
 bool Given(const char* path) { return path != nullptr && path[0] != '\0'; }
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 Status Failure(ResultCode code) {
   switch (code) {
@@ -57,37 +50,40 @@ ResultCode CodeOf(const Status& status) {
   return kUndecodable;
 }
 
+namespace {
+
+// Opens with the choice's readers and decodes whole.
+Status Decode(ReaderChoice& choice, const std::string& path, KitImage& image) {
+  Reader* reader = choice.Open(path, &image);
+  if (reader == nullptr) {
+    image.Clear();
+    return choice.failure();
+  }
+  const bool decoded = reader->Decode();
+  reader->Reset();
+  if (decoded && !image.Empty()) return Status::Ok();
+  image.Clear();
+  return choice.DecodeFailure(*reader);
+}
+
+}  // namespace
+
 ResultCode LoadWithReaders(const std::string& path, KitImage& image,
                            std::span<Reader* const> readers) {
-  for (Reader* reader : readers) {
-    if (reader == nullptr) continue;
-    if (!reader->Open(path, &image)) {
-      reader->Reset();
-      continue;
-    }
-    const bool decoded = reader->Decode();
-    reader->Reset();
-    if (decoded && !image.Empty()) return kSuccess;
-    image.Clear();
-    return kUndecodable;
-  }
-  image.Clear();
-  return kUndecodable;
+  ReaderChoice choice;
+  choice.Use(readers);
+  return CodeOf(Decode(choice, path, image));
 }
 
 Status LoadImage(const std::string& path, KitImage& image) {
   image.Clear();
-  if (!IsRegularFile(path)) return Failure(kMissingSource);
   try {
-    const std::unique_ptr<Reader> readers[] = {MakeJpegReader(), MakeBmpReader(),
-                                               MakeTiffReader(), MakePngReader(),
-                                               MakePcxReader(),  MakePhotoCdReader()};
-    Reader* order[std::size(readers)];
-    for (size_t i = 0; i < std::size(readers); ++i) order[i] = readers[i].get();
-    return Failure(LoadWithReaders(path, image, order));
+    ReaderChoice choice;
+    if (Status sniffed = choice.Sniff(path); !sniffed.ok()) return sniffed;
+    return Decode(choice, path, image);
   } catch (const std::exception&) {  // out of memory inside a reader
     image.Clear();
-    return Failure(kUndecodable);
+    return OutOfMemory();
   }
 }
 

@@ -81,6 +81,8 @@ class RowSource {
   bool Finish();
   // Closes the file, wherever the reading stands.
   void Close();
+  // Why Open, ReadRows or Finish failed, in one line; ok otherwise.
+  const Status& failure() const;
 
  private:
   struct Impl;

@@ -81,21 +81,33 @@ class PcxReader final : public Reader {
     if (std::fread(h, 1, sizeof h, file_) != sizeof h || h[0] != 10) return Fail();
     const uint32_t x_min = own::GetLe16(h + 4), y_min = own::GetLe16(h + 6);
     const uint32_t x_max = own::GetLe16(h + 8), y_max = own::GetLe16(h + 10);
-    if (x_max <= x_min || y_max <= y_min) return Fail();
+    if (x_max <= x_min || y_max <= y_min) {
+      Refuse(StatusCode::kCorrupt, "damaged PCX header: the picture has no pixels");
+      return Fail();
+    }
     width_ = static_cast<int32_t>(x_max - x_min + 1);
     height_ = static_cast<int32_t>(y_max - y_min + 1);
     planes_ = h[65];
     const int depth = planes_ * h[3];
-    if (depth != 8 && depth != 24) return Fail();
+    if (depth != 8 && depth != 24) {
+      Refuse(StatusCode::kUnsupported, std::to_string(planes_) + " plane(s) of " +
+                                           std::to_string(h[3]) +
+                                           " bits: PCX is supported with 8 or 24 bits only");
+      return Fail();
+    }
     rgb_ = depth == 24;
     bytes_per_line_ = own::GetLe16(h + 66);
-    if (bytes_per_line_ < static_cast<uint32_t>(width_)) return Fail();  // also catches 0
+    if (bytes_per_line_ < static_cast<uint32_t>(width_)) {  // also catches 0
+      Refuse(StatusCode::kCorrupt, "damaged PCX header: lines shorter than the picture is wide");
+      return Fail();
+    }
     target_ = target;
     return true;
   }
 
   bool Decode() override {
     const bool ok = file_ && target_ && DecodeImage();
+    if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "truncated PCX: the file ends early");
     Reset();
     return ok;
   }
@@ -130,7 +142,10 @@ class PcxReader final : public Reader {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    if (!target_->Allocate(width_, height_, rgb_ ? 24 : 8, rgb_ ? 0 : 256)) return false;
+    if (!target_->Allocate(width_, height_, rgb_ ? 24 : 8, rgb_ ? 0 : 256)) {
+      return Refuse(PictureTooLarge(static_cast<uint64_t>(width_), static_cast<uint64_t>(height_),
+                                    rgb_ ? 3 : 1));
+    }
 
     if (!rgb_) {
       uint8_t palette[kPaletteSize];
@@ -175,6 +190,11 @@ class PcxReader final : public Reader {
 };
 
 }  // namespace
+
+// The open step's whole header starting with 10.
+bool SniffPcx(const FileHead& head) {
+  return head.bytes.size() >= kHeaderSize && head.bytes[0] == 10;
+}
 
 std::unique_ptr<Reader> MakePcxReader() { return std::make_unique<PcxReader>(); }
 

@@ -94,6 +94,14 @@ class PhotoCdReader final : public Reader {
 
 }  // namespace
 
+// The open step's size and signature.
+bool SniffPhotoCd(const FileHead& head) {
+  constexpr size_t n = sizeof kSignature - 1;
+  return head.size >= static_cast<uint64_t>(kMinFileSize) &&
+         head.bytes.size() >= kSignatureOffset + n &&
+         std::memcmp(head.bytes.data() + kSignatureOffset, kSignature, n) == 0;
+}
+
 std::unique_ptr<Reader> MakePhotoCdReader() { return std::make_unique<PhotoCdReader>(); }
 
 }  // namespace tamberlo::kit

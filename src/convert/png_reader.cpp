@@ -4,6 +4,9 @@
 // dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
 // 16-bit files, and palette files with indexes past their palette, are
 // refused. Transparency chunks are not applied.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +28,57 @@ constexpr png_alloc_size_t kChunkMallocMax = 8000000;
 constexpr double kDefaultFileGamma = 0.45455;
 constexpr double kScreenGamma = 2.2;
 
+// Ancillary chunks the kit never uses (text, scale, calibration, suggested
+// palettes, time, placement): skipped unread, so none costs memory.
+constexpr png_byte kSkippedChunks[] =
+    "tEXt\0zTXt\0iTXt\0sCAL\0pCAL\0sPLT\0tIME\0pHYs\0oFFs\0"
+    "hIST\0eXIf\0sTER";
+constexpr int kSkippedChunkCount = 12;
+static_assert(sizeof kSkippedChunks == 5 * kSkippedChunkCount, "4 letters and a 0 each");
+
+// libpng reads the file strictly in order: the signature, then each chunk's
+// 8-byte header, data and CRC. The read routine follows that layout, so it
+// sees every chunk header as it passes and refuses a chunk longer than the
+// rest of the file before libpng sizes anything by it.
+struct PngInput {
+  std::FILE* file = nullptr;
+  uint64_t size = 0;        // of the file
+  uint64_t position = 0;    // bytes read so far
+  uint64_t next_chunk = 8;  // where the next chunk header starts
+  std::string* message = nullptr;
+};
+
 void ReadData(png_structp png, png_bytep data, size_t length) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fread(data, 1, length, file) != length) png_error(png, "reading png image error");
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, in->file) != length) {
+    png_error(png, "truncated PNG: the file ends early");
+  }
+  const uint64_t at = in->position;
+  in->position += length;
+  if (at != in->next_chunk || length < 8) return;
+  const uint64_t declared = (uint64_t{data[0]} << 24) | (uint64_t{data[1]} << 16) |
+                            (uint64_t{data[2]} << 8) | uint64_t{data[3]};
+  const uint64_t end = at + 12 + declared;  // header, data, CRC
+  if (end > in->size) {
+    *in->message = "truncated PNG: chunk " +
+                   std::string(reinterpret_cast<const char*>(data + 4), 4) + " claims " +
+                   std::to_string(declared) + " bytes, the file holds " +
+                   std::to_string(in->size - std::min(in->size, at + 8)) + " more";
+    png_error(png, in->message->c_str());
+  }
+  in->next_chunk = end;
+}
+
+uint64_t FileSize(std::FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// Keeps libpng's message for the refusal, then jumps back.
+[[noreturn]] void KeepMessage(png_structp png, png_const_charp message) {
+  auto* kept = static_cast<std::string*>(png_get_error_ptr(png));
+  if (kept != nullptr && message != nullptr && kept->c_str() != message) *kept = message;
+  png_longjmp(png, 1);
 }
 
 class PngReader final : public Reader {
@@ -40,8 +91,13 @@ class PngReader final : public Reader {
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
     buffer_.Attach(file_);
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngio::JumpBack,
-                                  pngio::IgnoreWarning);
+    input_ = PngInput();
+    input_.file = file_;
+    input_.size = FileSize(file_);
+    input_.message = &message_;
+    message_.clear();
+    png_ =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &message_, KeepMessage, pngio::IgnoreWarning);
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
     if (info_ == nullptr || !ReadHeader()) {
       Reset();
@@ -53,12 +109,14 @@ class PngReader final : public Reader {
   }
 
   bool Decode() override {
-    bool ok = target_ != nullptr && png_ != nullptr && width_ <= INT32_MAX &&
-              height_ <= INT32_MAX &&
-              target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), bpp_,
-                                palette_size_);
+    bool ok = target_ != nullptr && png_ != nullptr;
+    if (ok && (width_ > INT32_MAX || height_ > INT32_MAX ||
+               !target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), bpp_,
+                                  palette_size_))) {
+      ok = Refuse(PictureTooLarge(width_, height_, static_cast<unsigned>(bpp_ / 8)));
+    }
     if (ok && palette_size_ > 0) ok = CopyPalette();
-    ok = ok && ReadImage();
+    if (ok && !ReadImage()) ok = refusal().ok() ? Refuse(Damaged()) : false;
     Reset();
     return ok;
   }
@@ -69,8 +127,10 @@ class PngReader final : public Reader {
     if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) return RowStart::kWhole;
     // The sizes Decode's image would refuse.
     const uint64_t bytes = uint64_t{width_} * height_ * static_cast<uint64_t>(bpp_ / 8);
-    if (width_ > INT32_MAX || height_ > INT32_MAX || bytes > kMaxPixelBytes)
+    if (width_ > INT32_MAX || height_ > INT32_MAX || bytes > kMaxPixelBytes) {
+      Refuse(PictureTooLarge(width_, height_, static_cast<unsigned>(bpp_ / 8)));
       return RowStart::kFailed;
+    }
     layout.width = static_cast<int32_t>(width_);
     layout.height = static_cast<int32_t>(height_);
     layout.bpp = bpp_;
@@ -106,7 +166,7 @@ class PngReader final : public Reader {
     count_ = count;
     if (!ReadGivenRows()) {
       streaming_ = false;
-      return false;
+      return Refuse(Damaged());
     }
     return true;
   }
@@ -114,9 +174,10 @@ class PngReader final : public Reader {
   bool FinishRows() override {
     if (!streaming_ || rows_read_ != height_) return false;
     streaming_ = false;
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return Refuse(Damaged());
     png_read_end(png_, nullptr);
-    return palette_size_ == 0 || palette_size_ >= 256 || highest_index_ < palette_size_;
+    return palette_size_ == 0 || palette_size_ >= 256 || highest_index_ < palette_size_ ||
+           Refuse(PaletteOverrun());
   }
 
   void Reset() override {
@@ -133,24 +194,44 @@ class PngReader final : public Reader {
   }
 
  private:
+  // Why libpng stopped, from its last error message.
+  Status Damaged() const {
+    if (message_.rfind("truncated", 0) == 0 || message_.rfind("damaged", 0) == 0) {
+      return {StatusCode::kCorrupt, message_};
+    }
+    if (message_ == "Not a PNG file") return {StatusCode::kUnknownFormat, "not a PNG file"};
+    return {StatusCode::kCorrupt,
+            message_.empty() ? std::string("damaged PNG data") : "damaged PNG: " + message_};
+  }
+
+  static Status PaletteOverrun() {
+    return {StatusCode::kCorrupt, "damaged PNG: pixels point past the end of the palette"};
+  }
+
   // libpng's state and everything the steps learn live in members, so nothing
   // local to the functions below is modified between setjmp and a jump back.
   bool ReadHeader() {
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return Refuse(Damaged());
     // Width and height are limited by the kit image, which is allocated before
     // libpng sizes its row buffers: lift the library's own default limits.
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_malloc_max(png_, kChunkMallocMax);
-    png_set_read_fn(png_, file_, ReadData);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
+    png_set_read_fn(png_, &input_, ReadData);
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bit_depth_, &colour_type_, nullptr, nullptr,
                  nullptr);
-    if (bit_depth_ > 8) return false;
+    if (bit_depth_ > 8) {
+      return Refuse(StatusCode::kUnsupported,
+                    std::to_string(bit_depth_) + "-bit PNG is not supported");
+    }
     png_set_packing(png_);
     if (colour_type_ == PNG_COLOR_TYPE_PALETTE) {
       png_colorp palette = nullptr;
       int count = 0;
-      if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count < 1) return false;
+      if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count < 1) {
+        return Refuse(StatusCode::kCorrupt, "damaged PNG: a palette picture without a palette");
+      }
       bpp_ = 8;
       palette_size_ = count;
     } else if ((colour_type_ & PNG_COLOR_MASK_COLOR) != 0) {
@@ -205,7 +286,7 @@ class PngReader final : public Reader {
       }
     }
     png_read_end(png_, nullptr);
-    return IndexesInPalette();
+    return IndexesInPalette() || Refuse(PaletteOverrun());
   }
 
   bool ReadGivenRows() {
@@ -237,6 +318,8 @@ class PngReader final : public Reader {
 
   StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
   std::FILE* file_ = nullptr;
+  PngInput input_;
+  std::string message_;  // libpng's last error
   KitImage* target_ = nullptr;
   std::string path_;
   png_structp png_ = nullptr;
@@ -259,6 +342,11 @@ class PngReader final : public Reader {
 };
 
 }  // namespace
+
+// The eight signature bytes libpng checks first.
+bool SniffPng(const FileHead& head) {
+  return head.bytes.size() >= 8 && png_sig_cmp(head.bytes.data(), 0, 8) == 0;
+}
 
 std::unique_ptr<Reader> MakePngReader() { return std::make_unique<PngReader>(); }
 

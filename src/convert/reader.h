@@ -1,13 +1,17 @@
 // A format reader: an open step that checks the header and remembers the
 // target, a decode step that fills the target, and a reset that closes the
-// file and forgets path and target. Open and decode return true on success.
+// file and forgets path and target. Open and decode return true on success;
+// a reader that knows why it failed says so in its refusal.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/kit_image.h"
+#include "convert/status.h"
 
 namespace tamberlo::kit {
 
@@ -40,14 +44,51 @@ class Reader {
   virtual RowStart StartRows(RowLayout&) { return RowStart::kWhole; }
   virtual bool ReadRows(uint8_t* const* /*rows*/, int32_t /*count*/) { return false; }
   virtual bool FinishRows() { return false; }
+
+  // Why the last failing step failed ("16-bit PNG is not supported"), when
+  // the reader could tell; ok when it could not. Kept across Reset.
+  const Status& refusal() const { return refusal_; }
+
+ protected:
+  // Records why, for a step to return: return Refuse(...).
+  bool Refuse(StatusCode code, std::string reason) {
+    return Refuse(Status(code, std::move(reason)));
+  }
+  bool Refuse(Status why) {
+    refusal_ = std::move(why);
+    return false;
+  }
+
+ private:
+  Status refusal_;
 };
 
-// One unit each, tried by LoadAnyImage in this order.
+// The refusal of a picture whose pixels would pass kMaxPixelBytes (or that
+// memory cannot hold): its size, the bytes it needs and the limit.
+Status PictureTooLarge(uint64_t width, uint64_t height, unsigned bytes_per_pixel);
+
+// What a reader's sniff step sees: the first bytes of the file (fewer when
+// it is shorter) and its size. A sniff step is true for every file the
+// reader's open step could accept (and may be true for more): it only spares
+// opening the others.
+inline constexpr size_t kHeadBytes = 4096;
+struct FileHead {
+  std::vector<uint8_t> bytes;
+  uint64_t size = 0;
+};
+
+// One unit each; the reader registry (reader_registry.cpp) orders them.
 std::unique_ptr<Reader> MakeJpegReader();
 std::unique_ptr<Reader> MakeBmpReader();
 std::unique_ptr<Reader> MakeTiffReader();
 std::unique_ptr<Reader> MakePngReader();
 std::unique_ptr<Reader> MakePcxReader();
 std::unique_ptr<Reader> MakePhotoCdReader();
+bool SniffJpeg(const FileHead& head);
+bool SniffBmp(const FileHead& head);
+bool SniffTiff(const FileHead& head);
+bool SniffPng(const FileHead& head);
+bool SniffPcx(const FileHead& head);
+bool SniffPhotoCd(const FileHead& head);
 
 }  // namespace tamberlo::kit

@@ -1,27 +1,16 @@
 // Row-by-row decoding over the kit's readers: the reader that opens a file
 // decodes it row by row when it can, else whole as LoadAnyImage does.
-#include <sys/stat.h>
-
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "convert/kit.h"
-#include "convert/reader.h"
+#include "convert/reader_registry.h"
 
 namespace tamberlo::kit {
 
-namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 struct RowSource::Impl {
-  std::unique_ptr<Reader> readers[6];
+  ReaderChoice choice;
   Reader* reader = nullptr;  // the reader handing out rows
   KitImage target;           // what the readers open into
   KitImage whole;            // a picture decoded whole, 24 bits
@@ -29,13 +18,12 @@ struct RowSource::Impl {
   RowLayout layout;
   int32_t rows_read = 0;
   bool failed = false;
+  Status failure;               // why Open, ReadRows or Finish failed
   std::vector<uint8_t> native;  // one row at the reader's depth, when not 24 bits
   std::vector<uint8_t*> pointers;
 
   void Close() {
-    for (auto& r : readers) {
-      if (r != nullptr) r->Reset();
-    }
+    choice = ReaderChoice();  // closes every reader
     reader = nullptr;
     target.Clear();
     whole.Clear();
@@ -43,58 +31,58 @@ struct RowSource::Impl {
     layout = RowLayout();
     rows_read = 0;
     failed = false;
+    failure = Status::Ok();
   }
 
   ResultCode Open(const std::string& path) {
-    readers[0] = MakeJpegReader();
-    readers[1] = MakeBmpReader();
-    readers[2] = MakeTiffReader();
-    readers[3] = MakePngReader();
-    readers[4] = MakePcxReader();
-    readers[5] = MakePhotoCdReader();
-    for (auto& r : readers) {
-      if (!r->Open(path, &target)) {
+    if (Status sniffed = choice.Sniff(path); !sniffed.ok()) return Fail(sniffed);
+    Reader* r = choice.Open(path, &target);
+    if (r == nullptr) return Fail(choice.failure());
+    // The first reader that opens the file decides, as in LoadAnyImage.
+    switch (r->StartRows(layout)) {
+      case Reader::RowStart::kRows: {
+        const bool sane = layout.width >= 1 && layout.height >= 1 &&
+                          (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
+        if (!sane) break;
+        reader = r;
+        if (layout.bpp != 24) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
+        return kSuccess;
+      }
+      case Reader::RowStart::kWhole: {
+        const bool decoded = r->Decode();
         r->Reset();
-        continue;
-      }
-      // The first reader that opens the file decides, as in LoadAnyImage.
-      switch (r->StartRows(layout)) {
-        case Reader::RowStart::kRows: {
-          const bool sane = layout.width >= 1 && layout.height >= 1 &&
-                            (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
-          if (!sane) break;
-          reader = r.get();
-          if (layout.bpp != 24) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
-          return kSuccess;
+        if (!decoded || target.Empty()) break;
+        if (target.bpp() == 24) {
+          whole = std::move(target);
+        } else if (!ConvertDepth(target, whole, 24)) {
+          return Fail(OutOfMemory());
         }
-        case Reader::RowStart::kWhole: {
-          const bool decoded = r->Decode();
-          r->Reset();
-          if (!decoded || target.Empty()) break;
-          if (target.bpp() == 24) {
-            whole = std::move(target);
-          } else if (!ConvertDepth(target, whole, 24)) {
-            break;
-          }
-          target.Clear();
-          is_whole = true;
-          layout.width = whole.width();
-          layout.height = whole.height();
-          layout.bpp = 24;
-          return kSuccess;
-        }
-        case Reader::RowStart::kFailed:
-          break;
+        target.Clear();
+        is_whole = true;
+        layout.width = whole.width();
+        layout.height = whole.height();
+        layout.bpp = 24;
+        return kSuccess;
       }
-      Close();
-      return kUndecodable;
+      case Reader::RowStart::kFailed:
+        break;
     }
+    return Fail(choice.DecodeFailure(*r));
+  }
+
+  // Closes and keeps why.
+  ResultCode Fail(Status why) {
     Close();
-    return kUndecodable;
+    failure = std::move(why);
+    return CodeOf(failure);
   }
 
   bool ReadRows(uint8_t* const* rows, int32_t count) {
-    if (failed || count < 0 || layout.height - rows_read < count) return false;
+    if (failed) return false;
+    if (count < 0 || layout.height - rows_read < count) {
+      failure = {StatusCode::kBadArguments, "rows asked for past the picture's last row"};
+      return false;
+    }
     if (is_whole) {
       if (whole.Empty()) return false;
       for (int32_t i = 0; i < count; ++i) {
@@ -126,10 +114,16 @@ struct RowSource::Impl {
     if (is_whole) return true;
     const bool sound =
         !failed && reader != nullptr && rows_read == layout.height && reader->FinishRows();
+    if (!sound && failure.ok()) failure = RowsFailure();
     if (reader != nullptr) reader->Reset();
     reader = nullptr;
     failed = !sound;
     return sound;
+  }
+
+  Status RowsFailure() const {
+    if (reader == nullptr) return {StatusCode::kBadArguments, "no picture is open"};
+    return choice.DecodeFailure(*reader);
   }
 };
 
@@ -139,14 +133,14 @@ RowSource::~RowSource() { Close(); }
 
 ResultCode RowSource::Open(const std::string& path) {
   Close();
-  if (!IsRegularFile(path)) return kMissingSource;
   try {
     return impl_->Open(path);
   } catch (const std::exception&) {  // out of memory inside a reader
-    Close();
-    return kUndecodable;
+    return impl_->Fail(OutOfMemory());
   }
 }
+
+const Status& RowSource::failure() const { return impl_->failure; }
 
 int32_t RowSource::width() const { return impl_->layout.width; }
 int32_t RowSource::height() const { return impl_->layout.height; }
@@ -161,7 +155,9 @@ bool RowSource::TakeWhole(KitImage& image) {
 bool RowSource::ReadRows(uint8_t* const* rows, int32_t count) {
   try {
     if (impl_->ReadRows(rows, count)) return true;
+    if (impl_->failure.ok()) impl_->failure = impl_->RowsFailure();
   } catch (const std::exception&) {
+    impl_->failure = OutOfMemory();
   }
   impl_->failed = true;
   return false;
@@ -171,6 +167,7 @@ bool RowSource::Finish() {
   try {
     return impl_->Finish();
   } catch (const std::exception&) {
+    impl_->failure = OutOfMemory();
     impl_->failed = true;
     return false;
   }

@@ -22,7 +22,7 @@ enum class StatusCode {
   kFailed,         // anything else (no temporary folder, no memory, ...)
 };
 
-class [[nodiscard]] Status {
+class Status {
  public:
   Status() = default;  // success
   Status(StatusCode code, std::string reason) : code_(code), reason_(std::move(reason)) {}
@@ -41,7 +41,7 @@ class [[nodiscard]] Status {
 
 // A value, or the Status of the failure that left none.
 template <typename T>
-class [[nodiscard]] Result {
+class Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
   Result(Status status) : status_(std::move(status)) {}

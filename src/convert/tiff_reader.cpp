@@ -32,7 +32,7 @@ class TiffReader final : public Reader {
     if (TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &width_) != 1 ||
         TIFFGetField(tif_, TIFFTAG_IMAGELENGTH, &height_) != 1 || width_ == 0 || height_ == 0) {
       Reset();
-      return false;
+      return Refuse(StatusCode::kCorrupt, "damaged TIFF: no picture size in its first directory");
     }
     path_ = path;
     target_ = target;
@@ -41,6 +41,7 @@ class TiffReader final : public Reader {
 
   bool Decode() override {
     const bool ok = target_ != nullptr && tif_ != nullptr && ReadPicture();
+    if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "damaged or truncated TIFF data");
     Reset();
     return ok;
   }
@@ -58,21 +59,39 @@ class TiffReader final : public Reader {
     // The raster holds four bytes per pixel: refuse, before anything is
     // allocated, a picture whose raster would pass the kit's limit.
     const uint64_t raster_bytes = uint64_t{4} * width_ * height_;
-    if (width_ > INT32_MAX || height_ > INT32_MAX || raster_bytes > kMaxPixelBytes) return false;
+    if (width_ > INT32_MAX || height_ > INT32_MAX || raster_bytes > kMaxPixelBytes)
+      return Refuse(PictureTooLarge(width_, height_, 4));
     // A compression this build cannot decode: refused before anything is
     // allocated.
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &compression);
-    if (TIFFIsCODECConfigured(compression) != 1) return false;
+    if (TIFFIsCODECConfigured(compression) != 1) {
+      const TIFFCodec* codec = TIFFFindCODEC(compression);
+      return Refuse(StatusCode::kUnsupported,
+                    "TIFF compression " +
+                        (codec != nullptr ? std::string(codec->name) + " (" : std::string("(")) +
+                        std::to_string(compression) + ") is not supported");
+    }
     // Uncompressed data cannot expand: strips or tiles holding fewer bytes
     // than the picture needs mean an incomplete file, which would otherwise
     // cost a full-size decode of nothing. Refused before any pixel memory.
-    if (compression == COMPRESSION_NONE && !HoldsAllPixels()) return false;
+    if (compression == COMPRESSION_NONE && !HoldsAllPixels()) {
+      return Refuse(StatusCode::kCorrupt,
+                    "truncated TIFF: the strips or tiles hold less than the picture needs");
+    }
     // Fax codes take at least one bit per row: less data than that is a
     // truncated file, however large the picture it declares.
-    if (IsFax(compression) && StoredBytes() * 8 < height_) return false;
+    if (IsFax(compression) && StoredBytes() * 8 < height_) {
+      return Refuse(StatusCode::kCorrupt, "truncated TIFF: less fax data than rows");
+    }
+    // A variant the RGBA interface cannot convert (sample format, depth,
+    // photometric): the same check the read below makes first.
+    char why[1024] = {};
+    if (TIFFRGBAImageOK(tif_, why) != 1) {
+      return Refuse(StatusCode::kUnsupported, std::string("unsupported TIFF: ") + why);
+    }
     if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
-      return false;
+      return Refuse(PictureTooLarge(width_, height_, 3));
     }
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
@@ -84,7 +103,8 @@ class TiffReader final : public Reader {
     if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 1) !=
             1 ||
         lost_data_ > 0) {
-      return false;
+      return Refuse(StatusCode::kCorrupt,
+                    lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
     }
     for (uint32_t r = 0; r < height_; ++r) {
       const uint32_t* in = raster.get() + static_cast<size_t>(r) * width_;
@@ -155,6 +175,15 @@ class TiffReader final : public Reader {
 };
 
 }  // namespace
+
+// libtiff's byte order mark and version: classic (42) or big (43) TIFF.
+bool SniffTiff(const FileHead& head) {
+  const std::vector<uint8_t>& b = head.bytes;
+  if (b.size() < 4) return false;
+  if (b[0] == 'I' && b[1] == 'I') return (b[2] == 42 || b[2] == 43) && b[3] == 0;
+  if (b[0] == 'M' && b[1] == 'M') return b[2] == 0 && (b[3] == 42 || b[3] == 43);
+  return false;
+}
 
 std::unique_ptr<Reader> MakeTiffReader() { return std::make_unique<TiffReader>(); }
 

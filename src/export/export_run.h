@@ -19,6 +19,13 @@
 //   slices of the strips already read, so little more than a few strips is
 //   held at once; the slices take their names once the source has been
 //   read to its end and found sound.
+//
+// This header is the entry point; the runs live in live_run.cpp,
+// streaming_run.cpp and reference_run.cpp (whole decoding, and the
+// through-files route of through_files.h: the references the tests compare
+// the shipped paths against), over run_frame.h, run_settings.h,
+// slice_names.h, slice_output.h, whole_source.h, band_pool.h and
+// work_queue.h.
 #pragma once
 
 #include <atomic>
@@ -27,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/format_table.h"
+#include "convert/status.h"
 #include "export/geometry.h"
 #include "export/workflow_options.h"
 
@@ -48,8 +57,8 @@ class ExportSettings {
   virtual bool RotateSlices() = 0;
   virtual std::string AngleText() = 0;  // read with the angle rule
   virtual bool Grey() = 0;
-  virtual int FormatIndex() = 0;                     // file-type list selection, 0..9
-  virtual std::string FormatText() = 0;              // its item text ("JPG" ...): the extension
+  // The file-type list selection; its row's extension ends the slice names.
+  virtual kit::Format OutputFormat() = 0;
   virtual int Quality() = 0;                         // JPG quality list value
   virtual bool ToSourceFolder() = 0;                 // write next to each source
   virtual int64_t FileCount() = 0;                   // size of the file list
@@ -69,6 +78,7 @@ struct SourceFailure {
   int64_t position = 0;  // 1-based place in the file list
   std::string path;
   std::string reason;
+  StatusCode code = StatusCode::kFailed;  // the kind of failure the reason tells
 };
 
 struct SliceFailure {
@@ -76,6 +86,7 @@ struct SliceFailure {
   std::string reason;
   int64_t count = 1;       // empty slices are reported together
   bool no_pixels = false;  // the slice lies where the image has no pixels
+  StatusCode code = StatusCode::kFailed;
 };
 
 // What the run asks of its caller and tells it. Everything has a default

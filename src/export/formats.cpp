@@ -1,3 +1,4 @@
+// The file-type list by index over the format table, and the export's settings.
 #include "export/formats.h"
 
 namespace tamberlo::exporter {

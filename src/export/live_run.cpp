@@ -32,7 +32,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
   std::string folder;
   const bool to_source_folder = s.ToSourceFolder();
   if (!frame.Open(to_source_folder, &folder)) return frame.summary;
-  const std::string extension = s.FormatText();
+  const std::string extension = kit::RowOf(s.OutputFormat()).extension;
   frame.source_count = f0;
   // The base names, decided for the list and the folders as they are now.
   std::vector<std::string> files;
@@ -46,7 +46,8 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
 
   for (int64_t i = 1; i <= f0; ++i) {
     if (i > s.FileCount()) {
-      frame.SourceFailed(i, std::string(), "the file list has no such entry any more");
+      frame.SourceFailed(i, std::string(),
+                         Failed(StatusCode::kNotAFile, "the file list has no such entry any more"));
       continue;
     }
     auto source = std::make_shared<Source>();
@@ -58,8 +59,8 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     source->base =
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
-    if (auto reason = LoadSource(*source, route)) {
-      frame.SourceFailed(i, source->path, *reason);
+    if (Status loaded = LoadSource(*source, route); !loaded.ok()) {
+      frame.SourceFailed(i, source->path, loaded);
       continue;
     }
     const int32_t width = source->width;
@@ -109,11 +110,11 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         job.columns = column_span;
         job.path = SlicePath(folder, source->base, j, k, extension);
         job.processing = ReadProcessing(s);
-        job.format_index = s.FormatIndex();
+        job.format = s.OutputFormat();
         job.quality = s.Quality();
-        const Outcome outcome = route == SliceRoute::kInMemory
-                                    ? WriteInMemory(job, frame.guard, scratch)
-                                    : WriteThroughFiles(job, strip, frame.guard);
+        const Status outcome = route == SliceRoute::kInMemory
+                                   ? WriteInMemory(job, frame.guard, scratch)
+                                   : WriteThroughFiles(job, strip, frame.guard);
         frame.Record(job.path, outcome);
         ++k;
       }

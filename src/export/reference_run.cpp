@@ -61,9 +61,9 @@ void WholeDecodeRun::Execute(SliceJob& job, kit::KitImage& scratch) {
     }
   }
   if (!skip) {
-    const Outcome outcome = route_ == SliceRoute::kInMemory
-                                ? WriteInMemory(job, frame_.guard, scratch)
-                                : WriteThroughFiles(job, strip_, frame_.guard);
+    const Status outcome = route_ == SliceRoute::kInMemory
+                               ? WriteInMemory(job, frame_.guard, scratch)
+                               : WriteThroughFiles(job, strip_, frame_.guard);
     frame_.Record(job.path, outcome);
   }
   std::shared_ptr<Source> source = std::move(job.source);
@@ -121,7 +121,7 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
       job.rows = row_span;
       job.columns = column_span;
       job.processing = plan_.processing;
-      job.format_index = plan_.format_index;
+      job.format = plan_.format;
       job.quality = plan_.quality;
       job.path = SlicePath(folder, source->base, j, k, plan_.extension);
       job.gate = gate;
@@ -168,8 +168,8 @@ ExportSummary WholeDecodeRun::Run() {
       sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
     frame_.SourceVisited(planned.position, planned.path, planned.name);
-    if (auto reason = LoadSource(*source, route_)) {
-      frame_.SourceFailed(source->position, source->path, *reason);
+    if (Status loaded = LoadSource(*source, route_); !loaded.ok()) {
+      frame_.SourceFailed(source->position, source->path, loaded);
       continue;
     }
     folder = planned.folder;

@@ -56,15 +56,15 @@ int64_t RunFrame::ProgressTotal() const {
   return planned_ + (planned_ / loaded_) * std::max<int64_t>(0, source_count - loaded_);
 }
 
-void RunFrame::Record(const std::string& path, const Outcome& outcome, int64_t count,
+void RunFrame::Record(const std::string& path, const Status& outcome, int64_t count,
                       bool no_pixels) {
   std::lock_guard lock(mutex_);
   counter_ += count;
-  if (outcome.ok) {
+  if (outcome.ok()) {
     summary.slices_written += count;
   } else {
     summary.slices_failed += count;
-    hooks.SliceFailed({path, outcome.reason, count, no_pixels});
+    hooks.SliceFailed({path, outcome.reason(), count, no_pixels, outcome.code()});
   }
   ExportProgress progress;
   progress.counter = counter_;
@@ -77,7 +77,8 @@ void RunFrame::Record(const std::string& path, const Outcome& outcome, int64_t c
 }
 
 void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
-  if (count > 0) Record(first_path, Fail("the slice has no pixels"), count, true);
+  if (count > 0)
+    Record(first_path, Failed(StatusCode::kFailed, "the slice has no pixels"), count, true);
 }
 
 void RunFrame::SourceVisited(int64_t position, const std::string& path, const SliceBase& name) {
@@ -86,11 +87,11 @@ void RunFrame::SourceVisited(int64_t position, const std::string& path, const Sl
   if (name.Renamed()) summary.renamed.push_back({position, path, name.base, name.usual});
 }
 
-void RunFrame::SourceFailed(int64_t position, const std::string& path, const std::string& reason) {
+void RunFrame::SourceFailed(int64_t position, const std::string& path, const Status& reason) {
   std::lock_guard lock(mutex_);
   ++summary.sources_failed;
   ++sources_done_;
-  hooks.SourceFailed({position, path, reason});
+  hooks.SourceFailed({position, path, reason.reason(), reason.code()});
 }
 
 void RunFrame::SourceDone() {

@@ -45,13 +45,13 @@ struct RunFrame {
   // A slice passed through writing (count > 1: a run of empty slices told
   // at once); a failed one is told to the hooks. Every call moves the
   // progress.
-  void Record(const std::string& path, const Outcome& outcome, int64_t count = 1,
+  void Record(const std::string& path, const Status& outcome, int64_t count = 1,
               bool no_pixels = false);
   // `count` slices without pixels from first_path on, failed together.
   void RecordEmpty(const std::string& first_path, int64_t count);
   // A source taken up, under the base name its slices take.
   void SourceVisited(int64_t position, const std::string& path, const SliceBase& name);
-  void SourceFailed(int64_t position, const std::string& path, const std::string& reason);
+  void SourceFailed(int64_t position, const std::string& path, const Status& reason);
   void SourceDone();
   // Fixed settings: a source decoded (or opened) with `slices` slices, for
   // the progress total.

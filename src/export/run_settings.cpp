@@ -27,9 +27,9 @@ FixedPlan ReadFixedPlan(ExportSettings& s) {
   plan.row_height = s.RowHeight();
   plan.column_width = s.ColumnWidth();
   plan.processing = ReadProcessing(s);
-  plan.format_index = s.FormatIndex();
+  plan.format = s.OutputFormat();
   plan.quality = s.Quality();
-  plan.extension = s.FormatText();
+  plan.extension = kit::RowOf(plan.format).extension;
   plan.to_source_folder = s.ToSourceFolder();
   for (int64_t i = 1, n = s.FileCount(); i <= n; ++i) plan.files.push_back(s.FileAt(i));
   return plan;

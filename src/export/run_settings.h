@@ -35,9 +35,9 @@ struct FixedPlan {
   int32_t row_height = 0;
   int32_t column_width = 0;
   SliceProcessing processing;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int quality = 100;
-  std::string extension;
+  std::string extension;  // the format's
   bool to_source_folder = true;
   std::vector<std::string> files;
   std::vector<PlannedSource> sources;  // by OpenFixedRun

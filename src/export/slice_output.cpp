@@ -25,18 +25,19 @@ bool SourceGuard::Protects(dev_t device, ino_t inode) const {
   return std::find(keys_.begin(), keys_.end(), std::make_pair(device, inode)) != keys_.end();
 }
 
-Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, const WriteFile& write,
-                    std::string* part_path) {
+Status WriteToPart(const std::string& final_path, const SourceGuard& guard, const WriteFile& write,
+                   std::string* part_path) {
   struct stat st;
   if (lstat(final_path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail("a folder of that name exists");
+    if (S_ISDIR(st.st_mode))
+      return Failed(StatusCode::kWriteFailed, "a folder of that name exists");
     if (stat(final_path.c_str(), &st) == 0 && guard.Protects(st.st_dev, st.st_ino))
-      return Fail("it would replace one of the source images");
+      return Failed(StatusCode::kWriteFailed, "it would replace one of the source images");
     // A file without any write permission is left alone even by root, for
     // whom access() grants everything.
     if (S_ISREG(st.st_mode) && (access(final_path.c_str(), W_OK) != 0 ||
                                 (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
-      return Fail("the existing file is read-only");
+      return Failed(StatusCode::kWriteFailed, "the existing file is read-only");
   }
   static std::atomic<uint64_t> sequence{0};
   const std::string part = intake::FolderOf(final_path) + ".tamberlo-" +
@@ -45,26 +46,27 @@ Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, con
   const int code = write(part.c_str());
   if (code != kit::kSuccess) {
     std::remove(part.c_str());
-    return Fail(kit::ResultText(code));
+    return Failed(code == kit::kBadArguments ? StatusCode::kBadArguments : StatusCode::kWriteFailed,
+                  kit::ResultText(code));
   }
   *part_path = part;
-  return {true, {}};
+  return Status::Ok();
 }
 
-Outcome CommitPart(const std::string& part, const std::string& final_path) {
+Status CommitPart(const std::string& part, const std::string& final_path) {
   if (std::rename(part.c_str(), final_path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(part.c_str());
-    return Fail(reason);
+    return Failed(StatusCode::kWriteFailed, reason);
   }
-  return {true, {}};
+  return Status::Ok();
 }
 
-Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard,
-                        const WriteFile& write) {
+Status WriteAtomically(const std::string& final_path, const SourceGuard& guard,
+                       const WriteFile& write) {
   std::string part;
-  const Outcome written = WriteToPart(final_path, guard, write, &part);
-  if (!written.ok) return written;
+  Status written = WriteToPart(final_path, guard, write, &part);
+  if (!written.ok()) return written;
   return CommitPart(part, final_path);
 }
 

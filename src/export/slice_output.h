@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/status.h"
+
 namespace tamberlo::exporter {
 
 // The files the run reads from. No slice ever replaces one of them, so an
@@ -24,13 +26,9 @@ class SourceGuard {
   std::vector<std::pair<dev_t, ino_t>> keys_;
 };
 
-// How writing a slice (or making it) ended: ok, or the reason it failed.
-struct Outcome {
-  bool ok = false;
-  std::string reason;
-};
-
-inline Outcome Fail(std::string reason) { return {false, std::move(reason)}; }
+// How writing a slice (or making it) ended: Status::Ok(), or the code and
+// the reason it failed.
+inline Status Failed(StatusCode code, std::string reason) { return {code, std::move(reason)}; }
 
 // Writes a file at the path it is given and returns the kit's result code.
 using WriteFile = std::function<int(const char* destination)>;
@@ -38,14 +36,14 @@ using WriteFile = std::function<int(const char* destination)>;
 // Writes a slice file under a temporary name in its folder (*part_path),
 // after the checks of what the slice may not replace. The part file is
 // removed when the writing fails.
-Outcome WriteToPart(const std::string& final_path, const SourceGuard& guard, const WriteFile& write,
-                    std::string* part_path);
+Status WriteToPart(const std::string& final_path, const SourceGuard& guard, const WriteFile& write,
+                   std::string* part_path);
 
 // Gives a complete part file its slice's name; removes it when that fails.
-Outcome CommitPart(const std::string& part, const std::string& final_path);
+Status CommitPart(const std::string& part, const std::string& final_path);
 
 // WriteToPart, then CommitPart.
-Outcome WriteAtomically(const std::string& final_path, const SourceGuard& guard,
-                        const WriteFile& write);
+Status WriteAtomically(const std::string& final_path, const SourceGuard& guard,
+                       const WriteFile& write);
 
 }  // namespace tamberlo::exporter

@@ -35,12 +35,16 @@ namespace tamberlo::exporter {
 
 namespace {
 
+// A source the row reader refuses, or whose rows stop short, as the kit's
+// LoadImage reports a file it cannot decode.
+Status Undecodable() { return Failed(StatusCode::kCorrupt, kit::ResultText(kit::kUndecodable)); }
+
 // One slice of a row as it waits for its name: its part file, or a run of
 // empty slices.
 struct Piece {
   std::string path;  // the slice's name (the first of a run of empty slices)
   std::string part;  // the written slice, until it takes its name
-  Outcome outcome;
+  Status outcome;
   int64_t empty_count = 0;  // a run of this many slices without pixels
   // For the manifest and the size budget's summary.
   int64_t row = 0, column = 0;
@@ -65,7 +69,7 @@ struct StreamSource {
   std::string stem;    // its file name without the last extension (name templates)
   std::string suffix;  // name templates: "-2", "-3" ... when an earlier source names alike
   State state = State::kReading;
-  std::string reason;          // kFailed
+  Status failure;              // kFailed: why
   bool rows_complete = false;  // every row of the source is in `rows`
   std::deque<RowPieces> rows;
   size_t next_row = 0;      // the first row whose slices have not been named or dropped
@@ -113,8 +117,7 @@ class StreamingRun {
   StreamingRun(ExportSettings& settings, RunFrame& frame)
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
-        format_(KitFormatOf(plan_.format_index)),
-        write_settings_(WriteSettingsOf(plan_.format_index, plan_.quality)),
+        write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
@@ -127,12 +130,12 @@ class StreamingRun {
   // What to do next: the source's strips read into bands and their slices
   // handed to the work queue. The state the source ends in.
   StreamSource::State ReadSource(const std::shared_ptr<StreamSource>& source, RowReading& reading,
-                                 const std::string& folder, std::string* reason);
+                                 const std::string& folder, Status* failure);
   // ReadSource when rows are shaped by smart cuts or overlap: each band is
   // filled from a carry of rows read ahead.
   StreamSource::State ReadShapedRows(const std::shared_ptr<StreamSource>& source,
                                      RowReading& reading, const SourceGrid& grid,
-                                     const std::string& folder, std::string* reason);
+                                     const std::string& folder, Status* failure);
   // Name templates: the collision rule for names that do not tell the
   // sources apart. When an earlier source of the run names its first slice
   // alike in the same folder, this source's names take "-2", "-3" ...
@@ -154,11 +157,11 @@ class StreamingRun {
   // or the run stops, when it would be dropped anyway), then the rows that
   // are ready take their names.
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
-  Outcome Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
+  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
 
   // The ordered commit.
   void EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
-                 std::string reason);
+                 Status failure);
   // With mutex_ held: the rows whose slices are all written take their
   // names (or are dropped), source after source and row after row, as far
   // as their sources have been judged.
@@ -169,7 +172,6 @@ class StreamingRun {
 
   RunFrame& frame_;
   FixedPlan plan_;
-  const kit::Format format_;
   const kit::WriteSettings write_settings_;
   const bool unprocessed_;  // no mirror, rotation or grey
   const WorkflowOptions& workflow_;
@@ -181,23 +183,23 @@ class StreamingRun {
   std::optional<WorkQueue<StreamJob>> queue_;          // last: its workers use the above
 };
 
-Outcome StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part,
-                             int* quality) {
-  if (plan_.format_index == 0 && (plan_.quality < 1 || plan_.quality > 100))
-    return Fail(kit::ResultText(kit::kBadArguments));
+Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part,
+                            int* quality) {
+  if (!kit::SettingsValid(plan_.format, write_settings_))
+    return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   const kit::KitImage& rows_image = job.band->image;
   const Span rows{job.rows.offset - job.band->top, job.rows.length};
   // A slice that is its whole band, unchanged, is written from the band.
   const bool whole = unprocessed_ && rows == Span{0, rows_image.height()} &&
                      job.columns == Span{0, rows_image.width()};
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
-    return Fail("the processed slice has no pixels");
-  if (format_ == kit::Format::kJpeg) *quality = plan_.quality;
-  if (workflow_.max_bytes > 0 && format_ == kit::Format::kJpeg) {
+    return Failed(StatusCode::kFailed, "the processed slice has no pixels");
+  if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
+  if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
     BudgetedEncode budgeted;
     if (!EncodeWithinBudget(JpegQualityEncoder(whole ? rows_image : slice, write_settings_),
                             plan_.quality, workflow_.max_bytes, budgeted))
-      return Fail(OverBudgetReason(budgeted, workflow_.max_bytes));
+      return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
     return WriteToPart(
         job.path, frame_.guard,
@@ -206,7 +208,8 @@ Outcome StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::st
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
-        return kit::WriteImage(format_, whole ? rows_image : slice, destination, write_settings_);
+        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination,
+                               write_settings_);
       },
       part);
 }
@@ -217,14 +220,14 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     std::lock_guard lock(mutex_);
     wanted = job.source->state != StreamSource::State::kFailed && !frame_.Stopped();
   }
-  Outcome outcome = Fail("not written");
+  Status outcome = Failed(StatusCode::kFailed, "not written");
   std::string part;
   int quality = 0;
   if (wanted) {
     try {
       outcome = Encode(job, scratch, &part, &quality);
     } catch (const std::exception&) {
-      outcome = Fail("out of memory");
+      outcome = Failed(StatusCode::kFailed, "out of memory");
     }
   }
   job.band.reset();  // its memory may serve the next band now
@@ -242,10 +245,10 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
 }
 
 void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
-                             std::string reason) {
+                             Status failure) {
   std::lock_guard lock(mutex_);
   source->state = state;
-  source->reason = std::move(reason);
+  source->failure = std::move(failure);
   source->rows_complete = true;
   NameReadyRowsLocked();
 }
@@ -264,9 +267,9 @@ void StreamingRun::NameReadyRowsLocked() {
           if (!piece.part.empty()) std::remove(piece.part.c_str());
         } else if (piece.empty_count > 0) {
           frame_.RecordEmpty(piece.path, piece.empty_count);
-        } else if (piece.outcome.ok) {
-          const Outcome committed = CommitPart(piece.part, piece.path);
-          if (committed.ok) NoteWritten(source, piece);
+        } else if (piece.outcome.ok()) {
+          const Status committed = CommitPart(piece.part, piece.path);
+          if (committed.ok()) NoteWritten(source, piece);
           frame_.Record(piece.path, committed);
         } else {
           frame_.Record(piece.path, piece.outcome);
@@ -277,7 +280,7 @@ void StreamingRun::NameReadyRowsLocked() {
     }
     if (!source.rows_complete) return;
     if (source.state == StreamSource::State::kFailed)
-      frame_.SourceFailed(source.position, source.path, source.reason);
+      frame_.SourceFailed(source.position, source.path, source.failure);
     else
       frame_.SourceDone();
     if (workflow_.manifest != nullptr && !source.manifest.slices.empty())
@@ -336,14 +339,15 @@ void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
 
 StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSource>& source,
                                                  RowReading& reading, const SourceGrid& grid,
-                                                 const std::string& folder, std::string* reason) {
+                                                 const std::string& folder, Status* failure) {
   const int32_t width = reading.width();
   const int32_t height = reading.height();
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
   const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
-  auto failed = [&](std::string why) {
-    *reason = reading.stitch && !reading.stitch->error().empty() ? reading.stitch->error()
-                                                                 : std::move(why);
+  auto failed = [&](Status why) {
+    *failure = reading.stitch && !reading.stitch->error().empty()
+                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
+                   : std::move(why);
     return StreamSource::State::kFailed;
   };
   RowCarry carry(width, [&](uint8_t* const* rows, int32_t count) {
@@ -365,7 +369,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     if (cuts) {
       if (cuts->Done()) break;
       if (whole == nullptr && !carry.ReadThrough(cuts->LookAheadRow()))
-        return failed(kit::ResultText(kit::kUndecodable));
+        return failed(Undecodable());
       span = cuts->Next(quiet);
       ++j;
     } else {
@@ -390,9 +394,9 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     if (band == nullptr) {
       if (!carry.DropAbove(band_rows.offset) ||
           !carry.ReadThrough(band_rows.offset + band_rows.length - 1))
-        return failed(kit::ResultText(kit::kUndecodable));
+        return failed(Undecodable());
       band = bands_.Get(width, band_rows.length, picture_bytes);
-      if (band == nullptr) return failed("out of memory");
+      if (band == nullptr) return failed(Failed(StatusCode::kFailed, "out of memory"));
       band->top = band_rows.offset;
       for (int32_t r = 0; r < band_rows.length; ++r) {
         const uint8_t* row = carry.Row(band_rows.offset + r);
@@ -404,7 +408,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
   reading.whole.reset();
   // Only a file read to its end is known to be sound.
   if ((whole == nullptr && !carry.DropAbove(height)) || !reading.Finish())
-    return failed(kit::ResultText(kit::kUndecodable));
+    return failed(Undecodable());
   return StreamSource::State::kSound;
 }
 
@@ -465,7 +469,7 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
 
 StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>& source,
                                              RowReading& reading, const std::string& folder,
-                                             std::string* reason) {
+                                             Status* failure) {
   const int32_t width = reading.width();
   const int32_t height = reading.height();
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
@@ -487,7 +491,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     std::lock_guard lock(mutex_);
     source->state = StreamSource::State::kSound;
   }
-  if (workflow_.ShapesRows()) return ReadShapedRows(source, reading, grid, folder, reason);
+  if (workflow_.ShapesRows()) return ReadShapedRows(source, reading, grid, folder, failure);
   for (int64_t j = 1; j <= grid.rows; ++j) {
     if (frame_.Stopped()) return StreamSource::State::kStopped;
     const Span row_span = PieceSpan(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
@@ -509,16 +513,16 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     if (band == nullptr) {
       // Strips never overlap: each reaches at most the next one's top.
       if (row_span.offset < reading.next_row) {
-        *reason = "the row strips overlap";
+        *failure = Failed(StatusCode::kFailed, "the row strips overlap");
         return StreamSource::State::kFailed;
       }
       if (!SkipTo(reading, row_span.offset)) {
-        *reason = kit::ResultText(kit::kUndecodable);
+        *failure = Undecodable();
         return StreamSource::State::kFailed;
       }
       band = bands_.Get(width, row_span.length, picture_bytes);
       if (band == nullptr) {
-        *reason = "out of memory";
+        *failure = Failed(StatusCode::kFailed, "out of memory");
         return StreamSource::State::kFailed;
       }
       band->top = row_span.offset;
@@ -526,7 +530,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
       if (!reading.ReadRows(row_pointers_.data(), row_span.length)) {
-        *reason = kit::ResultText(kit::kUndecodable);
+        *failure = Undecodable();
         return StreamSource::State::kFailed;
       }
       reading.next_row = row_span.offset + row_span.length;
@@ -537,7 +541,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   // The rows below the last strip, and what follows them, are read too:
   // only a file read to its end is known to be sound.
   if (!SkipTo(reading, height) || !reading.Finish()) {
-    *reason = kit::ResultText(kit::kUndecodable);
+    *failure = Undecodable();
     return StreamSource::State::kFailed;
   }
   return StreamSource::State::kSound;
@@ -568,14 +572,14 @@ void StreamingRun::RunStitched(std::string* folder) {
     refusal = "out of memory";
   }
   if (refusal) {
-    EndSource(source, StreamSource::State::kFailed, *refusal);
+    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
     return;
   }
   *folder = first.folder;
-  std::string reason;
-  const StreamSource::State state = ReadSource(source, reading, *folder, &reason);
+  Status failure;
+  const StreamSource::State state = ReadSource(source, reading, *folder, &failure);
   reading.stitch.reset();
-  EndSource(source, state, std::move(reason));
+  EndSource(source, state, std::move(failure));
 }
 
 ExportSummary StreamingRun::Run() {
@@ -610,7 +614,8 @@ ExportSummary StreamingRun::Run() {
       sources_.push_back(source);
     }
     if (!intake::FindNamePart(source->path, intake::kBaseName)) {
-      EndSource(source, StreamSource::State::kFailed, "the path has no file name");
+      EndSource(source, StreamSource::State::kFailed,
+                Failed(StatusCode::kNotAFile, "the path has no file name"));
       continue;
     }
     RowReading reading;
@@ -626,19 +631,21 @@ ExportSummary StreamingRun::Run() {
         reading.whole_picture = reading.whole != nullptr;
       }
     } catch (const std::exception&) {
-      EndSource(source, StreamSource::State::kFailed, "out of memory");
+      EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, "out of memory"));
       continue;
     }
     if (code != kit::kSuccess) {
-      EndSource(source, StreamSource::State::kFailed, kit::ResultText(code));
+      EndSource(source, StreamSource::State::kFailed,
+                code == kit::kMissingSource ? Failed(StatusCode::kNotAFile, kit::ResultText(code))
+                                            : Undecodable());
       continue;
     }
     folder = planned.folder;
-    std::string reason;
-    const StreamSource::State state = ReadSource(source, reading, folder, &reason);
+    Status failure;
+    const StreamSource::State state = ReadSource(source, reading, folder, &failure);
     reading.whole.reset();
     reading.reader.Close();
-    EndSource(source, state, std::move(reason));
+    EndSource(source, state, std::move(failure));
   }
   if (queue_) queue_->Finish();
   {

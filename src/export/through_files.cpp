@@ -17,23 +17,23 @@ namespace tamberlo::exporter {
 
 namespace {
 
-Outcome WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
+Status WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
   DIB slice;
   CutSlice(strip, job.columns, slice);
   const std::unique_ptr<DIB> processed = ProcessSlice(slice, job.processing);
   const std::vector<uint8_t> data = processed->GetData();
-  if (data.empty()) return Fail("the processed slice has no pixels");
+  if (data.empty()) return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   const std::string temp = intake::SliceTempPath();
-  if (temp.empty()) return Fail("no private temporary folder could be made");
+  if (temp.empty()) return Failed(StatusCode::kFailed, "no private temporary folder could be made");
   std::FILE* file = std::fopen(temp.c_str(), "wb");
   bool written = file != nullptr && std::fwrite(data.data(), 1, data.size(), file) == data.size();
   if (file != nullptr && std::fclose(file) != 0) written = false;
   if (!written) {
     std::remove(temp.c_str());
-    return Fail("the slice temp file could not be written");
+    return Failed(StatusCode::kFailed, "the slice temp file could not be written");
   }
-  Outcome outcome = WriteAtomically(job.path, guard, [&](const char* destination) {
-    return ConvertByIndex(job.format_index, temp.c_str(), destination, job.quality);
+  Status outcome = WriteAtomically(job.path, guard, [&](const char* destination) {
+    return ConvertAs(job.format, temp.c_str(), destination, job.quality);
   });
   std::remove(temp.c_str());
   return outcome;
@@ -41,29 +41,32 @@ Outcome WriteThroughFilesUnguarded(const SliceJob& job, DIB& strip, const Source
 
 }  // namespace
 
-std::optional<std::string> LoadThroughFiles(Source& source) {
+Status LoadThroughFiles(Source& source) {
   const std::string conversion = intake::ConversionSourcePath();
-  if (conversion.empty()) return std::string("no private temporary folder could be made");
+  if (conversion.empty())
+    return Failed(StatusCode::kFailed, "no private temporary folder could be made");
   std::remove(conversion.c_str());  // never load an earlier image in its place
-  const int code = kit::ConvertToBmp(source.path.c_str(), conversion.c_str());
-  if (code != kit::kSuccess) {
+  Status converted =
+      kit::ConvertFile(source.path.c_str(), conversion.c_str(), kit::Format::kBmp, {});
+  if (!converted.ok()) {
     std::remove(conversion.c_str());
-    return std::string(kit::ResultText(code));
+    return Failed(converted.code(), kit::ResultText(kit::CodeOf(converted)));
   }
   const bool loaded = source.dib.LoadFile(conversion);
   std::remove(conversion.c_str());
-  if (!loaded) return source.dib.LastError();
+  if (!loaded) return Failed(StatusCode::kCorrupt, source.dib.LastError());
   source.width = source.dib.GetWidth();
   source.height = source.dib.GetHeight();
-  if (source.width < 1 || source.height < 1) return std::string("the image has no pixels");
-  return std::nullopt;
+  if (source.width < 1 || source.height < 1)
+    return Failed(StatusCode::kCorrupt, "the image has no pixels");
+  return Status::Ok();
 }
 
-Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
+Status WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard) {
   try {
     return WriteThroughFilesUnguarded(job, strip, guard);
   } catch (const std::exception&) {
-    return Fail("out of memory");
+    return Failed(StatusCode::kFailed, "out of memory");
   }
 }
 

@@ -14,12 +14,11 @@
 
 namespace tamberlo::exporter {
 
-// source.dib := the source, through the conversion source file. The reason
-// it failed, or nothing.
-std::optional<std::string> LoadThroughFiles(Source& source);
+// source.dib := the source, through the conversion source file.
+Status LoadThroughFiles(Source& source);
 
 // The slice of job cut from strip (its row strip of source.dib), through
 // the slice temp file. Memory that runs out fails the slice.
-Outcome WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard);
+Status WriteThroughFiles(const SliceJob& job, DIB& strip, const SourceGuard& guard);
 
 }  // namespace tamberlo::exporter

@@ -33,8 +33,8 @@ struct Source {
 };
 
 // Decodes the source by the route. Memory that runs out fails the source,
-// never the run. The reason it failed, or nothing.
-std::optional<std::string> LoadSource(Source& source, SliceRoute route);
+// never the run.
+Status LoadSource(Source& source, SliceRoute route);
 
 // A row whose first slice has begun (the reference run's stop test).
 struct RowGate {
@@ -47,7 +47,7 @@ struct SliceJob {
   Span rows;
   Span columns;
   SliceProcessing processing;
-  int format_index = 0;
+  kit::Format format = kit::Format::kJpeg;
   int quality = 100;
   std::string path;
   std::shared_ptr<RowGate> gate;
@@ -56,6 +56,6 @@ struct SliceJob {
 // The slice cut from the decoded kit image, processed and written by the
 // kit's in-memory writer. scratch: the slice's memory, kept from one slice
 // to the next. Memory that runs out fails the slice.
-Outcome WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch);
+Status WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch);
 
 }  // namespace tamberlo::exporter

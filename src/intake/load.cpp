@@ -8,31 +8,25 @@
 
 namespace tamberlo::intake {
 
-LoadOutcome LoadThroughConversionFile(const std::string& path, DIB& image) {
-  LoadOutcome outcome;
+Status LoadThroughConversionFile(const std::string& path, DIB& image) {
   const std::vector<uint8_t> nothing;
   image.LoadData(nothing);  // empties the image
   const std::string conversion = ConversionSourcePath();
-  if (conversion.empty()) {
-    outcome.reason = "no private temporary folder could be made";
-    return outcome;
-  }
+  if (conversion.empty()) return {StatusCode::kFailed, "no private temporary folder could be made"};
   std::remove(conversion.c_str());
-  const int code = kit::ConvertToBmp(path.c_str(), conversion.c_str());
-  if (code != kit::kSuccess) {
-    outcome.reason = kit::ResultText(code);
+  Status converted = kit::ConvertFile(path.c_str(), conversion.c_str(), kit::Format::kBmp, {});
+  if (!converted.ok()) {
     std::remove(conversion.c_str());
-    return outcome;
+    return converted;
   }
   const bool loaded = image.LoadFile(conversion);
   std::remove(conversion.c_str());  // read once; nothing else uses it
   if (!loaded) {
-    outcome.reason = image.LastError();
+    Status failed(StatusCode::kFailed, image.LastError());
     image.LoadData(nothing);
-    return outcome;
+    return failed;
   }
-  outcome.ok = true;
-  return outcome;
+  return Status::Ok();
 }
 
 }  // namespace tamberlo::intake

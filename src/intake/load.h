@@ -5,18 +5,14 @@
 #include <string>
 
 #include "bitmap/dib.h"
+#include "convert/status.h"
 
 namespace tamberlo::intake {
 
-struct LoadOutcome {
-  bool ok = false;
-  std::string reason;  // why the file could not be loaded; empty when ok
-};
-
-// Converts path with the kit's ConvertToBmp into the conversion source file
-// (removed first, so nothing of an earlier image can be loaded in its
-// place), loads that into image and removes it again. When the file cannot be read the image
-// is left empty and the outcome says why.
-LoadOutcome LoadThroughConversionFile(const std::string& path, DIB& image);
+// Converts path to BMP into the conversion source file (removed first, so
+// nothing of an earlier image can be loaded in its place), loads that into
+// image and removes it again. When the file cannot be read the image is left
+// empty and the status says why in one line ("16-bit PNG is not supported").
+Status LoadThroughConversionFile(const std::string& path, DIB& image);
 
 }  // namespace tamberlo::intake

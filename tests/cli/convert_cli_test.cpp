@@ -132,10 +132,9 @@ TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   if (!out.empty()) EXPECT_FALSE(kit::owntest::Exists(out));
 }
 
-const std::string kMissing =
-    std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kMissingSource) + "\n";
+const std::string kMissing = "tamberlo-cli: SRC: not a regular file: no such file\n";
 const std::string kUndecodable =
-    std::string("tamberlo-cli: SRC: ") + kit::ResultText(kit::kUndecodable) + "\n";
+    "tamberlo-cli: SRC: unknown format: no reader knows its first bytes\n";
 const std::string kWriteFailed =
     std::string("tamberlo-cli: OUT: ") + kit::ResultText(kit::kWriteFailed) + "\n";
 const std::string kBadArguments =

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,27 @@ TEST(FormatTable, SettingsOutsideTheirRangeAreRefusedOnlyWhereTaken) {
   bad.smoothing = 101;
   EXPECT_FALSE(SettingsValid(Format::kJpeg, bad));
   EXPECT_TRUE(SettingsValid(Format::kJpeg, WriteSettings{}));
+}
+
+// The desktop tool's file-type list is read by index: its items must be the
+// table's first rows, in the same order.
+TEST(FormatTable, FirstRowsAreTheDesktopFileTypeList) {
+  std::ifstream ui(std::string(TAMBERLO_TEST_DATA) + "/../../src/app/main_window.ui");
+  if (!ui) GTEST_SKIP() << "no desktop tool sources";
+  std::stringstream text;
+  text << ui.rdbuf();
+  const std::string all = text.str();
+  const size_t start = all.find("name=\"组合框_文件类型\"");
+  ASSERT_NE(start, std::string::npos);
+  const std::string list = all.substr(start, all.find("</widget>", start) - start);
+  std::vector<std::string> items;
+  for (size_t at = list.find("<string>"); at != std::string::npos;
+       at = list.find("<string>", at + 1)) {
+    const size_t from = at + 8;
+    items.push_back(list.substr(from, list.find("</string>", from) - from));
+  }
+  ASSERT_EQ(items.size(), 10u);
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], kFormatTable[i].text) << i;
 }
 
 }  // namespace

@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                    b[29] ^= 0xFF;
                    return b;
                  }},
-        FailCase{"CutInIdat", "decode",
+        // The IDAT header already claims more bytes than the file holds.
+        FailCase{"CutInIdat", "open",
                  [] {
                    Bytes b = Valid();
                    b.resize(ChunkAt(b, "IDAT") + 40);

@@ -107,8 +107,7 @@ class FakeSettings : public ex::ExportSettings {
   bool RotateSlices() override { return rotate; }
   std::string AngleText() override { return angle; }
   bool Grey() override { return grey; }
-  int FormatIndex() override { return format; }
-  std::string FormatText() override { return ex::kFormatTexts[static_cast<size_t>(format)]; }
+  kit::Format OutputFormat() override { return ex::FormatAt(format); }
   int Quality() override { return quality; }
   bool ToSourceFolder() override { return to_source_folder; }
   int64_t FileCount() override { return static_cast<int64_t>(files.size()); }

@@ -68,8 +68,7 @@ class FuzzSettings : public ex::ExportSettings {
   bool RotateSlices() override { return Now().rotate; }
   std::string AngleText() override { return Now().angle; }
   bool Grey() override { return Now().grey; }
-  int FormatIndex() override { return Now().format; }
-  std::string FormatText() override { return ex::FormatText(choices_[0].format); }
+  tamberlo::kit::Format OutputFormat() override { return ex::FormatAt(Now().format); }
   int Quality() override { return Now().quality; }
   bool ToSourceFolder() override { return false; }
   int64_t FileCount() override { return files_; }

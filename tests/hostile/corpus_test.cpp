@@ -133,6 +133,30 @@ TEST_P(HostileFile, SliceSkipsItAndNamesIt) {
   EXPECT_TRUE(hostile::FileNames(out).empty());
 }
 
+// A PNG of a few dozen bytes declaring a 1 GiB chunk is refused before
+// anything is allocated for the chunk. No address-space cap here, so such an
+// allocation would show in the resident memory.
+TEST(HugePngChunk, RefusedWithin64MiB) {
+  constexpr uint64_t kBudget = 64 * kMiB;
+  for (const char* kind : {"tEXt", "zTXt", "iTXt", "sCAL", "pCAL", "sPLT"}) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string source = kHostileDir + "/png_huge_" + kind + "_chunk.png";
+    hostile::Limits limits;
+    limits.seconds = 5.0;
+    const Outcome o = hostile::Run(
+        {TAMBERLO_CLI, "convert", source, dir / "out.bmp", "--to", "bmp"}, limits, dir.path());
+    ASSERT_TRUE(o.started);
+    EXPECT_TRUE(o.Exited(1)) << kind << ": exit " << o.exit_code << "\n" << o.err;
+    EXPECT_NE(o.err.find(std::string("truncated PNG: chunk ") + kind + " claims 1073741823 bytes"),
+              std::string::npos)
+        << o.err;
+    EXPECT_LE(static_cast<uint64_t>(o.peak_rss_kib) * 1024,
+              kBudget + (TAMBERLO_HOSTILE_ASAN ? kSanitizerAllowance : 0))
+        << kind << ": peak resident memory " << o.peak_rss_kib / 1024 << " MiB";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileFile, ::testing::ValuesIn(HostileFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return hostile::TestName(fs::path(info.param).filename().string());

@@ -80,8 +80,7 @@ class Settings : public ex::ExportSettings {
   bool RotateSlices() override { return false; }
   std::string AngleText() override { return "0"; }
   bool Grey() override { return false; }
-  int FormatIndex() override { return format; }
-  std::string FormatText() override { return ex::FormatText(format); }
+  kit::Format OutputFormat() override { return ex::FormatAt(format); }
   int Quality() override { return 90; }
   bool ToSourceFolder() override { return to_source_folder; }
   int64_t FileCount() override { return static_cast<int64_t>(files.size()); }

@@ -399,6 +399,13 @@ def hostile_files():
     f["png_bad_ihdr_crc.png"] = bytes(bad)
     f["png_bad_colour_type.png"] = png_file(W, H, 8, 1, grey_rows)
     f["png_bad_bit_depth.png"] = png_file(W, H, 5, 0, grey_rows)
+    # A chunk declaring 0x3FFFFFFF bytes in a file of a few dozen: the
+    # ancillary chunks the kit never uses, each refused before libpng
+    # allocates for it.
+    for kind in (b"tEXt", b"zTXt", b"iTXt", b"sCAL", b"pCAL", b"sPLT"):
+        f["png_huge_%s_chunk.png" % kind.decode()] = (
+            PNG_SIG + png_ihdr(1, 1, 8, 0) + struct.pack(">I", 0x3FFFFFFF) + kind +
+            b"\x00" * 16)
     f["png_idat_not_zlib.png"] = (PNG_SIG + png_ihdr(W, H, 8, 0) +
                                   png_chunk(b"IDAT", b"\x12\x34" * 40) + png_chunk(b"IEND", b""))
     f["png_idat_length_huge.png"] = (PNG_SIG + png_ihdr(W, H, 8, 0) +

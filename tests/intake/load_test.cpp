@@ -38,7 +38,7 @@ TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
   ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
   DIB through_file;
   const auto outcome = tamberlo::intake::LoadThroughConversionFile(png, through_file);
-  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  ASSERT_TRUE(outcome.ok()) << outcome.reason();
   // The bitmap built straight from the decoded image is the same, byte for byte.
   kit::KitImage decoded;
   ASSERT_EQ(kit::LoadAnyImage(png, decoded), kit::kSuccess);
@@ -55,14 +55,16 @@ TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
   const std::string bad = dir.File("bad.png");
   std::ofstream(bad) << "no picture here";
   DIB image;
-  ASSERT_TRUE(tamberlo::intake::LoadThroughConversionFile(good, image).ok);
+  ASSERT_TRUE(tamberlo::intake::LoadThroughConversionFile(good, image).ok());
   // An earlier picture is never shown in place of one that cannot be read.
   const auto outcome = tamberlo::intake::LoadThroughConversionFile(bad, image);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.reason, kit::ResultText(kit::kUndecodable));
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.code(), tamberlo::StatusCode::kUnknownFormat);
+  EXPECT_EQ(outcome.reason(), "unknown format: no reader knows its first bytes");
   EXPECT_EQ(image.GetWidth(), -1);
   EXPECT_TRUE(image.GetData().empty());
-  EXPECT_FALSE(tamberlo::intake::LoadThroughConversionFile(dir.File("missing.png"), image).ok);
+  const auto missing = tamberlo::intake::LoadThroughConversionFile(dir.File("missing.png"), image);
+  EXPECT_EQ(missing.reason(), "not a regular file: no such file");
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Why a source is refused: one line for each cause (no regular file, unknown
+// format with what it looks like, unsupported variant, truncated or damaged
+// data, too large), the same from whole and from row-by-row decoding.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/kit.h"
+#include "convert/own_formats_support.h"
+
+namespace tamberlo::kit {
+namespace {
+
+using owntest::Bytes;
+
+const std::string kHostile = std::string(TAMBERLO_TEST_DATA) + "/hostile/";
+
+struct RefusalCase {
+  const char* name;
+  std::string file;  // a hostile corpus file, or "@name" for one made below
+  StatusCode code;
+  std::string reason;
+};
+
+// The files made at run time: what the first bytes of other formats look
+// like, and paths that are no regular file.
+std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
+  const std::string path = dir.Path(name);
+  const auto write = [&](const std::string& head) {
+    Bytes bytes(head.begin(), head.end());
+    bytes.resize(64, 0);
+    owntest::WriteBytes(path, bytes);
+  };
+  if (name == "folder") {
+    mkdir(path.c_str(), 0700);
+  } else if (name == "pipe") {
+    mkfifo(path.c_str(), 0600);
+  } else if (name == "device") {
+    return "/dev/null";
+  } else if (name == "empty") {
+    owntest::WriteBytes(path, {});
+  } else if (name == "gif") {
+    write("GIF89a\x01\x00\x01\x00");
+  } else if (name == "webp") {
+    write(std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16));
+  } else if (name == "heic") {
+    write(
+        std::string("\x00\x00\x00\x18"
+                    "ftypheic\x00\x00\x00\x00",
+                    16));
+  } else if (name == "avif") {
+    write(
+        std::string("\x00\x00\x00\x1C"
+                    "ftypavif\x00\x00\x00\x00",
+                    16));
+  } else if (name == "psd") {
+    write("8BPS\x00\x01");
+  } else if (name == "jxl") {
+    write("\xFF\x0A\xFA");
+  } else if (name == "ico") {
+    write(std::string("\x00\x00\x01\x00\x01\x00", 6));
+  } else if (name == "pdf") {
+    write("%PDF-1.7\n");
+  } else if (name == "pgm") {
+    write("P5\n2 2\n255\n");
+  } else if (name == "text") {
+    write("just some words\n");
+  }
+  return path;
+}
+
+const std::string kUnknown = "unknown format (looks like ";
+const std::string kNoReader = ", which no reader decodes)";
+
+const RefusalCase kCases[] = {
+    {"Missing", "@missing", StatusCode::kNotAFile, "not a regular file: no such file"},
+    {"Folder", "@folder", StatusCode::kNotAFile, "not a regular file: it is a folder"},
+    {"Pipe", "@pipe", StatusCode::kNotAFile, "not a regular file: it is a pipe"},
+    {"Device", "@device", StatusCode::kNotAFile, "not a regular file: it is a device"},
+    {"Empty", "@empty", StatusCode::kCorrupt, "the file is empty"},
+    {"Gif", "@gif", StatusCode::kUnknownFormat, kUnknown + "GIF" + kNoReader},
+    {"WebP", "@webp", StatusCode::kUnknownFormat, kUnknown + "WebP" + kNoReader},
+    {"Heic", "@heic", StatusCode::kUnknownFormat, kUnknown + "HEIC" + kNoReader},
+    {"Avif", "@avif", StatusCode::kUnknownFormat, kUnknown + "AVIF" + kNoReader},
+    {"Psd", "@psd", StatusCode::kUnknownFormat, kUnknown + "PSD" + kNoReader},
+    {"JpegXl", "@jxl", StatusCode::kUnknownFormat, kUnknown + "JPEG XL" + kNoReader},
+    {"Ico", "@ico", StatusCode::kUnknownFormat, kUnknown + "ICO" + kNoReader},
+    {"Pdf", "@pdf", StatusCode::kUnknownFormat, kUnknown + "PDF" + kNoReader},
+    {"Pgm", "@pgm", StatusCode::kUnknownFormat, kUnknown + "PGM" + kNoReader},
+    {"Text", "@text", StatusCode::kUnknownFormat,
+     "unknown format: no reader knows its first bytes"},
+    {"Png16", "png_16bit_rgb.png", StatusCode::kUnsupported, "16-bit PNG is not supported"},
+    {"JpegCmyk", "jpeg_cmyk.jpg", StatusCode::kUnsupported, "CMYK JPEG is not supported"},
+    {"Jpeg12", "jpeg_precision_12.jpg", StatusCode::kUnsupported, "12-bit JPEG is not supported"},
+    {"Bmp16", "bmp_16bit.bmp", StatusCode::kUnsupported,
+     "16-bit BMP is not supported (only 24-bit)"},
+    {"BmpRle", "bmp_rle8.bmp", StatusCode::kUnsupported,
+     "RLE8-compressed BMP is not supported (only uncompressed BMP)"},
+    {"TiffCompression", "tiff_compression_unknown.tif", StatusCode::kUnsupported,
+     "TIFF compression (12345) is not supported"},
+    {"Tiff3Bit", "tiff_bits_per_sample_3.tif", StatusCode::kUnsupported,
+     "unsupported TIFF: Sorry, can not handle images with 3-bit samples"},
+    {"PcxTwoPlanes", "pcx_two_planes.pcx", StatusCode::kUnsupported,
+     "2 plane(s) of 8 bits: PCX is supported with 8 or 24 bits only"},
+    {"JpegCut", "jpeg_trunc_scan_half.jpg", StatusCode::kCorrupt,
+     "truncated JPEG: the file ends before the picture does"},
+    {"PngCut", "png_trunc_in_idat.png", StatusCode::kCorrupt,
+     "truncated PNG: chunk IDAT claims 1681 bytes, the file holds 838 more"},
+    {"BmpCut", "bmp_trunc_half_pixels.bmp", StatusCode::kCorrupt,
+     "truncated BMP: 23 rows of 112 bytes do not fit in the file's 1288 bytes of pixels"},
+    {"PcxCut", "pcx24_trunc_in_data.pcx", StatusCode::kCorrupt,
+     "truncated PCX: the file ends early"},
+    {"PngCrc", "png_bad_ihdr_crc.png", StatusCode::kCorrupt, "damaged PNG: IHDR: CRC error"},
+    {"PngPalette", "png_palette_index_beyond_table.png", StatusCode::kCorrupt,
+     "damaged PNG: pixels point past the end of the palette"},
+    {"BmpOffset", "bmp_pixel_offset_past_end.bmp", StatusCode::kCorrupt,
+     "damaged BMP header: the pixels' offset 100000 lies outside the headers and the file"},
+    {"PngHuge", "png_ihdr_100000x100000.png", StatusCode::kTooLarge,
+     "too large: 100000 x 100000 pixels need 9537 MiB, over the limit of 4096 MiB"},
+    {"JpegHuge", "jpeg_65500x65500_tiny.jpg", StatusCode::kTooLarge,
+     "too large: 65500 x 65500 pixels need 12275 MiB, over the limit of 4096 MiB"},
+    {"TiffHuge", "tiff_65535x65535_tiny_strips.tif", StatusCode::kTooLarge,
+     "too large: 65535 x 65535 pixels need 16384 MiB, over the limit of 4096 MiB"},
+    {"PngHugeText", "png_huge_tEXt_chunk.png", StatusCode::kCorrupt,
+     "truncated PNG: chunk tEXt claims 1073741823 bytes, the file holds 16 more"},
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, SaysWhyInOneLine) {
+  const RefusalCase& c = GetParam();
+  owntest::ScratchDir dir;
+  const std::string path = c.file[0] == '@' ? Make(dir, c.file.substr(1)) : kHostile + c.file;
+  KitImage image;
+  const Status status = LoadImage(path, image);
+  EXPECT_EQ(status.code(), c.code) << status.reason();
+  EXPECT_EQ(status.reason(), c.reason);
+  EXPECT_TRUE(image.Empty());
+  EXPECT_EQ(LoadAnyImage(path, image), CodeOf(status));
+
+  // Row by row: refused at Open, or at a later row or the end, with the same line.
+  RowSource rows;
+  if (rows.Open(path) == kSuccess) {
+    std::vector<uint8_t> row(static_cast<size_t>(rows.width()) * 3);
+    uint8_t* const pointers[1] = {row.data()};
+    bool sound = true;
+    for (int32_t y = 0; y < rows.height() && sound; ++y) sound = rows.ReadRows(pointers, 1);
+    EXPECT_FALSE(sound && rows.Finish());
+  }
+  EXPECT_EQ(rows.failure().code(), c.code);
+  EXPECT_EQ(rows.failure().reason(), c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, Refusal, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tamberlo::kit
