@@ -6,5 +6,6 @@ namespace tamberlo::cli {
 
 int RunConvert(int argc, char** argv);
 int RunSlice(int argc, char** argv);
+int RunJoin(int argc, char** argv);
 
 }  // namespace tamberlo::cli

@@ -19,6 +19,7 @@ void PrintUsage(std::FILE* out) {
       "Commands:\n"
       "  slice FILE... [options]      cut images into row and column slices\n"
       "  convert SRC DST --to FORMAT  convert one image file\n"
+      "  join MANIFEST --out FILE     rebuild a source from its slices\n"
       "\n"
       "Run 'tamberlo-cli COMMAND --help' for the options of a command.\n"
       "  --help          show this help\n"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(command, "convert") == 0) return tamberlo::cli::RunConvert(argc - 2, argv + 2);
   if (std::strcmp(command, "slice") == 0) return tamberlo::cli::RunSlice(argc - 2, argv + 2);
+  if (std::strcmp(command, "join") == 0) return tamberlo::cli::RunJoin(argc - 2, argv + 2);
   std::fprintf(stderr, "tamberlo-cli: unknown command '%s' (try --help)\n", command);
   return 2;
 }

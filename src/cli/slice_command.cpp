@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,6 +26,11 @@
 #include "cli/commands.h"
 #include "export/export_run.h"
 #include "export/formats.h"
+#include "export/manifest.h"
+#include "export/name_template.h"
+#include "export/size_budget.h"
+#include "intake/names.h"
+#include "intake/natural_order.h"
 
 namespace tamberlo::cli {
 
@@ -70,10 +77,32 @@ void PrintSliceUsage(std::FILE* out) {
                "  --out DIR          write every slice into DIR (made when missing)\n"
                "  --jobs N           threads (default: the number of cores)\n"
                "  --quiet            no progress bar and no summary; errors are still shown\n"
+               "Beyond the grid (none of them by default):\n"
+               "  --smart[=S]        move each horizontal cut up to the nearest quiet row (no\n"
+               "                     two neighbouring pixels differ in grey by more than\n"
+               "                     (100 - S) %% of 255), so cuts avoid text; S 0-100, default\n"
+               "                     90, 0 gives plain cuts. No slice gets taller than set;\n"
+               "                     in pixel mode there may be one slice more\n"
+               "  --smart-range PX   search at most PX rows above each cut (default: a\n"
+               "                     quarter of the row height)\n"
+               "  --smart-margin PX  ignore PX pixels at each side of a row (default 0)\n"
+               "  --overlap PX       every row slice but the last reaches PX rows into the next\n"
+               "  --stitch           treat all FILEs as one picture, top to bottom, named\n"
+               "                     after the first; they must have one width\n"
+               "  --natural-order    take the FILEs sorted so that 2.png comes before 10.png\n"
+               "  --fit-width PX     with --stitch: resize every picture to PX wide first\n"
+               "                     (aspect kept, Lanczos-3)\n"
+               "  --name TEMPLATE    slice names from {base} {stem} {row} {col} {n} (running\n"
+               "                     number) and literal text; {row:03} pads with zeros; the\n"
+               "                     extension is appended. Default {base}_{row}_{col}\n"
+               "  --manifest FILE    write FILE (JSON): every slice with its rectangle in the\n"
+               "                     source and its processing, for 'tamberlo-cli join'\n"
+               "  --max-size SIZE    jpg: write each slice at the highest quality up to\n"
+               "                     --quality whose file fits SIZE (bytes, or with K, M, G:\n"
+               "                     500K, 2M); a slice that does not fit at quality 1 fails\n"
                "  --help             show this help\n"
                "\n"
-               "Exit status: 0 every slice written, 1 some source or slice failed,\n"
-               "2 usage error, 130 interrupted.\n",
+               "Exit status: 0 every slice written, 1 some source or slice failed,\n",
                kit::WritableFormatNames().c_str());
 }
 
@@ -88,6 +117,13 @@ bool ParseCount(std::string_view text, int32_t& value) {
   if (text.empty() || text.front() == '+' || text.front() == '-') return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 1;
+}
+
+// A whole decimal number from 0 to 2147483647.
+bool ParseSize(std::string_view text, int32_t& value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 0;
 }
 
 // A finite decimal number, optionally signed.
@@ -118,11 +154,17 @@ struct Options {
   int jobs = 1;
   bool quiet = false;
   bool help = false;
+  ex::WorkflowOptions workflow;
+  bool natural_order = false;
+  std::string name_text;
+  std::string manifest;
+  std::string max_size_text;
 };
 
 // Parses the arguments; an empty text on success, else the usage error.
 std::string Parse(int argc, char** argv, Options& o) {
   bool rows_given = false, row_height_given = false;
+  std::optional<int32_t> smart_range, smart_margin;
   bool cols_given = false, col_width_given = false;
   const unsigned cores = std::thread::hardware_concurrency();
   o.jobs = cores == 0 ? 1 : static_cast<int>(cores);
@@ -181,6 +223,45 @@ std::string Parse(int argc, char** argv, Options& o) {
         if (n > 100) return "--quality must be from 1 to 100, not " + text;
         o.quality = n;
       }
+    } else if (arg == "--smart") {
+      ex::SmartCutSettings smart = o.workflow.smart.value_or(ex::SmartCutSettings{});
+      if (has_value) {
+        int32_t n = 0;
+        if (!ParseSize(value, n) || n > 100)
+          return "--smart=S needs a sensitivity from 0 to 100, not '" + value + "'";
+        smart.sensitivity = n;
+      }
+      o.workflow.smart = smart;
+    } else if (arg == "--smart-range" || arg == "--smart-margin" || arg == "--overlap" ||
+               arg == "--fit-width") {
+      if (!take(text)) return "option " + arg + " needs a value";
+      int32_t n = 0;
+      if (!ParseSize(text, n) || (arg == "--fit-width" && n < 1))
+        return "option " + arg + " needs a whole number of pixels, not '" + text + "'";
+      if (arg == "--smart-range")
+        smart_range = n;
+      else if (arg == "--smart-margin")
+        smart_margin = n;
+      else if (arg == "--overlap")
+        o.workflow.overlap = n;
+      else
+        o.workflow.fit_width = n;
+    } else if (arg == "--stitch") {
+      if (auto e = flag(o.workflow.stitch); !e.empty()) return e;
+    } else if (arg == "--natural-order") {
+      if (auto e = flag(o.natural_order); !e.empty()) return e;
+    } else if (arg == "--name") {
+      if (!take(o.name_text)) return "option --name needs a template";
+      std::string why;
+      o.workflow.names = ex::NameTemplate::Parse(o.name_text, &why);
+      if (!o.workflow.names) return "--name '" + o.name_text + "': " + why;
+    } else if (arg == "--manifest") {
+      if (!take(o.manifest) || o.manifest.empty()) return "option --manifest needs a file name";
+    } else if (arg == "--max-size") {
+      if (!take(o.max_size_text)) return "option --max-size needs a size";
+      const auto bytes = ex::ParseByteSize(o.max_size_text);
+      if (!bytes) return "--max-size needs a size like 500K or 2M, not '" + o.max_size_text + "'";
+      o.workflow.max_bytes = *bytes;
     } else if (arg == "--rotate") {
       if (!take(text)) return "option --rotate needs a value";
       float angle = 0;
@@ -214,6 +295,33 @@ std::string Parse(int argc, char** argv, Options& o) {
   o.rows_by_pixels = row_height_given;
   o.columns_by_pixels = col_width_given;
   if (!o.help && o.files.empty()) return "no image files given";
+  if ((smart_range || smart_margin) && !o.workflow.smart)
+    return "--smart-range and --smart-margin need --smart";
+  if (o.workflow.smart) {
+    if (smart_range) o.workflow.smart->range = *smart_range;
+    if (smart_margin) o.workflow.smart->margin = *smart_margin;
+  }
+  if (o.workflow.fit_width > 0 && !o.workflow.stitch) return "--fit-width needs --stitch";
+  if (o.workflow.max_bytes > 0 && o.format != kit::Format::kJpeg)
+    return "--max-size applies to jpg slices only";
+  if (o.natural_order) tamberlo::intake::SortNaturally(o.files);
+  if (o.workflow.names) {
+    // Refused before anything is written: a template that gives some
+    // source an unsafe name.
+    for (const std::string& file : o.files) {
+      ex::NameFields fields;
+      fields.base = tamberlo::intake::GetNamePart(file, tamberlo::intake::kBaseName);
+      fields.stem = ex::StemOf(file);
+      fields.row = fields.col = fields.n = 1;
+      const std::string name =
+          o.workflow.names->Render(fields) + "." + kit::RowOf(o.format).extension;
+      if (const auto why = ex::UnsafeNameReason(o.workflow.names->Render(fields)))
+        return "--name '" + o.name_text + "' for '" + file + "': " + *why;
+      if (const auto why = ex::UnsafeNameReason(name))
+        return "--name '" + o.name_text + "' for '" + file + "': " + *why;
+      if (o.workflow.stitch) break;
+    }
+  }
   return {};
 }
 
@@ -362,6 +470,13 @@ int RunSlice(int argc, char** argv) {
   run_options.fixed_settings = true;
   run_options.jobs = options.jobs;
   run_options.stop = &g_interrupted;
+  run_options.workflow = options.workflow;
+  ex::Manifest manifest;
+  if (!options.manifest.empty()) {
+    manifest.format = kit::RowOf(options.format).text;
+    run_options.workflow.manifest = &manifest;
+    run_options.workflow.manifest_path = options.manifest;
+  }
 
   g_interrupted.store(false);
   struct sigaction action {};
@@ -375,6 +490,17 @@ int RunSlice(int argc, char** argv) {
   sigaction(SIGINT, &previous, nullptr);
 
   const bool interrupted = g_interrupted.load();
+  bool manifest_failed = false;
+  if (!options.manifest.empty()) {
+    std::ofstream out(options.manifest, std::ios::binary | std::ios::trunc);
+    out << ex::ManifestToJson(manifest);
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "tamberlo-cli: could not write the manifest '%s'\n",
+                   options.manifest.c_str());
+      manifest_failed = true;
+    }
+  }
   if (!options.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -384,6 +510,12 @@ int RunSlice(int argc, char** argv) {
       line += ", " + std::to_string(summary.slices_failed) + " slices failed";
     if (!summary.renamed.empty())
       line += ", " + std::to_string(summary.renamed.size()) + " sources renamed";
+    if (options.workflow.max_bytes > 0) {
+      line += ", " + std::to_string(summary.slices_lowered) + " slices below quality " +
+              std::to_string(options.quality) + " to fit " + options.max_size_text;
+      if (summary.slices_lowered > 0)
+        line += " (lowest " + std::to_string(summary.lowest_quality) + ")";
+    }
     char time_text[32];
     std::snprintf(time_text, sizeof time_text, ", %.2f s", seconds);
     line += time_text;
@@ -395,7 +527,8 @@ int RunSlice(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;
-  return summary.sources_failed > 0 || summary.slices_failed > 0 ? kExitFailed : kExitOk;
+  return summary.sources_failed > 0 || summary.slices_failed > 0 || manifest_failed ? kExitFailed
+                                                                                    : kExitOk;
 }
 
 }  // namespace tamberlo::cli

@@ -4,7 +4,9 @@
 // greyscale files from 8-bit grey; other images are converted first.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "convert/format_table.h"
 #include "convert/jpeg_shared.h"
@@ -19,17 +21,24 @@ struct Compressor {
   jpeg_compress_struct cinfo{};
   jpeg::ErrorManager errors{};
   bool created = false;
+  // In memory: libjpeg's growing buffer (malloc'd by the library).
+  unsigned char* memory = nullptr;
+  unsigned long memory_size = 0;
 };
 
 // The library's state lives in *c, outside this frame, so a jump back leaves
-// nothing here with an indeterminate value.
+// nothing here with an indeterminate value. A null file writes into
+// c->memory instead.
 bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality, bool colour,
               int optimise, int smoothing) {
   c->cinfo.err = jpeg::InstallErrorManager(c->errors);
   if (setjmp(c->errors.jump)) return false;
   jpeg_create_compress(&c->cinfo);
   c->created = true;
-  jpeg_stdio_dest(&c->cinfo, file);
+  if (file != nullptr)
+    jpeg_stdio_dest(&c->cinfo, file);
+  else
+    jpeg_mem_dest(&c->cinfo, &c->memory, &c->memory_size);
   c->cinfo.image_width = static_cast<JDIMENSION>(image.width());
   c->cinfo.image_height = static_cast<JDIMENSION>(image.height());
   c->cinfo.input_components = colour ? 3 : 1;
@@ -72,6 +81,27 @@ bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool
   if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
+                std::vector<uint8_t>& out) {
+  out.clear();
+  if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
+  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
+  KitImage converted;
+  const KitImage* source = &image;
+  bool ok = true;
+  if (colour ? image.bpp() != 24 : (image.bpp() != 8 || image.palette_size() != 0)) {
+    ok = ConvertDepth(image, converted, colour ? 24 : 8);
+    source = &converted;
+  }
+  Compressor compressor;
+  ok = ok && Compress(&compressor, nullptr, *source, quality, colour, optimise, smoothing);
+  if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
+  if (ok && compressor.memory != nullptr)
+    out.assign(compressor.memory, compressor.memory + compressor.memory_size);
+  std::free(compressor.memory);
+  return ok && !out.empty();
 }
 
 bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {

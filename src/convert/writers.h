@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/kit_image.h"
 
@@ -13,6 +14,9 @@ namespace tamberlo::kit {
 bool WriteBmp(const std::string& path, const KitImage& image, int depth);
 bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
                int optimise, int smoothing);
+// The bytes WriteJpeg would write with the same arguments, into out.
+bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
+                std::vector<uint8_t>& out);
 bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size);
 bool WriteTiff(const std::string& path, const KitImage& image, int depth);
 // kind: 1 (PBM), 8 (PGM) or 24 (PPM).

@@ -37,6 +37,7 @@
 #include "convert/format_table.h"
 #include "convert/status.h"
 #include "export/geometry.h"
+#include "export/workflow_options.h"
 
 namespace tamberlo::exporter {
 
@@ -127,6 +128,9 @@ struct ExportOptions {
   bool stream_rows = true;
   // Polled like Abort() (for a signal handler); may be null.
   const std::atomic<bool>* stop = nullptr;
+  // Fixed settings, streamed: smart cuts, overlap, names, size budget,
+  // stitching, manifest (none by default).
+  WorkflowOptions workflow;
 };
 
 // A source whose slices take another base name than its usual one,
@@ -148,6 +152,8 @@ struct ExportSummary {
   int64_t sources_visited = 0;
   std::string folder;                  // the output folder at the end
   std::vector<RenamedSource> renamed;  // of the sources visited, in list order
+  int64_t slices_lowered = 0;          // size budget: slices written below the chosen quality
+  int lowest_quality = 0;              // the lowest quality used for them
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.

@@ -74,6 +74,13 @@ int64_t NextNonEmptyPiece(CutMode mode, int32_t length, int64_t count, int32_t p
   return PieceSpan(mode, length, count, pixels, lo).Empty() ? count + 1 : lo;
 }
 
+Span WithOverlap(Span piece, int32_t overlap, int32_t length) {
+  if (overlap <= 0 || piece.Empty()) return piece;
+  const int64_t end = int64_t{piece.offset} + piece.length;
+  const int64_t grown = std::min<int64_t>(end + overlap, std::max<int64_t>(end, length));
+  return {piece.offset, static_cast<int32_t>(grown - piece.offset)};
+}
+
 bool CutRowStrip(DIB& image, Span rows, DIB& strip) {
   const int32_t width = image.GetWidth();
   const int16_t depth = image.GetBitDepth();

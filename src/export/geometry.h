@@ -46,6 +46,12 @@ Span PieceSpan(CutMode mode, int32_t length, int64_t count, int32_t pixels, int6
 int64_t NextNonEmptyPiece(CutMode mode, int32_t length, int64_t count, int32_t pixels,
                           int64_t index);
 
+// A row piece extended `overlap` pixels into the next piece, as far as the
+// length reaches: every piece but the last (which ends at the length) grows
+// by min(overlap, length - end). An overlap of 0 or less, or an empty piece,
+// leaves it as it is.
+Span WithOverlap(Span piece, int32_t overlap, int32_t length);
+
 // CutRowStrip: strip := the full-width rows `rows` of image, at the image's
 // depth. CutSlice: slice := the full-height columns `columns` of strip.
 // Both Create their target and CopyRect into it; false when either fails.

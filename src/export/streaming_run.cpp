@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,12 @@
 #include "export/band_pool.h"
 #include "export/formats.h"
 #include "export/raster.h"
+#include "export/row_carry.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
+#include "export/size_budget.h"
 #include "export/slice_names.h"
+#include "export/stitch_source.h"
 #include "export/work_queue.h"
 #include "intake/names.h"
 
@@ -42,6 +46,10 @@ struct Piece {
   std::string part;  // the written slice, until it takes its name
   Status outcome;
   int64_t empty_count = 0;  // a run of this many slices without pixels
+  // For the manifest and the size budget's summary.
+  int64_t row = 0, column = 0;
+  Span rows, columns;
+  int quality = 0;  // JPEG: the quality written
 };
 
 struct RowPieces {
@@ -57,12 +65,15 @@ struct StreamSource {
   enum class State { kReading, kSound, kFailed, kStopped };
   int64_t position = 0;
   std::string path;
-  std::string base;  // the base name of its slices
+  std::string base;    // the base name of its slices
+  std::string stem;    // its file name without the last extension (name templates)
+  std::string suffix;  // name templates: "-2", "-3" ... when an earlier source names alike
   State state = State::kReading;
   Status failure;              // kFailed: why
   bool rows_complete = false;  // every row of the source is in `rows`
   std::deque<RowPieces> rows;
-  size_t next_row = 0;  // the first row whose slices have not been named or dropped
+  size_t next_row = 0;      // the first row whose slices have not been named or dropped
+  ManifestSource manifest;  // its slices as they take their names
 };
 
 // One slice for the work queue.
@@ -79,10 +90,27 @@ struct StreamJob {
 // A source's rows as they are read: the reader and the rows read so far.
 struct RowReading {
   kit::RowSource reader;
-  std::shared_ptr<Band> whole;  // a picture decoded whole, until its last strip
-  bool whole_picture = false;   // decoded whole: no rows left to read
-  int32_t next_row = 0;         // the first row not read
+  std::unique_ptr<StitchSource> stitch;  // stitching: read in place of reader
+  std::shared_ptr<Band> whole;           // a picture decoded whole, until its last strip
+  bool whole_picture = false;            // decoded whole: no rows left to read
+  int32_t next_row = 0;                  // the first row not read
+
+  int32_t width() const { return stitch ? stitch->width() : reader.width(); }
+  int32_t height() const { return stitch ? stitch->height() : reader.height(); }
+  bool ReadRows(uint8_t* const* rows, int32_t count) {
+    return stitch ? stitch->ReadRows(rows, count) : reader.ReadRows(rows, count);
+  }
+  bool Finish() { return stitch ? stitch->Finish() : reader.Finish(); }
 };
+
+// Writes bytes made in memory as the file at destination; a kit result code.
+int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(destination, "wb");
+  if (file == nullptr) return kit::kWriteFailed;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0) ok = false;
+  return ok ? kit::kSuccess : kit::kWriteFailed;
+}
 
 class StreamingRun {
  public:
@@ -93,6 +121,7 @@ class StreamingRun {
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
+        workflow_(frame.options.workflow),
         bands_(static_cast<size_t>(frame.options.jobs) + 2) {}
 
   ExportSummary Run();
@@ -102,8 +131,23 @@ class StreamingRun {
   // handed to the work queue. The state the source ends in.
   StreamSource::State ReadSource(const std::shared_ptr<StreamSource>& source, RowReading& reading,
                                  const std::string& folder, Status* failure);
+  // ReadSource when rows are shaped by smart cuts or overlap: each band is
+  // filled from a carry of rows read ahead.
+  StreamSource::State ReadShapedRows(const std::shared_ptr<StreamSource>& source,
+                                     RowReading& reading, const SourceGrid& grid,
+                                     const std::string& folder, Status* failure);
+  // Name templates: the collision rule for names that do not tell the
+  // sources apart. When an earlier source of the run names its first slice
+  // alike in the same folder, this source's names take "-2", "-3" ...
+  std::string TemplateSuffix(const StreamSource& source, const std::string& folder);
+  std::set<std::string> template_names_;  // folder identity + first slice name
+  // Stitching: every file read as one source, named after the first.
+  void RunStitched(std::string* folder);
   // Reads (and drops) the rows up to `row`.
   bool SkipTo(RowReading& reading, int32_t row);
+  // The slice's file name: the template's, or base_row_col.
+  std::string SliceName(const StreamSource& source, const std::string& folder, int64_t row,
+                        int64_t column, int64_t columns) const;
   // The row's pieces recorded and its slices handed out.
   void SubmitRow(const std::shared_ptr<StreamSource>& source, std::shared_ptr<Band> band,
                  const SourceGrid& grid, int32_t width, int64_t j, Span row_span,
@@ -113,7 +157,7 @@ class StreamingRun {
   // or the run stops, when it would be dropped anyway), then the rows that
   // are ready take their names.
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
-  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part);
+  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
 
   // The ordered commit.
   void EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
@@ -122,11 +166,15 @@ class StreamingRun {
   // names (or are dropped), source after source and row after row, as far
   // as their sources have been judged.
   void NameReadyRowsLocked();
+  // With mutex_ held: a slice that took its name, for the manifest and the
+  // size budget's summary.
+  void NoteWritten(StreamSource& source, const Piece& piece);
 
   RunFrame& frame_;
   FixedPlan plan_;
   const kit::WriteSettings write_settings_;
   const bool unprocessed_;  // no mirror, rotation or grey
+  const WorkflowOptions& workflow_;
   BandPool bands_;
   kit::KitImage inline_scratch_;  // slice memory when there is no queue
   std::vector<uint8_t*> row_pointers_;
@@ -135,7 +183,8 @@ class StreamingRun {
   std::optional<WorkQueue<StreamJob>> queue_;          // last: its workers use the above
 };
 
-Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part) {
+Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part,
+                            int* quality) {
   if (!kit::SettingsValid(plan_.format, write_settings_))
     return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   const kit::KitImage& rows_image = job.band->image;
@@ -145,6 +194,17 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
                      job.columns == Span{0, rows_image.width()};
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
+  if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
+  if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
+    BudgetedEncode budgeted;
+    if (!EncodeWithinBudget(JpegQualityEncoder(whole ? rows_image : slice, write_settings_),
+                            plan_.quality, workflow_.max_bytes, budgeted))
+      return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
+    *quality = budgeted.quality;
+    return WriteToPart(
+        job.path, frame_.guard,
+        [&](const char* destination) { return WriteBytesFile(destination, budgeted.bytes); }, part);
+  }
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
@@ -162,9 +222,10 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   }
   Status outcome = Failed(StatusCode::kFailed, "not written");
   std::string part;
+  int quality = 0;
   if (wanted) {
     try {
-      outcome = Encode(job, scratch, &part);
+      outcome = Encode(job, scratch, &part, &quality);
     } catch (const std::exception&) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
     }
@@ -176,6 +237,7 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     Piece& piece = row.pieces[job.piece];
     piece.outcome = std::move(outcome);
     piece.part = std::move(part);
+    piece.quality = quality;
     --row.pending;
     NameReadyRowsLocked();
   }
@@ -206,7 +268,9 @@ void StreamingRun::NameReadyRowsLocked() {
         } else if (piece.empty_count > 0) {
           frame_.RecordEmpty(piece.path, piece.empty_count);
         } else if (piece.outcome.ok()) {
-          frame_.Record(piece.path, CommitPart(piece.part, piece.path));
+          const Status committed = CommitPart(piece.part, piece.path);
+          if (committed.ok()) NoteWritten(source, piece);
+          frame_.Record(piece.path, committed);
         } else {
           frame_.Record(piece.path, piece.outcome);
         }
@@ -219,8 +283,133 @@ void StreamingRun::NameReadyRowsLocked() {
       frame_.SourceFailed(source.position, source.path, source.failure);
     else
       frame_.SourceDone();
+    if (workflow_.manifest != nullptr && !source.manifest.slices.empty())
+      workflow_.manifest->sources.push_back(std::move(source.manifest));
     sources_.pop_front();
   }
+}
+
+std::string StreamingRun::SliceName(const StreamSource& source, const std::string& folder,
+                                    int64_t row, int64_t column, int64_t columns) const {
+  if (!workflow_.names) return SlicePath(folder, source.base, row, column, plan_.extension);
+  NameFields fields;
+  fields.base = source.base;
+  fields.stem = source.stem;
+  fields.row = row;
+  fields.col = column;
+  fields.n = (row - 1) * std::max<int64_t>(columns, 1) + column;
+  return folder + workflow_.names->Render(fields) + source.suffix + "." + plan_.extension;
+}
+
+std::string StreamingRun::TemplateSuffix(const StreamSource& source, const std::string& folder) {
+  StreamSource probe = source;
+  const std::string identity = FolderIdentity(folder) + "/";
+  for (int n = 1;; ++n) {
+    probe.suffix = n == 1 ? std::string() : "-" + std::to_string(n);
+    if (template_names_.insert(identity + SliceName(probe, "", 1, 1, 1)).second)
+      return probe.suffix;
+  }
+}
+
+void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
+  if (workflow_.max_bytes > 0 && piece.quality > 0 && piece.quality < plan_.quality) {
+    ExportSummary& summary = frame_.summary;
+    ++summary.slices_lowered;
+    if (summary.lowest_quality == 0 || piece.quality < summary.lowest_quality)
+      summary.lowest_quality = piece.quality;
+  }
+  if (workflow_.manifest == nullptr) return;
+  ManifestSlice& slice = source.manifest.slices.emplace_back();
+  slice.file = SlicePathForManifest(piece.path, workflow_.manifest_path);
+  slice.row = piece.row;
+  slice.col = piece.column;
+  slice.x = piece.columns.offset;
+  slice.y = piece.rows.offset;
+  slice.width = piece.columns.length;
+  slice.height = piece.rows.length;
+  slice.quality = piece.quality;
+  const SliceProcessing& p = plan_.processing;
+  slice.processing = {p.mirror_horizontal == 1,
+                      p.mirror_vertical == 1,
+                      p.rotate,
+                      p.rotate ? static_cast<double>(p.angle) : 0.0,
+                      p.grey,
+                      workflow_.overlap};
+}
+
+StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSource>& source,
+                                                 RowReading& reading, const SourceGrid& grid,
+                                                 const std::string& folder, Status* failure) {
+  const int32_t width = reading.width();
+  const int32_t height = reading.height();
+  const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+  const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
+  auto failed = [&](Status why) {
+    *failure = reading.stitch && !reading.stitch->error().empty()
+                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
+                   : std::move(why);
+    return StreamSource::State::kFailed;
+  };
+  RowCarry carry(width, [&](uint8_t* const* rows, int32_t count) {
+    if (!reading.ReadRows(rows, count)) return false;
+    reading.next_row += count;
+    return true;
+  });
+  std::optional<SmartCuts> cuts;
+  if (workflow_.smart)
+    cuts.emplace(plan_.row_mode, height, grid.rows, grid.row_pixels, *workflow_.smart);
+  auto quiet = [&](int32_t r) {
+    return IsQuietRow(whole ? whole->row(r) : carry.Row(r), width, workflow_.smart->sensitivity,
+                      workflow_.smart->margin);
+  };
+  int64_t j = 0;
+  for (;;) {
+    if (frame_.Stopped()) return StreamSource::State::kStopped;
+    Span span;
+    if (cuts) {
+      if (cuts->Done()) break;
+      if (whole == nullptr && !carry.ReadThrough(cuts->LookAheadRow()))
+        return failed(Undecodable());
+      span = cuts->Next(quiet);
+      ++j;
+    } else {
+      if (++j > grid.rows) break;
+      span = PieceSpan(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
+      if (span.Empty()) {
+        const int64_t next =
+            NextNonEmptyPiece(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
+        const int64_t empty = (next - j) * std::max<int64_t>(0, grid.columns);
+        if (empty > 0) {
+          std::lock_guard lock(mutex_);
+          Piece& piece = source->rows.emplace_back().pieces.emplace_back();
+          piece.path = SliceName(*source, folder, j, 1, grid.columns);
+          piece.empty_count = empty;
+        }
+        j = next - 1;
+        continue;
+      }
+    }
+    const Span band_rows = WithOverlap(span, workflow_.overlap, height);
+    std::shared_ptr<Band> band = reading.whole;
+    if (band == nullptr) {
+      if (!carry.DropAbove(band_rows.offset) ||
+          !carry.ReadThrough(band_rows.offset + band_rows.length - 1))
+        return failed(Undecodable());
+      band = bands_.Get(width, band_rows.length, picture_bytes);
+      if (band == nullptr) return failed(Failed(StatusCode::kFailed, "out of memory"));
+      band->top = band_rows.offset;
+      for (int32_t r = 0; r < band_rows.length; ++r) {
+        const uint8_t* row = carry.Row(band_rows.offset + r);
+        std::copy(row, row + static_cast<size_t>(width) * 3, band->image.row(r));
+      }
+    }
+    SubmitRow(source, std::move(band), grid, width, j, band_rows, folder);
+  }
+  reading.whole.reset();
+  // Only a file read to its end is known to be sound.
+  if ((whole == nullptr && !carry.DropAbove(height)) || !reading.Finish())
+    return failed(Undecodable());
+  return StreamSource::State::kSound;
 }
 
 bool StreamingRun::SkipTo(RowReading& reading, int32_t row) {
@@ -228,7 +417,7 @@ bool StreamingRun::SkipTo(RowReading& reading, int32_t row) {
   row_pointers_.assign(64, nullptr);
   while (reading.next_row < row) {
     const int32_t n = std::min<int32_t>(64, row - reading.next_row);
-    if (!reading.reader.ReadRows(row_pointers_.data(), n)) return false;
+    if (!reading.ReadRows(row_pointers_.data(), n)) return false;
     reading.next_row += n;
   }
   return true;
@@ -246,7 +435,11 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
       const Span column_span =
           PieceSpan(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
       Piece& piece = row.pieces.emplace_back();
-      piece.path = SlicePath(folder, source->base, j, k, plan_.extension);
+      piece.path = SliceName(*source, folder, j, k, grid.columns);
+      piece.row = j;
+      piece.column = k;
+      piece.rows = row_span;
+      piece.columns = column_span;
       if (column_span.Empty()) {
         const int64_t next =
             NextNonEmptyPiece(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
@@ -277,17 +470,28 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
 StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>& source,
                                              RowReading& reading, const std::string& folder,
                                              Status* failure) {
-  const int32_t width = reading.reader.width();
-  const int32_t height = reading.reader.height();
+  const int32_t width = reading.width();
+  const int32_t height = reading.height();
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
   const SourceGrid grid = GridOf(plan_, width, height);
   frame_.SourceLoaded(grid.rows * grid.columns);
+  {
+    std::lock_guard lock(mutex_);
+    source->manifest.path = source->path;
+    source->manifest.width = width;
+    source->manifest.height = height;
+    if (reading.stitch) {
+      for (const StitchPart& part : reading.stitch->parts())
+        source->manifest.parts.push_back({part.path, part.top, part.rows, part.width});
+    }
+  }
   if (reading.whole_picture) {
     // Decoded and found sound already: its slices take their names as
     // soon as they are written.
     std::lock_guard lock(mutex_);
     source->state = StreamSource::State::kSound;
   }
+  if (workflow_.ShapesRows()) return ReadShapedRows(source, reading, grid, folder, failure);
   for (int64_t j = 1; j <= grid.rows; ++j) {
     if (frame_.Stopped()) return StreamSource::State::kStopped;
     const Span row_span = PieceSpan(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
@@ -299,7 +503,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
         std::lock_guard lock(mutex_);
         RowPieces& row = source->rows.emplace_back();
         Piece& piece = row.pieces.emplace_back();
-        piece.path = SlicePath(folder, source->base, j, 1, plan_.extension);
+        piece.path = SliceName(*source, folder, j, 1, grid.columns);
         piece.empty_count = empty;
       }
       j = next - 1;
@@ -325,7 +529,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       row_pointers_.resize(static_cast<size_t>(row_span.length));
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
-      if (!reading.reader.ReadRows(row_pointers_.data(), row_span.length)) {
+      if (!reading.ReadRows(row_pointers_.data(), row_span.length)) {
         *failure = Undecodable();
         return StreamSource::State::kFailed;
       }
@@ -336,11 +540,46 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   reading.whole.reset();
   // The rows below the last strip, and what follows them, are read too:
   // only a file read to its end is known to be sound.
-  if (!SkipTo(reading, height) || !reading.reader.Finish()) {
+  if (!SkipTo(reading, height) || !reading.Finish()) {
     *failure = Undecodable();
     return StreamSource::State::kFailed;
   }
   return StreamSource::State::kSound;
+}
+
+void StreamingRun::RunStitched(std::string* folder) {
+  if (plan_.sources.empty()) return;
+  const PlannedSource& first = plan_.sources.front();
+  frame_.source_count = 1;
+  if (plan_.row_mode == CutMode::kCount && plan_.column_mode == CutMode::kCount)
+    frame_.SetTotal(static_cast<double>(plan_.row_count) * plan_.column_count);
+  auto source = std::make_shared<StreamSource>();
+  source->position = first.position;
+  source->path = first.path;
+  source->base = first.name.base;
+  source->stem = StemOf(first.path);
+  frame_.SourceVisited(first.position, first.path, first.name);
+  {
+    std::lock_guard lock(mutex_);
+    sources_.push_back(source);
+  }
+  RowReading reading;
+  reading.stitch = std::make_unique<StitchSource>();
+  std::optional<std::string> refusal;
+  try {
+    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width);
+  } catch (const std::exception&) {
+    refusal = "out of memory";
+  }
+  if (refusal) {
+    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
+    return;
+  }
+  *folder = first.folder;
+  Status failure;
+  const StreamSource::State state = ReadSource(source, reading, *folder, &failure);
+  reading.stitch.reset();
+  EndSource(source, state, std::move(failure));
 }
 
 ExportSummary StreamingRun::Run() {
@@ -351,6 +590,10 @@ ExportSummary StreamingRun::Run() {
     queue_.emplace(jobs, static_cast<size_t>(jobs) * 2,
                    [this](StreamJob& job, kit::KitImage& scratch) { WriteSlice(job, scratch); });
 
+  if (workflow_.stitch) {
+    RunStitched(&folder);
+    plan_.sources.clear();  // read as one above
+  }
   for (size_t index = 0; index < plan_.sources.size(); ++index) {
     if (frame_.Stopped()) {
       frame_.summary.aborted = true;
@@ -361,6 +604,8 @@ ExportSummary StreamingRun::Run() {
     source->position = planned.position;
     source->path = planned.path;
     source->base = planned.name.base;
+    source->stem = StemOf(planned.path);
+    if (workflow_.names) source->suffix = TemplateSuffix(*source, planned.folder);
     frame_.SourceVisited(planned.position, planned.path, planned.name);
     // At most one earlier picture held whole while this one is read.
     bands_.WaitForWholes(1);

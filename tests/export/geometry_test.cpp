@@ -118,6 +118,21 @@ TEST(PieceSpan, OutsideIndexesAreEmpty) {
   EXPECT_TRUE(PieceSpan(CutMode::kPixels, 100, 2147483647, 2147483647, 2147483646).Empty());
 }
 
+TEST(WithOverlap, EveryPieceButTheLastReachesIntoTheNext) {
+  // 100 rows of 30: (0, 30), (30, 30), (60, 30), (90, 10) with 5 of overlap.
+  const std::vector<Span> pieces = AllPieces(CutMode::kPixels, 100, 4, 30);
+  std::vector<Span> grown;
+  for (const Span& piece : pieces) grown.push_back(ex::WithOverlap(piece, 5, 100));
+  EXPECT_EQ(grown, (std::vector<Span>{{0, 35}, {30, 35}, {60, 35}, {90, 10}}));
+  // An overlap larger than the rest stops at the end; none, or an empty
+  // piece, changes nothing.
+  EXPECT_EQ(ex::WithOverlap({60, 30}, 500, 100), (Span{60, 40}));
+  EXPECT_EQ(ex::WithOverlap({60, 30}, 0, 100), (Span{60, 30}));
+  EXPECT_EQ(ex::WithOverlap({60, 30}, -3, 100), (Span{60, 30}));
+  EXPECT_TRUE(ex::WithOverlap({100, 0}, 5, 100).Empty());
+  EXPECT_EQ(ex::WithOverlap({2147483000, 600}, 2147483647, 2147483647), (Span{2147483000, 647}));
+}
+
 TEST(NextNonEmptyPiece, MatchesAScanOfEveryPiece) {
   for (CutMode mode : {CutMode::kCount, CutMode::kPixels}) {
     for (int32_t length : {1, 2, 5, 17, 100}) {

@@ -1,9 +1,12 @@
 // Fuzzes the whole slice path on BMP data: the front of the input is written
 // as the source image, the tail chooses the settings (counts or pixel sizes,
 // mirror, rotation angle text, grey, format, quality, route, live or fixed
-// settings, threads). The run must account for every slice: the files in the
-// output folder are exactly the slices it reports written, no temporary
-// file is left beside them, and the source is never modified.
+// settings, threads, and for the streamed fixed run smart cuts, overlap,
+// name templates, a size budget, stitching and the manifest). The run must
+// account for every slice: the files in the output folder are exactly the
+// slices it reports written, no temporary file is left beside them, the
+// manifest lists no more slices than were written, each inside its source,
+// and the source is never modified.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +150,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.route = p.Bit() ? ex::SliceRoute::kThroughFiles : ex::SliceRoute::kInMemory;
   options.jobs = options.fixed_settings && p.Range(0, 7) == 0 ? 2 : 1;
   const int64_t abort_after = p.Range(1, 48);
+  ex::Manifest manifest;
+  if (options.fixed_settings && options.route == ex::SliceRoute::kInMemory && p.Bit()) {
+    ex::WorkflowOptions& w = options.workflow;
+    if (p.Bit()) {
+      ex::SmartCutSettings smart;
+      smart.sensitivity = p.Range(0, 100);
+      smart.range = p.Range(-1, 40);
+      smart.margin = p.Range(0, 8);
+      w.smart = smart;
+    }
+    if (p.Bit()) w.overlap = p.Range(0, 20);
+    if (p.Bit()) {
+      static const char* const kTemplates[] = {"source_{n:03}", "source_{row}-{col}",
+                                               "{base}_{stem}_{n}", "source_x"};
+      w.names = ex::NameTemplate::Parse(kTemplates[p.Range(0, 3)], nullptr);
+    }
+    if (p.Bit()) w.max_bytes = static_cast<uint64_t>(p.Range(1, 20000));
+    w.stitch = p.Bit();
+    if (w.stitch && p.Bit()) w.fit_width = p.Range(1, 64);
+    if (p.Bit()) {
+      w.manifest = &manifest;
+      w.manifest_path = Dir().File("m.json");
+    }
+  }
 
   // The source: the input bytes left over after the settings.
   const size_t image_bytes = p.Remaining();
@@ -167,13 +194,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     const std::string name = entry.path().filename().string();
-    FUZZ_CHECK(name.rfind("source_", 0) == 0);
+    // source_..., or source-2_... for the second source of the same name.
+    FUZZ_CHECK(name.rfind("source", 0) == 0);
     FUZZ_CHECK(entry.is_regular_file() && entry.file_size() > 0);
     ++files;
   }
   // Two sources of one name write the same slice names: the second run of
   // names replaces the first.
   FUZZ_CHECK(files <= summary.slices_written);
+  int64_t listed = 0;
+  for (const ex::ManifestSource& entry : manifest.sources) {
+    for (const ex::ManifestSlice& slice : entry.slices) {
+      FUZZ_CHECK(slice.x >= 0 && slice.y >= 0 && slice.width > 0 && slice.height > 0);
+      FUZZ_CHECK(int64_t{slice.x} + slice.width <= entry.width);
+      FUZZ_CHECK(int64_t{slice.y} + slice.height <= entry.height);
+      ++listed;
+    }
+  }
+  FUZZ_CHECK(listed <= summary.slices_written);
+  if (options.workflow.max_bytes > 0 && summary.slices_lowered > 0) {
+    FUZZ_CHECK(summary.lowest_quality >= 1);
+  }
   FUZZ_CHECK(files > 0 || summary.slices_written == 0);
   FUZZ_CHECK(ReadAll(source) == before);
   return 0;

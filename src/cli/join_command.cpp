@@ -1,0 +1,123 @@
+// tamberlo-cli join MANIFEST.json --out FILE [--to FORMAT] [--source N]
+//
+// Rebuilds a source from the slices a manifest lists, undoing mirrors and
+// quarter turns; for lossless slices the result has the source's pixels.
+// Exit codes: 0 written; 1 the manifest, a slice or the output failed;
+// 2 usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "cli/commands.h"
+#include "convert/kit.h"
+#include "convert/kit_image.h"
+#include "export/formats.h"
+#include "export/join.h"
+#include "export/manifest.h"
+#include "intake/names.h"
+
+namespace tamberlo::cli {
+
+namespace {
+
+namespace ex = tamberlo::exporter;
+
+void PrintJoinUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: tamberlo-cli join MANIFEST.json --out FILE [--to FORMAT] [--source N]\n"
+      "\n"
+      "Rebuilds a source image from the slices its manifest (slice --manifest)\n"
+      "lists: mirrors and quarter-turn rotations are undone and every slice is put\n"
+      "back at its place. For slices in a lossless format the result has exactly\n"
+      "the source's pixels (grey slices stay grey).\n"
+      "\n"
+      "  --out FILE     the rebuilt image\n"
+      "  --to FORMAT    its format (jpg png bmp tif ppm pgm pbm pcx pic sgi);\n"
+      "                 default: from the extension of FILE\n"
+      "  --source N     the manifest's Nth source (default 1; needed when it lists\n"
+      "                 several)\n"
+      "  --help         show this help\n"
+      "\n"
+      "Exit status: 0 written, 1 failed, 2 usage error.\n",
+      out);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tamberlo-cli: join: %s (try 'tamberlo-cli join --help')\n",
+               message.c_str());
+  return 2;
+}
+
+int Failed(const std::string& message) {
+  std::fprintf(stderr, "tamberlo-cli: join: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunJoin(int argc, char** argv) {
+  std::string manifest_path, out, to;
+  long source_number = 0;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& target) {
+      if (i + 1 >= argc) return false;
+      target = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      PrintJoinUsage(stdout);
+      return 0;
+    } else if (arg == "--out") {
+      if (!value(out) || out.empty()) return UsageError("--out needs a file name");
+    } else if (arg == "--to") {
+      if (!value(to)) return UsageError("--to needs a format");
+    } else if (arg == "--source") {
+      std::string text;
+      if (!value(text)) return UsageError("--source needs a number");
+      char* end = nullptr;
+      source_number = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || source_number < 1)
+        return UsageError("--source needs a number of at least 1, not '" + text + "'");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + arg + "'");
+    } else if (manifest_path.empty()) {
+      manifest_path = arg;
+    } else {
+      return UsageError("one manifest at a time");
+    }
+  }
+  if (manifest_path.empty()) return UsageError("no manifest given");
+  if (out.empty()) return UsageError("--out FILE is needed");
+  const std::string format_name = to.empty() ? intake::GetNamePart(out, intake::kExtension) : to;
+  const auto format_index = ex::FormatIndexOf(format_name);
+  if (!format_index)
+    return UsageError("unknown format '" + format_name +
+                      "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)");
+
+  std::ifstream in(manifest_path, std::ios::binary);
+  if (!in) return Failed("cannot read the manifest '" + manifest_path + "'");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const auto manifest = ex::ManifestFromJson(text, &error);
+  if (!manifest) return Failed("'" + manifest_path + "': " + error);
+  if (manifest->sources.empty()) return Failed("'" + manifest_path + "' lists no source");
+  if (source_number == 0 && manifest->sources.size() > 1)
+    return UsageError("the manifest lists " + std::to_string(manifest->sources.size()) +
+                      " sources; choose one with --source N");
+  const size_t index = source_number == 0 ? 0 : static_cast<size_t>(source_number - 1);
+  if (index >= manifest->sources.size())
+    return UsageError("the manifest lists " + std::to_string(manifest->sources.size()) +
+                      " sources, not " + std::to_string(source_number));
+
+  kit::KitImage image;
+  if (const auto why = ex::JoinSource(*manifest, index, manifest_path, image)) return Failed(*why);
+  const int code = kit::WriteImage(ex::KitFormatOf(*format_index), image, out.c_str(),
+                                   ex::WriteSettingsOf(*format_index, 100));
+  if (code != kit::kSuccess) return Failed("'" + out + "': " + kit::ResultText(code));
+  return 0;
+}
+
+}  // namespace tamberlo::cli

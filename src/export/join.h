@@ -1,0 +1,32 @@
+// join: a source rebuilt from the slices a manifest lists. Each slice is
+// decoded, its quarter-turn rotation and mirrors undone, and its pixels put
+// back at its rectangle (overlapping rows are simply written twice). For
+// slices in a lossless format without grey, the result is the source's
+// pixels exactly.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "convert/kit_image.h"
+#include "export/manifest.h"
+
+namespace tamberlo::exporter {
+
+// out := image turned clockwise by `turns` quarter turns (any integer;
+// taken modulo 4), 24-bit. A clockwise quarter turn puts the input pixel
+// (x, y) at (height - 1 - y, x).
+bool RotateQuarterTurns(const kit::KitImage& image, int turns, kit::KitImage& out);
+
+// The number of clockwise quarter turns of an angle that is a multiple of
+// 90 degrees (0..3), or nothing for any other angle.
+std::optional<int> QuarterTurnsOf(double angle);
+
+// Rebuilds source `index` of the manifest (read from manifest_path, which
+// locates relative slice names) into out, 24-bit. Nothing on success, else
+// the reason naming the slice at fault.
+std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
+                                      const std::string& manifest_path, kit::KitImage& out);
+
+}  // namespace tamberlo::exporter

@@ -1,0 +1,75 @@
+// The run's manifest (--manifest FILE.json): for every source (or the
+// stitched sources with their offsets) each written slice with its file
+// name, row, column, rectangle in the source and the processing applied.
+// Read and written as JSON with nlohmann-json; join reads it back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamberlo::exporter {
+
+inline constexpr int kManifestVersion = 1;
+
+struct ManifestProcessing {
+  bool mirror_horizontal = false;
+  bool mirror_vertical = false;
+  bool rotate = false;
+  double angle = 0;  // degrees, clockwise; read only when rotate
+  bool grey = false;
+  int32_t overlap = 0;  // rows each row slice but the last reaches into the next
+  friend bool operator==(const ManifestProcessing&, const ManifestProcessing&) = default;
+};
+
+struct ManifestSlice {
+  std::string file;  // relative to the manifest's folder, or absolute
+  int64_t row = 0;
+  int64_t col = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // the rectangle in the source
+  int quality = 0;                              // JPEG quality used; 0 for other formats
+  ManifestProcessing processing;
+  friend bool operator==(const ManifestSlice&, const ManifestSlice&) = default;
+};
+
+// A stitched source's part: the file and where its rows lie in the strip.
+struct ManifestPart {
+  std::string path;
+  int32_t top = 0;
+  int32_t height = 0;
+  int32_t width = 0;  // the file's own width (before --fit-width)
+  friend bool operator==(const ManifestPart&, const ManifestPart&) = default;
+};
+
+struct ManifestSource {
+  std::string path;  // the source file (the first part's when stitched)
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<ManifestPart> parts;  // stitched sources only
+  std::vector<ManifestSlice> slices;
+  friend bool operator==(const ManifestSource&, const ManifestSource&) = default;
+};
+
+struct Manifest {
+  std::string format;  // the slices' format ("PNG")
+  std::vector<ManifestSource> sources;
+  friend bool operator==(const Manifest&, const Manifest&) = default;
+};
+
+std::string ManifestToJson(const Manifest& manifest);
+
+// Nothing, with the reason in *error, when the text is not JSON or not a
+// manifest of this version with every field of the right type.
+std::optional<Manifest> ManifestFromJson(std::string_view text, std::string* error);
+
+// How a slice's path is written into a manifest at manifest_path: its file
+// name when both lie in the same folder, else the path made absolute.
+std::string SlicePathForManifest(const std::string& slice_path, const std::string& manifest_path);
+
+// Where a manifest's slice entry points: absolute entries as they are,
+// others relative to the manifest's folder.
+std::string ResolveManifestPath(const std::string& entry, const std::string& manifest_path);
+
+}  // namespace tamberlo::exporter

@@ -1,0 +1,69 @@
+// Stitching: several pictures read as one continuous picture, top to
+// bottom in the order given, row by row. Only the file being read is open
+// and only its decoder's rows (or, when resized, the resizer's window) are
+// held, so memory does not grow with the total height. Pictures of
+// different widths are refused unless a common width is given; each is
+// then resized to it with its aspect kept (RowResizer).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/kit.h"
+#include "export/row_resizer.h"
+
+namespace tamberlo::exporter {
+
+struct StitchPart {
+  std::string path;
+  int32_t width = 0;  // the file's own size
+  int32_t height = 0;
+  int32_t top = 0;   // where its rows begin in the stitched picture
+  int32_t rows = 0;  // its rows there (height, or the resized height)
+};
+
+class StitchSource {
+ public:
+  StitchSource();
+  ~StitchSource();
+  StitchSource(const StitchSource&) = delete;
+  StitchSource& operator=(const StitchSource&) = delete;
+
+  // Reads the size of every file (fit_width 0: no resizing). Nothing on
+  // success, else the reason: a file that cannot be read (naming it),
+  // different widths without fit_width (naming the first that differs), or
+  // a stitched height beyond 2147483647 rows.
+  std::optional<std::string> Open(const std::vector<std::string>& paths, int32_t fit_width);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  const std::vector<StitchPart>& parts() const { return parts_; }
+
+  // The next count rows of the stitched picture, 24-bit RGB; a null entry
+  // drops its row. False when a file fails; error() then names it.
+  bool ReadRows(uint8_t* const* rows, int32_t count);
+  // After the last row: whether the last file was sound to its end.
+  bool Finish();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool StartPart(size_t index);
+  bool EndPart();
+  bool Fail(const std::string& why);
+
+  std::vector<StitchPart> parts_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  size_t part_ = 0;        // the part being read
+  int32_t part_done_ = 0;  // its rows handed out
+  bool part_open_ = false;
+  kit::RowSource reader_;
+  std::unique_ptr<RowResizer> resizer_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+}  // namespace tamberlo::exporter

@@ -1,0 +1,269 @@
+// tamberlo-cli slice beyond the grid (smart cuts, overlap, names, manifest,
+// size budget, stitching) and tamberlo-cli join, run as separate processes:
+// the manifest and join prove that every pixel was covered.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "convert/kit.h"
+#include "convert/kit_image.h"
+#include "intake/temp_dir.h"
+
+namespace {
+
+namespace kit = tamberlo::kit;
+using tamberlo::intake::TempDir;
+
+struct CliResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs tamberlo-cli COMMAND ARGS with stdout and stderr in files.
+CliResult RunCli(const std::string& command, const std::vector<std::string>& args,
+                 const std::string& scratch) {
+  const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv = {const_cast<char*>(TAMBERLO_CLI), const_cast<char*>(command.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TAMBERLO_CLI, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  CliResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadText(out);
+  r.err = ReadText(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+std::vector<std::string> List(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != ".." && n[0] != '.') names.push_back(n);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A page: white with "text" blocks (alternating dark pixels) in the rows
+// of each block, and a colour gradient in the text so every pixel matters.
+struct Block {
+  int32_t first, last;
+};
+
+kit::KitImage Page(int32_t width, int32_t height, const std::vector<Block>& blocks) {
+  kit::KitImage page;
+  page.Allocate(width, height, 24, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    bool text = false;
+    for (const Block& b : blocks) text = text || (y >= b.first && y <= b.last);
+    uint8_t* p = page.row(y);
+    for (int32_t x = 0; x < width; ++x, p += 3) {
+      const bool ink = text && x % 2 == 1;
+      p[0] = ink ? static_cast<uint8_t>(x * 7) : 255;
+      p[1] = ink ? static_cast<uint8_t>(y * 3) : 250;
+      p[2] = ink ? static_cast<uint8_t>(x + y) : 245;
+    }
+  }
+  return page;
+}
+
+bool Save(const kit::KitImage& image, const std::string& path,
+          kit::Format format = kit::Format::kPng) {
+  return kit::WriteImage(format, image, path.c_str(), kit::WriteSettings{}) == kit::kSuccess;
+}
+
+kit::KitImage Load(const std::string& path) {
+  kit::KitImage image, rgb;
+  if (kit::LoadAnyImage(path, image) != kit::kSuccess) return {};
+  if (image.bpp() == 24) return image;
+  kit::ConvertDepth(image, rgb, 24);
+  return rgb;
+}
+
+bool SamePixels(const kit::KitImage& a, const kit::KitImage& b) {
+  if (a.Empty() || a.width() != b.width() || a.height() != b.height() || a.bpp() != b.bpp())
+    return false;
+  for (int32_t r = 0; r < a.height(); ++r)
+    if (!std::equal(a.row(r), a.row(r) + a.stride(), b.row(r))) return false;
+  return true;
+}
+
+// Every lossless format the kit reads back, with mirrors, quarter turns,
+// overlap, smart cuts, names and several jobs: join gives the source back.
+TEST(JoinCli, RoundTripForEveryLosslessFormat) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const kit::KitImage page = Page(37, 203, {{20, 40}, {55, 90}, {140, 190}});
+  ASSERT_TRUE(Save(page, dir.File("page.png")));
+  const std::vector<std::vector<std::string>> processing = {
+      {},
+      {"--flip-h", "--rotate", "90", "--overlap", "9"},
+      {"--flip-v", "--rotate", "-90", "--smart", "--overlap", "3", "--jobs", "2"},
+      {"--flip-h", "--flip-v", "--rotate", "180", "--smart=70", "--name", "x{n:03}"},
+  };
+  for (const char* format : {"png", "bmp", "tif", "pcx"}) {
+    for (size_t p = 0; p < processing.size(); ++p) {
+      const std::string out = dir.File(std::string(format) + std::to_string(p));
+      std::vector<std::string> args = {
+          dir.File("page.png"), "--row-height", "50",    "--cols", "2",
+          "--format",           format,         "--out", out,      "--manifest",
+          out + "/m.json",      "--quiet"};
+      args.insert(args.end(), processing[p].begin(), processing[p].end());
+      const CliResult sliced = RunCli("slice", args, dir.path());
+      ASSERT_EQ(sliced.code, 0) << sliced.err;
+      const CliResult joined =
+          RunCli("join", {out + "/m.json", "--out", out + "/back.png"}, dir.path());
+      ASSERT_EQ(joined.code, 0) << joined.err;
+      EXPECT_TRUE(SamePixels(Load(out + "/back.png"), page)) << format << " " << p;
+    }
+  }
+}
+
+TEST(WorkflowCli, SmartCutsAvoidTextBlocks) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  // Plain cuts at 100 and 200 would hit the blocks. The first moves up to
+  // the quiet row 80; the next is sought at 80 + 100 = 180, inside the
+  // second block, and moves up to 169.
+  ASSERT_TRUE(Save(Page(40, 260, {{81, 120}, {170, 230}}), dir.File("page.png")));
+  const CliResult r = RunCli("slice",
+                             {dir.File("page.png"), "--row-height", "100", "--smart", "--format",
+                              "png", "--out", dir.File("out"), "--quiet"},
+                             dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<int32_t> heights;
+  for (const std::string& name : List(dir.File("out")))
+    heights.push_back(Load(dir.File("out/" + name)).height());
+  EXPECT_EQ(heights, (std::vector<int32_t>{80, 89, 91}));
+}
+
+TEST(WorkflowCli, NameTemplatesAndUnsafeOnes) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  ASSERT_TRUE(Save(Page(20, 30, {}), dir.File("page.2.png")));
+  CliResult r = RunCli("slice",
+                       {dir.File("page.2.png"), "--rows", "2", "--cols", "2", "--format", "bmp",
+                        "--name", "{stem}-{row:02}{col}-{n}", "--out", dir.File("a"), "--quiet"},
+                       dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(List(dir.File("a")),
+            (std::vector<std::string>{"page.2-011-1.BMP", "page.2-012-2.BMP", "page.2-021-3.BMP",
+                                      "page.2-022-4.BMP"}));
+  for (const char* bad : {"../{base}", "{row}/{col}", "{nope}", ""}) {
+    r = RunCli("slice", {dir.File("page.2.png"), "--name", bad, "--out", dir.File("b")},
+               dir.path());
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--name"), std::string::npos) << r.err;
+    EXPECT_TRUE(List(dir.File("b")).empty()) << bad;
+  }
+}
+
+TEST(WorkflowCli, StitchEqualAndUnequalWidths) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const kit::KitImage a = Page(30, 70, {{10, 20}}), b = Page(30, 50, {{5, 45}});
+  ASSERT_TRUE(Save(a, dir.File("p10.png")));
+  ASSERT_TRUE(Save(b, dir.File("p2.bmp"), kit::Format::kBmp));
+  ASSERT_TRUE(Save(Page(60, 20, {}), dir.File("wide.png")));
+  // Natural order puts p2 first: the slices take its base name and start
+  // with its rows.
+  CliResult r = RunCli(
+      "slice",
+      {dir.File("p10.png"), dir.File("p2.bmp"), "--stitch", "--natural-order", "--row-height", "40",
+       "--format", "png", "--out", dir.File("s"), "--manifest", dir.File("s/m.json"), "--quiet"},
+      dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(List(dir.File("s")),
+            (std::vector<std::string>{"m.json", "p2_1_1.PNG", "p2_2_1.PNG", "p2_3_1.PNG"}));
+  r = RunCli("join", {dir.File("s/m.json"), "--out", dir.File("s/all.png")}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const kit::KitImage all = Load(dir.File("s/all.png"));
+  ASSERT_EQ(all.height(), 120);
+  EXPECT_TRUE(std::equal(b.row(0), b.row(0) + b.stride() * 50, all.row(0)));
+  EXPECT_TRUE(std::equal(a.row(0), a.row(0) + a.stride() * 70, all.row(50)));
+
+  r = RunCli("slice",
+             {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--out", dir.File("u")},
+             dir.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("wide.png' is 60 pixels wide"), std::string::npos) << r.err;
+  EXPECT_TRUE(List(dir.File("u")).empty());
+  r = RunCli("slice",
+             {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--fit-width", "30",
+              "--format", "png", "--out", dir.File("f"), "--quiet"},
+             dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Load(dir.File("f/p10_1_1.PNG")).height(), 70 + 10);
+}
+
+TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  kit::KitImage noisy;
+  noisy.Allocate(200, 300, 24, 0);
+  uint32_t state = 7;
+  for (int32_t y = 0; y < 300; ++y)
+    for (size_t i = 0; i < noisy.stride(); ++i)
+      noisy.row(y)[i] = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  ASSERT_TRUE(Save(noisy, dir.File("n.png")));
+  CliResult r = RunCli(
+      "slice", {dir.File("n.png"), "--rows", "3", "--max-size", "12K", "--out", dir.File("j")},
+      dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("3 slices below quality 100 to fit 12K (lowest "), std::string::npos)
+      << r.out;
+  for (const std::string& name : List(dir.File("j"))) {
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("j/" + name).c_str(), &st), 0);
+    EXPECT_LE(st.st_size, 12 * 1024) << name;
+  }
+  r = RunCli("slice", {dir.File("n.png"), "--max-size", "300", "--out", dir.File("k")}, dir.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("does not fit in 300 bytes: at quality 1 it takes"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(List(dir.File("k")).empty());
+  r = RunCli("slice", {dir.File("n.png"), "--max-size", "3K", "--format", "png"}, dir.path());
+  EXPECT_EQ(r.code, 2);
+}
+
+TEST(WorkflowCli, HelpNamesEveryWorkflowOption) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const CliResult r = RunCli("slice", {"--help"}, dir.path());
+  for (const char* option :
+       {"--smart[=S]", "--smart-range PX", "--smart-margin PX", "--stitch", "--natural-order",
+        "--fit-width PX", "--name TEMPLATE", "--manifest", "--max-size SIZE", "--overlap PX"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace

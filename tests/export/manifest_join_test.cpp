@@ -1,0 +1,193 @@
+// The manifest's JSON both ways, and join rebuilding a source from slices
+// cut, mirrored, turned and overlapped as the run makes them, in every
+// lossless format the kit reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/join.h"
+#include "export/manifest.h"
+#include "export/raster.h"
+#include "export_test_util.h"
+
+namespace {
+
+using tamberlo::intake::TempDir;
+
+ex::Manifest Sample() {
+  ex::Manifest m;
+  m.format = "PNG";
+  ex::ManifestSource& s = m.sources.emplace_back();
+  s.path = "/pics/page 1.png";
+  s.width = 30;
+  s.height = 20;
+  s.parts = {{"/pics/page 1.png", 0, 12, 30}, {"/pics/page 2.png", 12, 8, 60}};
+  ex::ManifestSlice slice{"page_1_1.PNG", 1, 1, 0, 0, 30, 12, 0, {}};
+  slice.processing = {true, false, true, 270, false, 2};
+  s.slices = {slice, {"x.PNG", 2, 1, 0, 10, 30, 10, 85, {}}};
+  return m;
+}
+
+TEST(Manifest, JsonRoundTrip) {
+  const ex::Manifest m = Sample();
+  std::string error;
+  const auto back = ex::ManifestFromJson(ex::ManifestToJson(m), &error);
+  ASSERT_TRUE(back.has_value()) << error;
+  EXPECT_EQ(*back, m);
+}
+
+TEST(Manifest, RefusesWhatIsNotAManifest) {
+  std::string json = ex::ManifestToJson(Sample());
+  const std::string wrong_type = [&] {
+    std::string t = json;
+    t.replace(t.find("\"row\": 1"), 8, "\"row\": \"1\"");
+    return t;
+  }();
+  const std::string no_field = [&] {
+    std::string t = json;
+    t.replace(t.find("\"width\": 30,"), 12, "");
+    return t;
+  }();
+  struct Case {
+    std::string text, reason;
+  } cases[] = {{"{", "not JSON"},
+               {"[1, 2]", "not a slice manifest"},
+               {"{\"tamberlo_manifest\": 7}", "another version"},
+               {wrong_type, "wrong type"},
+               {no_field, "missing"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ex::ManifestFromJson(c.text, &error).has_value()) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(Manifest, SlicePathsRelativeToTheManifest) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string folder = dir.path() + "/";
+  EXPECT_EQ(ex::SlicePathForManifest(folder + "a_1_1.PNG", folder + "m.json"), "a_1_1.PNG");
+  EXPECT_EQ(ex::ResolveManifestPath("a_1_1.PNG", folder + "m.json"), folder + "a_1_1.PNG");
+  EXPECT_EQ(ex::ResolveManifestPath("/x/a.PNG", folder + "m.json"), "/x/a.PNG");
+}
+
+TEST(QuarterTurns, FourTurnsAreTheIdentityAndOneMovesTheCorner) {
+  const kit::KitImage image = PatternImage(5, 3);
+  kit::KitImage once, back;
+  ASSERT_TRUE(ex::RotateQuarterTurns(image, 1, once));
+  ASSERT_EQ(once.width(), 3);
+  // The top left pixel goes to the top right corner.
+  EXPECT_TRUE(std::equal(image.row(0), image.row(0) + 3, once.row(0) + 3 * 2));
+  ASSERT_TRUE(ex::RotateQuarterTurns(once, 3, back));
+  EXPECT_TRUE(SamePixels(back, image));
+  EXPECT_EQ(ex::QuarterTurnsOf(-90), 3);
+  EXPECT_EQ(ex::QuarterTurnsOf(450), 1);
+  EXPECT_FALSE(ex::QuarterTurnsOf(45).has_value());
+}
+
+// Slices made by the run's own in-memory path (ProcessSliceInMemory), with
+// the mirrors, a quarter turn and overlap, written in each lossless format
+// the kit reads, join back into the source's exact pixels.
+TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
+  const kit::KitImage source = PatternImage(23, 41, 5);
+  struct Format {
+    int index;
+    const char* text;
+  } formats[] = {{1, "PNG"}, {2, "BMP"}, {3, "TIF"}, {7, "PCX"}};
+  for (const Format& format : formats) {
+    for (double angle : {0.0, 90.0, 180.0, 270.0, -90.0}) {
+      TempDir dir;
+      ASSERT_TRUE(dir.ok());
+      ex::Manifest manifest;
+      manifest.format = format.text;
+      ex::ManifestSource& entry = manifest.sources.emplace_back();
+      entry.path = "source.png";
+      entry.width = source.width();
+      entry.height = source.height();
+      ex::SliceProcessing processing;
+      processing.mirror_horizontal = 1;
+      processing.mirror_vertical = angle == 90.0 ? 1 : 0;
+      processing.rotate = angle != 0.0;
+      processing.angle = static_cast<float>(angle);
+      const int32_t overlap = 3;
+      for (int64_t j = 1; j <= 4; ++j) {
+        const ex::Span rows =
+            ex::WithOverlap(ex::PieceSpan(ex::CutMode::kPixels, 41, 4, 11, j), overlap, 41);
+        for (int64_t k = 1; k <= 2; ++k) {
+          const ex::Span columns = ex::PieceSpan(ex::CutMode::kCount, 23, 2, 0, k);
+          kit::KitImage slice;
+          ASSERT_TRUE(ex::ProcessSliceInMemory(source, columns, rows, processing, slice));
+          const std::string name =
+              "s_" + std::to_string(j) + "_" + std::to_string(k) + "." + format.text;
+          ASSERT_EQ(kit::WriteImage(ex::KitFormatOf(format.index), slice,
+                                    (dir.path() + "/" + name).c_str(),
+                                    ex::WriteSettingsOf(format.index, 100)),
+                    kit::kSuccess);
+          ex::ManifestSlice& s = entry.slices.emplace_back();
+          s.file = name;
+          s.row = j;
+          s.col = k;
+          s.x = columns.offset;
+          s.y = rows.offset;
+          s.width = columns.length;
+          s.height = rows.length;
+          s.processing = {processing.mirror_horizontal == 1,
+                          processing.mirror_vertical == 1,
+                          processing.rotate,
+                          angle,
+                          false,
+                          overlap};
+        }
+      }
+      const std::string manifest_path = dir.path() + "/m.json";
+      ASSERT_TRUE(WriteBytes(manifest_path, ex::ManifestToJson(manifest)));
+      std::string error;
+      const std::vector<uint8_t> bytes = ReadBytes(manifest_path);
+      const auto read = ex::ManifestFromJson(std::string(bytes.begin(), bytes.end()), &error);
+      ASSERT_TRUE(read.has_value()) << error;
+      kit::KitImage joined;
+      const auto reason = ex::JoinSource(*read, 0, manifest_path, joined);
+      ASSERT_FALSE(reason.has_value()) << format.text << " " << angle << ": " << *reason;
+      EXPECT_TRUE(SamePixels(joined, source)) << format.text << " " << angle;
+    }
+  }
+}
+
+TEST(Join, NamesTheSliceAtFault) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const kit::KitImage slice = PatternImage(4, 4);
+  ASSERT_TRUE(SaveAs(kit::Format::kPng, slice, dir.path() + "/a.PNG"));
+  ex::Manifest m;
+  m.format = "PNG";
+  ex::ManifestSource& s = m.sources.emplace_back();
+  s.width = 4;
+  s.height = 8;
+  s.slices = {{"a.PNG", 1, 1, 0, 0, 4, 4, 0, {}}};
+  const std::string at = dir.path() + "/m.json";
+  kit::KitImage out;
+  struct Case {
+    ex::ManifestSlice slice;
+    std::string reason;
+  } cases[] = {
+      {{"missing.PNG", 2, 1, 0, 4, 4, 4, 0, {}}, "missing.PNG"},
+      {{"a.PNG", 2, 1, 0, 4, 4, 3, 0, {}}, "the manifest says 4 x 3"},
+      {{"a.PNG", 2, 1, 0, 6, 4, 4, 0, {}}, "outside the source"},
+      {{"a.PNG", 2, 1, 0, 4, 4, 4, 0, {false, false, true, 45, false, 0}}, "multiples of 90"},
+  };
+  for (const Case& c : cases) {
+    ex::Manifest bad = m;
+    bad.sources[0].slices.push_back(c.slice);
+    const auto reason = ex::JoinSource(bad, 0, at, out);
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+  }
+  EXPECT_FALSE(ex::JoinSource(m, 0, at, out).has_value());
+  m.format = "SGI";
+  const auto unreadable = ex::JoinSource(m, 0, at, out);
+  ASSERT_TRUE(unreadable.has_value());
+  EXPECT_NE(unreadable->find("SGI files, which no reader here decodes"), std::string::npos);
+}
+
+}  // namespace
