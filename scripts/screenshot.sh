@@ -2,7 +2,8 @@
 # Takes docs/screenshot.png: the desktop tool's main window under a virtual
 # display with a generated long image loaded and cut into 6 x 2 slices; and
 # docs/screenshot-maximised.png (the window filling the screen) and
-# docs/screenshot-2x.png (the same at twice the scale).
+# docs/screenshot-2x.png (the same at twice the scale); docs/screenshot-en.png
+# is the first one with the English texts.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 #   without BUILD_DIR: installs what is missing and makes a Release build in
 #   build-screenshot; with it: builds the screenshot helper in that tree.
@@ -21,10 +22,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 python3 "$root/scripts/make_sample.py" "$work/long.png"
 shot="$build/tests/app/tamberlo_screenshot"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+TAMBERLO_LANG=zh QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
   "$shot" "$work/long.png" "$root/docs/screenshot.png" 6 2
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+TAMBERLO_LANG=zh QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$shot" "$work/long.png" "$root/docs/screenshot-maximised.png" 6 3 maximised
-QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 1600x1200x24" \
+TAMBERLO_LANG=zh QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 1600x1200x24" \
   "$shot" "$work/long.png" "$root/docs/screenshot-2x.png" 6 2
-echo "wrote $root/docs/screenshot.png, screenshot-maximised.png and screenshot-2x.png"
+TAMBERLO_LANG=en QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$shot" "$work/long.png" "$root/docs/screenshot-en.png" 6 2
+echo "wrote $root/docs/screenshot.png, screenshot-maximised.png, screenshot-2x.png and screenshot-en.png"

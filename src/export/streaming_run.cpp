@@ -37,7 +37,13 @@ namespace {
 
 // A source the row reader refuses, or whose rows stop short, as the kit's
 // LoadImage reports a file it cannot decode.
-Status Undecodable() { return Failed(StatusCode::kCorrupt, kit::ResultText(kit::kUndecodable)); }
+// Why a source could not be read: the reader's own reason, or the kit's
+// word for an undecodable file when the reader gave none.
+Status Unreadable(const kit::RowSource& reader) {
+  const Status& failure = reader.failure();
+  if (!failure.ok()) return failure;
+  return Failed(StatusCode::kCorrupt, kit::ResultText(kit::kUndecodable));
+}
 
 // One slice of a row as it waits for its name: its part file, or a run of
 // empty slices.
@@ -369,7 +375,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     if (cuts) {
       if (cuts->Done()) break;
       if (whole == nullptr && !carry.ReadThrough(cuts->LookAheadRow()))
-        return failed(Undecodable());
+        return failed(Unreadable(reading.reader));
       span = cuts->Next(quiet);
       ++j;
     } else {
@@ -394,7 +400,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     if (band == nullptr) {
       if (!carry.DropAbove(band_rows.offset) ||
           !carry.ReadThrough(band_rows.offset + band_rows.length - 1))
-        return failed(Undecodable());
+        return failed(Unreadable(reading.reader));
       band = bands_.Get(width, band_rows.length, picture_bytes);
       if (band == nullptr) return failed(Failed(StatusCode::kFailed, "out of memory"));
       band->top = band_rows.offset;
@@ -408,7 +414,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
   reading.whole.reset();
   // Only a file read to its end is known to be sound.
   if ((whole == nullptr && !carry.DropAbove(height)) || !reading.Finish())
-    return failed(Undecodable());
+    return failed(Unreadable(reading.reader));
   return StreamSource::State::kSound;
 }
 
@@ -517,7 +523,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
         return StreamSource::State::kFailed;
       }
       if (!SkipTo(reading, row_span.offset)) {
-        *failure = Undecodable();
+        *failure = Unreadable(reading.reader);
         return StreamSource::State::kFailed;
       }
       band = bands_.Get(width, row_span.length, picture_bytes);
@@ -530,7 +536,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
       if (!reading.ReadRows(row_pointers_.data(), row_span.length)) {
-        *failure = Undecodable();
+        *failure = Unreadable(reading.reader);
         return StreamSource::State::kFailed;
       }
       reading.next_row = row_span.offset + row_span.length;
@@ -541,7 +547,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   // The rows below the last strip, and what follows them, are read too:
   // only a file read to its end is known to be sound.
   if (!SkipTo(reading, height) || !reading.Finish()) {
-    *failure = Undecodable();
+    *failure = Unreadable(reading.reader);
     return StreamSource::State::kFailed;
   }
   return StreamSource::State::kSound;
@@ -636,8 +642,7 @@ ExportSummary StreamingRun::Run() {
     }
     if (code != kit::kSuccess) {
       EndSource(source, StreamSource::State::kFailed,
-                code == kit::kMissingSource ? Failed(StatusCode::kNotAFile, kit::ResultText(code))
-                                            : Undecodable());
+                Unreadable(reading.reader));
       continue;
     }
     folder = planned.folder;

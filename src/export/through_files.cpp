@@ -50,7 +50,7 @@ Status LoadThroughFiles(Source& source) {
       kit::ConvertFile(source.path.c_str(), conversion.c_str(), kit::Format::kBmp, {});
   if (!converted.ok()) {
     std::remove(conversion.c_str());
-    return Failed(converted.code(), kit::ResultText(kit::CodeOf(converted)));
+    return converted;
   }
   const bool loaded = source.dib.LoadFile(conversion);
   std::remove(conversion.c_str());

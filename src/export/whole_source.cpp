@@ -21,7 +21,7 @@ Status LoadSourceUnguarded(Source& source, SliceRoute route) {
   // The kit's own text of the failure's result code, as the streaming run
   // tells it.
   const Status loaded = kit::LoadImage(source.path, source.image);
-  if (!loaded.ok()) return Failed(loaded.code(), kit::ResultText(kit::CodeOf(loaded)));
+  if (!loaded.ok()) return loaded;
   if (source.image.bpp() != 24) {
     kit::KitImage rgb;
     if (!kit::ConvertDepth(source.image, rgb, 24))

@@ -390,8 +390,11 @@ TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
   ASSERT_EQ(hooks.source_failures.size(), 2u);
   EXPECT_EQ(hooks.source_failures[0].position, 2);
   EXPECT_EQ(hooks.source_failures[0].path, bad);
-  EXPECT_EQ(hooks.source_failures[0].reason, kit::ResultText(kit::kUndecodable));
-  EXPECT_EQ(hooks.source_failures[1].reason, kit::ResultText(kit::kMissingSource));
+  // Each says why, in the reader's words.
+  kit::KitImage scratch;
+  EXPECT_EQ(hooks.source_failures[0].reason, kit::LoadImage(bad, scratch).reason());
+  EXPECT_EQ(hooks.source_failures[1].reason, kit::LoadImage(Path("missing.png"), scratch).reason());
+  EXPECT_NE(hooks.source_failures[0].reason, hooks.source_failures[1].reason);
   EXPECT_FALSE(FileExists(Path("bad_1_1.JPG")));  // never the previous picture under its name
   EXPECT_TRUE(FileExists(Path("a_2_1.JPG")));
   EXPECT_TRUE(FileExists(Path("c_2_1.JPG")));

@@ -222,7 +222,8 @@ TEST_F(StreamingTest, SourceDamagedNearItsEndYieldsNoSlices) {
     ASSERT_EQ(hooks.source_failures.size(), 2u);
     EXPECT_EQ(hooks.source_failures[0].path, bad_jpeg);
     EXPECT_EQ(hooks.source_failures[1].path, bad_png);
-    EXPECT_EQ(hooks.source_failures[0].reason, kit::ResultText(kit::kUndecodable));
+    kit::KitImage scratch;
+    EXPECT_EQ(hooks.source_failures[0].reason, kit::LoadImage(bad_jpeg, scratch).reason());
     EXPECT_EQ(hooks.positions.size(), 20u);
     // Only the good sources' slices, and no part file left behind.
     EXPECT_EQ(results[run].size(), 20u);

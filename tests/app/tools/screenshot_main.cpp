@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/screen_fit.h"
 #include "app/start_up.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetUpApplication(app);
+  InstallTranslations(app, UiLanguageFromEnvironment());
 
   SharedState state;
   MainWindow window(state);
