@@ -40,7 +40,8 @@ void PrintConvertUsage(std::FILE* out) {
       "\n"
       "Options:\n"
       "  --to FORMAT       output format (required)\n"
-      "  --quality N       jpg: quality 1-100 (default 100)\n"
+      "  --quality N       jpg, webp: quality 1-100 (default 100)\n"
+      "  --lossless        webp: lossless instead of lossy at the quality\n"
       "  --smoothing N     jpg: smoothing 0-100 (default 0)\n"
       "  --no-optimise     jpg: standard instead of optimised Huffman tables\n"
       "  --grey            jpg, tif: write greyscale\n"
@@ -77,6 +78,7 @@ struct Request {
   bool no_optimise = false;
   bool grey = false;
   bool plain = false;
+  bool lossless = false;
 };
 
 }  // namespace
@@ -129,6 +131,8 @@ int RunConvert(int argc, char** argv) {
       r.grey = true;
     } else if (name == "--plain") {
       r.plain = true;
+    } else if (name == "--lossless") {
+      r.lossless = true;
     } else {
       return UsageError("unknown option '" + name + "'");
     }
@@ -143,13 +147,19 @@ int RunConvert(int argc, char** argv) {
     return UsageError("unknown format '" + std::string(r.format_name) + "'");
   }
   const auto takes = [&](kit::FormatOption option) { return (row->options & option) != 0; };
-  if ((r.quality && !takes(kit::kTakesQuality)) || (r.smoothing && !takes(kit::kTakesSmoothing)) ||
+  if (r.quality && !takes(kit::kTakesQuality)) {
+    return UsageError("--quality applies to " + kit::NamesTaking(kit::kTakesQuality) + " only");
+  }
+  if ((r.smoothing && !takes(kit::kTakesSmoothing)) ||
       (r.no_optimise && !takes(kit::kTakesOptimise))) {
-    return UsageError("--quality, --smoothing and --no-optimise apply to " +
-                      kit::NamesTaking(kit::kTakesQuality) + " only");
+    return UsageError("--smoothing and --no-optimise apply to " +
+                      kit::NamesTaking(kit::kTakesSmoothing) + " only");
   }
   if (r.grey && !takes(kit::kTakesGrey)) {
     return UsageError("--grey applies to " + kit::NamesTaking(kit::kTakesGrey) + " only");
+  }
+  if (r.lossless && !takes(kit::kTakesLossless)) {
+    return UsageError("--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only");
   }
   if (r.plain && !takes(kit::kTakesPlain)) {
     return UsageError("--plain applies to " + kit::NamesTaking(kit::kTakesPlain) + " only");
@@ -169,6 +179,7 @@ int RunConvert(int argc, char** argv) {
   settings.optimise = r.no_optimise ? 0 : 1;
   settings.grey = r.grey ? 1 : 0;
   settings.raw = r.plain ? 0 : 1;
+  settings.lossless = r.lossless ? 1 : 0;
   const Status status = kit::ConvertFile(r.source, r.destination, row->format, settings);
   switch (status.code()) {
     case StatusCode::kOk:

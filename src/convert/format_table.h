@@ -14,7 +14,7 @@
 namespace tamberlo::kit {
 
 // One value per row, in the table's order.
-enum class Format { kJpeg, kPng, kBmp, kTiff, kPpm, kPgm, kPbm, kPcx, kPic, kSgi };
+enum class Format { kJpeg, kPng, kBmp, kTiff, kPpm, kPgm, kPbm, kPcx, kPic, kSgi, kWebp };
 
 struct WriteSettings {
   int grey = 0;       // JPEG, TIFF: 1 writes grey
@@ -22,6 +22,7 @@ struct WriteSettings {
   int optimise = 1;   // JPEG: 1 optimised Huffman tables
   int smoothing = 0;  // JPEG: 0..100
   int raw = 1;        // PPM, PGM: 1 binary, else plain text
+  int lossless = 0;   // WebP: 1 lossless, else lossy at quality
 };
 
 // The settings a format takes; the command line refuses the others.
@@ -31,6 +32,7 @@ enum FormatOption : unsigned {
   kTakesSmoothing = 1u << 2,
   kTakesGrey = 1u << 3,
   kTakesPlain = 1u << 4,  // PBM takes it and is always plain
+  kTakesLossless = 1u << 5,
 };
 
 // A row's write step: the format's writer with the settings; true when the
@@ -49,6 +51,7 @@ bool WritePbmFile(const std::string& path, const KitImage& image, const WriteSet
 bool WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
 bool WritePicFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
 bool WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
 
 struct FormatRow {
   Format format;
@@ -71,12 +74,22 @@ inline constexpr FormatRow kFormatTable[] = {
     {Format::kPng, "PNG", "PNG", "png", &WritePngFile, {}, 0, true, true},
     {Format::kBmp, "BMP", "BMP", "bmp", &WriteBmpFile, {}, 0, true, true},
     {Format::kTiff, "TIF", "TIF", "tif tiff", &WriteTiffFile, {}, kTakesGrey, true, true},
-    {Format::kPpm, "PPM", "PPM", "ppm", &WritePpmFile, {}, kTakesPlain, false, true},
-    {Format::kPgm, "PGM", "PGM", "pgm", &WritePgmFile, {}, kTakesPlain, false, true},
-    {Format::kPbm, "PBM", "PBM", "pbm", &WritePbmFile, {}, kTakesPlain, false, true},
+    {Format::kPpm, "PPM", "PPM", "ppm", &WritePpmFile, {}, kTakesPlain, true, true},
+    {Format::kPgm, "PGM", "PGM", "pgm", &WritePgmFile, {}, kTakesPlain, true, true},
+    {Format::kPbm, "PBM", "PBM", "pbm", &WritePbmFile, {}, kTakesPlain, true, true},
     {Format::kPcx, "PCX", "PCX", "pcx", &WritePcxFile, {}, 0, true, true},
-    {Format::kPic, "PIC", "PIC", "pic", &WritePicFile, {}, 0, false, true},
-    {Format::kSgi, "SGI", "SGI", "sgi", &WriteSgiFile, {}, 0, false, true},
+    {Format::kPic, "PIC", "PIC", "pic", &WritePicFile, {}, 0, true, true},
+    {Format::kSgi, "SGI", "SGI", "sgi", &WriteSgiFile, {}, 0, true, true},
+    // Further formats, after the list's ten.
+    {Format::kWebp,
+     "WEBP",
+     "WEBP",
+     "webp",
+     &WriteWebpFile,
+     {},
+     kTakesQuality | kTakesLossless,
+     true,
+     true},
 };
 
 inline constexpr size_t kFormatCount = std::size(kFormatTable);

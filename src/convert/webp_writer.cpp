@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "convert/format_table.h"
 #include "convert/own_formats.h"
 #include "convert/stdio_buffer.h"
 #include "convert/writers.h"
@@ -60,6 +61,10 @@ bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());
   return ok;
+}
+
+bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
+  return WriteWebp(path, image, settings.quality, settings.lossless == 1);
 }
 
 }  // namespace tamberlo::kit

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
             "QualityForPng",
             {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"},
             2,
-            "tamberlo-cli: convert: --quality, --smoothing and --no-optimise apply to jpg only"},
+            "tamberlo-cli: convert: --quality applies to jpg and webp only"},
         FailureCase{"PlainForPcx",
                     {"convert", "SRC_OK", "OUT", "--to", "pcx", "--plain"},
                     2,

@@ -131,6 +131,27 @@ TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
   EXPECT_EQ(List(Path("q/r")), std::vector<std::string>{"long_1_1.JPG"});
 }
 
+TEST_F(SliceCliTest, WebpInAndOut) {
+  // A WebP source is sliced; WebP slices read back through the kit's reader.
+  const std::string source = MakePicture(Path("page.webp"), 40, 90, kit::Format::kWebp);
+  const CliResult r = RunSlice({source, "--rows", "3", "--format", "webp", "--quality", "80"},
+                               dir_.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(List(dir_.path()), (std::vector<std::string>{"page.webp", "page_1_1.WEBP",
+                                                         "page_2_1.WEBP", "page_3_1.WEBP"}));
+  kit::KitImage slice;
+  ASSERT_EQ(kit::LoadAnyImage(Path("page_3_1.WEBP"), slice), kit::kSuccess);
+  EXPECT_EQ(slice.width(), 40);
+  EXPECT_EQ(slice.height(), 30);
+
+  // Over the format's 16383 pixels on a side: the slice fails, nothing is cropped.
+  const std::string wide = MakePicture(Path("wide.png"), 16384, 2);
+  const CliResult big = RunSlice({wide, "--format", "webp", "--out", Path("big")}, dir_.path());
+  EXPECT_EQ(big.code, 1);
+  EXPECT_NE(big.err.find("wide_1_1.WEBP"), std::string::npos) << big.err;
+  EXPECT_TRUE(List(Path("big")).empty());
+}
+
 TEST_F(SliceCliTest, PixelModeCountsPerSource) {
   const std::string tall = MakePicture(Path("tall.png"), 10, 1000);
   const std::string low = MakePicture(Path("low.png"), 10, 900);

@@ -55,17 +55,18 @@ TEST(FormatTable, EveryAcceptedNameFindsItsRowInAnyLetterCase) {
 }
 
 TEST(FormatTable, UnknownNamesFindNothing) {
-  for (const char* name : {"", "gif", "jp", "jpgg", "jpg ", " jpg", "jpg jpeg", "pcd", "webp"}) {
+  for (const char* name : {"", "gif", "jp", "jpgg", "jpg ", " jpg", "jpg jpeg", "pcd", "webpp"}) {
     EXPECT_EQ(FindFormat(name), nullptr) << "'" << name << "'";
   }
 }
 
 TEST(FormatTable, NameListsComeFromTheRows) {
   EXPECT_EQ(WritableFormatNames(),
-            "jpg (jpeg), png, bmp, tif (tiff), ppm, pgm, pbm, pcx, pic, sgi");
+            "jpg (jpeg), png, bmp, tif (tiff), ppm, pgm, pbm, pcx, pic, sgi, webp");
   EXPECT_EQ(NamesTaking(kTakesGrey), "jpg and tif");
   EXPECT_EQ(NamesTaking(kTakesPlain), "ppm, pgm and pbm");
-  EXPECT_EQ(NamesTaking(kTakesQuality), "jpg");
+  EXPECT_EQ(NamesTaking(kTakesQuality), "jpg and webp");
+  EXPECT_EQ(NamesTaking(kTakesLossless), "webp");
 }
 
 TEST(FormatTable, SettingsOutsideTheirRangeAreRefusedOnlyWhereTaken) {
