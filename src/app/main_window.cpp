@@ -21,6 +21,7 @@
 #include "app/progress_window.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
+#include "export/formats.h"
 #include "ui_main_window.h"
 
 // The pictures are compiled into the library; a static library must ask
@@ -224,6 +225,10 @@ void MainWindow::OnMainWindowCreated() {
   c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
   c_.canvas->SetBackgroundPicture(
       preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
+  // Formats beyond the list's ten items follow them, in the table's order.
+  for (size_t i = exporter::kListSize; i < kit::kFormatCount; ++i) {
+    c_.format_list->addItem(QString::fromLatin1(kit::kFormatTable[i].text));
+  }
   UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }

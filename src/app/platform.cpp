@@ -7,20 +7,37 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "convert/reader_registry.h"
 #include "export/formats.h"
 
 namespace tamberlo::app {
 
+namespace {
+
+// *.[Jj][Pp][Gg]: the extension in any letter case, even in a native dialog.
+QString AnyCasePattern(const QString& extension) {
+  QString pattern = QStringLiteral("*.");
+  for (const QChar c : extension) {
+    pattern += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+  }
+  return pattern;
+}
+
+}  // namespace
+
 QStringList ImagePatterns() {
+  // The ten list formats' extensions first, then those of every other
+  // format a reader decodes.
   QStringList patterns;
   for (size_t i = 0; i < exporter::kListSize; ++i) {
-    const char* ext = kit::kFormatTable[i].extension;
-    QString pattern = QStringLiteral("*.");
-    for (const char c : QByteArray(ext)) {
-      const QChar upper = QChar::fromLatin1(c);
-      pattern += QLatin1Char('[') + upper + upper.toLower() + QLatin1Char(']');
+    patterns.push_back(AnyCasePattern(QString::fromLatin1(kit::kFormatTable[i].extension)));
+  }
+  for (const kit::ReaderEntry& reader : kit::ReaderTable()) {
+    for (const QString& extension :
+         QString::fromLatin1(reader.extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString pattern = AnyCasePattern(extension);
+      if (!patterns.contains(pattern)) patterns.push_back(pattern);
     }
-    patterns.push_back(pattern);
   }
   return patterns;
 }

@@ -15,12 +15,19 @@ namespace tamberlo::kit {
 namespace {
 
 constexpr ReaderEntry kReaders[] = {
-    {"JPEG", &SniffJpeg, &MakeJpegReader}, {"BMP", &SniffBmp, &MakeBmpReader},
-    {"TIFF", &SniffTiff, &MakeTiffReader}, {"PNG", &SniffPng, &MakePngReader},
-    {"PCX", &SniffPcx, &MakePcxReader},    {"WebP", &SniffWebp, &MakeWebpReader},
-    {"GIF", &SniffGif, &MakeGifReader},    {"HEIF", &SniffHeif, &MakeHeifReader},
-    {"PNM", &SniffPnm, &MakePnmReader},    {"SGI", &SniffSgi, &MakeSgiReader},
-    {"PIC", &SniffPic, &MakePicReader},    {"Photo CD", &SniffPhotoCd, &MakePhotoCdReader},
+    // name, file name extensions, sniff, make
+    {"JPEG", "jpg jpeg jpe jfif", &SniffJpeg, &MakeJpegReader},
+    {"BMP", "bmp dib", &SniffBmp, &MakeBmpReader},
+    {"TIFF", "tif tiff", &SniffTiff, &MakeTiffReader},
+    {"PNG", "png", &SniffPng, &MakePngReader},
+    {"PCX", "pcx", &SniffPcx, &MakePcxReader},
+    {"WebP", "webp", &SniffWebp, &MakeWebpReader},
+    {"GIF", "gif", &SniffGif, &MakeGifReader},
+    {"HEIF", "heic heif avif", &SniffHeif, &MakeHeifReader},
+    {"PNM", "ppm pgm pbm pnm", &SniffPnm, &MakePnmReader},
+    {"SGI", "sgi rgb rgba bw", &SniffSgi, &MakeSgiReader},
+    {"PIC", "pic", &SniffPic, &MakePicReader},
+    {"Photo CD", "pcd", &SniffPhotoCd, &MakePhotoCdReader},
 };
 
 Status NotAFile(const std::string& what) {

@@ -16,6 +16,9 @@ namespace tamberlo::kit {
 
 struct ReaderEntry {
   const char* name;  // "JPEG": the format as a refusal names it
+  // The file name extensions its files usually carry, lower case and
+  // space-separated (what the desktop tool's open dialog offers).
+  const char* extensions;
   bool (*sniff)(const FileHead& head);
   std::unique_ptr<Reader> (*make)();
 };
