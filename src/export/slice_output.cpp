@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "convert/writers.h"
 #include "convert/kit.h"
 #include "intake/names.h"
 
@@ -68,6 +69,15 @@ Status WriteAtomically(const std::string& final_path, const SourceGuard& guard,
   Status written = WriteToPart(final_path, guard, write, &part);
   if (!written.ok()) return written;
   return CommitPart(part, final_path);
+}
+
+Status FitsFormat(kit::Format format, const kit::KitImage& slice) {
+  if (format != kit::Format::kWebp || kit::WebpFits(slice.width(), slice.height()))
+    return Status::Ok();
+  return Failed(StatusCode::kWriteFailed,
+                "WebP holds at most " + std::to_string(kit::kWebpMaxSide) +
+                    " pixels on a side; this slice is " + std::to_string(slice.width()) + " x " +
+                    std::to_string(slice.height()));
 }
 
 }  // namespace tamberlo::exporter

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/format_table.h"
+#include "convert/kit_image.h"
 #include "convert/status.h"
 
 namespace tamberlo::exporter {
@@ -41,6 +43,11 @@ Status WriteToPart(const std::string& final_path, const SourceGuard& guard, cons
 
 // Gives a complete part file its slice's name; removes it when that fails.
 Status CommitPart(const std::string& part, const std::string& final_path);
+
+// A slice larger than its format can hold (WebP: 16383 pixels a side) fails
+// with the limit and its size named, before anything is written: nothing is
+// cropped to fit. Ok when it fits.
+Status FitsFormat(kit::Format format, const kit::KitImage& slice);
 
 // WriteToPart, then CommitPart.
 Status WriteAtomically(const std::string& final_path, const SourceGuard& guard,

@@ -200,6 +200,7 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
                      job.columns == Span{0, rows_image.width()};
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
+  if (Status fits = FitsFormat(plan_.format, whole ? rows_image : slice); !fits.ok()) return fits;
   if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
   if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
     BudgetedEncode budgeted;

@@ -46,6 +46,7 @@ Status WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard, kit
                      p.mirror_vertical != 1 && !p.rotate && !p.grey;
   if (!whole && !ProcessSliceInMemory(source, job.columns, job.rows, p, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
+  if (Status fits = FitsFormat(job.format, whole ? source : slice); !fits.ok()) return fits;
   return WriteAtomically(job.path, guard, [&](const char* destination) {
     return kit::WriteImage(job.format, whole ? source : slice, destination, settings);
   });
