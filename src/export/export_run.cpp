@@ -23,6 +23,7 @@
 #include "bitmap/dib.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
+#include "convert/writers.h"
 #include "export/formats.h"
 #include "export/process.h"
 #include "export/raster.h"
@@ -84,6 +85,16 @@ struct Outcome {
 };
 
 Outcome Fail(std::string reason) { return {false, std::move(reason)}; }
+
+// A slice larger than its format can hold fails with the limit named, before
+// anything is written; nothing is cropped to fit.
+std::optional<std::string> TooLargeFor(kit::Format format, const kit::KitImage& slice) {
+  if (format != kit::Format::kWebp || kit::WebpFits(slice.width(), slice.height()))
+    return std::nullopt;
+  return "WebP holds at most " + std::to_string(kit::kWebpMaxSide) +
+         " pixels on a side; this slice is " + std::to_string(slice.width()) + " x " +
+         std::to_string(slice.height());
+}
 
 // Writes a slice file under a temporary name in its folder (*part), after
 // the checks of what the slice may not replace. The part file is removed
@@ -223,6 +234,7 @@ Outcome WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard,
     return Fail("the processed slice has no pixels");
   const kit::Format format = KitFormatOf(job.format_index);
   const kit::WriteSettings settings = WriteSettingsOf(job.format_index, job.quality);
+  if (auto reason = TooLargeFor(format, whole ? source : slice)) return Fail(*reason);
   return WriteAtomically(job.path, guard, [&](const char* destination) {
     return kit::WriteImage(format, whole ? source : slice, destination, settings);
   });
@@ -898,6 +910,7 @@ ExportSummary ExportRun::Impl::RunStreaming() {
                        job.columns == Span{0, rows_image.width()};
     if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, processing, slice))
       return Fail("the processed slice has no pixels");
+    if (auto reason = TooLargeFor(format, whole ? rows_image : slice)) return Fail(*reason);
     return WriteToPart(
         path, guard,
         [&](const char* destination) {

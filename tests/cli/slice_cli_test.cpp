@@ -134,8 +134,8 @@ TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
 TEST_F(SliceCliTest, WebpInAndOut) {
   // A WebP source is sliced; WebP slices read back through the kit's reader.
   const std::string source = MakePicture(Path("page.webp"), 40, 90, kit::Format::kWebp);
-  const CliResult r = RunSlice({source, "--rows", "3", "--format", "webp", "--quality", "80"},
-                               dir_.path());
+  const CliResult r =
+      RunSlice({source, "--rows", "3", "--format", "webp", "--quality", "80"}, dir_.path());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(dir_.path()), (std::vector<std::string>{"page.webp", "page_1_1.WEBP",
                                                          "page_2_1.WEBP", "page_3_1.WEBP"}));
@@ -148,7 +148,10 @@ TEST_F(SliceCliTest, WebpInAndOut) {
   const std::string wide = MakePicture(Path("wide.png"), 16384, 2);
   const CliResult big = RunSlice({wide, "--format", "webp", "--out", Path("big")}, dir_.path());
   EXPECT_EQ(big.code, 1);
-  EXPECT_NE(big.err.find("wide_1_1.WEBP"), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find("wide_1_1.WEBP': WebP holds at most 16383 pixels on a side; this "
+                         "slice is 16384 x 2"),
+            std::string::npos)
+      << big.err;
   EXPECT_TRUE(List(Path("big")).empty());
 }
 
