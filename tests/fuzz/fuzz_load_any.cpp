@@ -1,6 +1,6 @@
 // Fuzzes the conversion kit's loader on arbitrary file contents: the input is
 // written to a file in a private directory and handed to LoadAnyImage, which
-// picks the reader by content (JPEG, BMP, TIFF, PNG, PCX, Photo CD). An input
+// picks the reader by content (the reader registry's formats). An input
 // that carries the Photo CD signature at byte 2048 is padded with zeros to
 // the 1 MiB such files need, so that the Photo CD reader is reachable from
 // small inputs. A decoded image must be well formed; its pixels are all read
