@@ -63,8 +63,8 @@ void ImageLoader::Start(const std::string& path) {
     // An import that came later makes this one pointless: skip the decode.
     if (generation == generation_) {
       result->image = std::make_unique<DIB>();
-      const intake::LoadOutcome outcome = intake::LoadThroughConversionFile(path, *result->image);
-      result->reason = outcome.reason;
+      const Status outcome = intake::LoadThroughConversionFile(path, *result->image);
+      if (!outcome.ok()) result->reason = outcome.reason();
       if (generation == generation_) result->preview = MakePreviewImage(*result->image);
     }
     QMetaObject::invokeMethod(

@@ -60,9 +60,10 @@ class GivenFilesTest : public QObject {
     LoadedWindow w;
     QVERIFY(DropGivenFiles(*w.window, GivenFiles({QStringLiteral("given.png")})));
     QCOMPARE(w.state.file_list, Encoded({dir_.filePath(QStringLiteral("given.png"))}));
-    QCOMPARE(w.state.working_image.GetWidth(), 33);
-    QCOMPARE(w.state.working_image.GetHeight(), 44);
-    QCOMPARE(w.c().标签_图片信息->text(), QStringLiteral("[宽×高 | 33×44]"));
+    WaitForLoad(*w.window);
+    QCOMPARE(w.state.working_image->GetWidth(), 33);
+    QCOMPARE(w.state.working_image->GetHeight(), 44);
+    QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | 33×44]"));
   }
 
   void severalFilesReplaceTheList() {
@@ -73,10 +74,12 @@ class GivenFilesTest : public QObject {
     }
     LoadedWindow w;
     w.window->LoadImageList({dir_.filePath(QStringLiteral("given.png"))});
+    WaitForLoad(*w.window);
     const QStringList files = GivenFiles(names);
     QVERIFY(DropGivenFiles(*w.window, files));
     QCOMPARE(w.state.file_list, Encoded(files));
-    QVERIFY(w.state.working_image.Empty());  // several: nothing previewed, as for a drop
+    WaitForLoad(*w.window);
+    QVERIFY(w.state.working_image->Empty());  // several: nothing previewed, as for a drop
   }
 
   void aMissingFileIsTakenAsADropOfIt() {
@@ -84,7 +87,8 @@ class GivenFilesTest : public QObject {
     const QStringList files = GivenFiles({QStringLiteral("missing.png")});
     QVERIFY(DropGivenFiles(*w.window, files));
     QCOMPARE(w.state.file_list, Encoded(files));
-    QVERIFY(w.state.working_image.Empty());
+    WaitForLoad(*w.window);
+    QVERIFY(w.state.working_image->Empty());
   }
 
   void noFilesNoDrop() {

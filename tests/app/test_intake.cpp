@@ -261,7 +261,7 @@ class IntakeTest : public QObject {
                             "i.pbm", "j.pcx", "k.pic", "l.sGi"}) {
       QTest::newRow(yes) << QString::fromLatin1(yes) << true;
     }
-    for (const char* no : {"m.jpeg", "n.tiff", "o.txt", "p.jpg.bak", "jpg"}) {
+    for (const char* no : {"o.txt", "p.jpg.bak", "jpg"}) {
       QTest::newRow(no) << QString::fromLatin1(no) << false;
     }
   }
@@ -276,7 +276,18 @@ class IntakeTest : public QObject {
                  .hasMatch();
     }
     QCOMPARE(any, matches);
-    QCOMPARE(ImagePatterns().size(), 10);
+  }
+
+  // The ten list formats come first, then every other extension a reader
+  // decodes (WebP, GIF, HEIC/AVIF, ...), each once.
+  void filterOffersEveryReadableFormat() {
+    const QStringList patterns = ImagePatterns();
+    QCOMPARE(patterns.mid(0, 3),
+             (QStringList{"*.[Jj][Pp][Gg]", "*.[Pp][Nn][Gg]", "*.[Bb][Mm][Pp]"}));
+    for (const char* extra : {"*.[Ww][Ee][Bb][Pp]", "*.[Gg][Ii][Ff]", "*.[Hh][Ee][Ii][Cc]",
+                              "*.[Aa][Vv][Ii][Ff]", "*.[Jj][Pp][Ee][Gg]", "*.[Tt][Ii][Ff][Ff]"}) {
+      QCOMPARE(patterns.count(QString::fromLatin1(extra)), 1);
+    }
   }
 
   void dropsAreTakenOnEveryControl_data() {

@@ -12,6 +12,7 @@
 #include "app/preview_canvas.h"
 #include "app/progress_window.h"
 #include "app_test_support.h"
+#include "convert/format_table.h"
 
 using namespace tamberlo::app;
 using namespace tamberlo::app::testing;
@@ -44,7 +45,10 @@ class StartUpTest : public QObject {
     }
     QCOMPARE(c.angle_box->text(), QStringLiteral("360"));
     QCOMPARE(c.format_list->currentText(), QStringLiteral("JPG"));
-    QCOMPARE(c.format_list->count(), 10);
+    // The ten list items, then the formats the table adds after them.
+    QCOMPARE(c.format_list->count(), static_cast<int>(tamberlo::kit::kFormatCount));
+    QCOMPARE(c.format_list->itemText(9), QStringLiteral("SGI"));
+    QCOMPARE(c.format_list->itemText(10), QStringLiteral("WEBP"));
     QCOMPARE(c.quality_list->currentText(), QStringLiteral("100"));
     QCOMPARE(c.quality_list->currentData().toInt(), 100);
     QCOMPARE(c.quality_list->itemData(14).toInt(), 1);

@@ -184,10 +184,16 @@ TEST(Join, NamesTheSliceAtFault) {
     EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
   }
   EXPECT_FALSE(ex::JoinSource(m, 0, at, out).has_value());
-  m.format = "SGI";
-  const auto unreadable = ex::JoinSource(m, 0, at, out);
-  ASSERT_TRUE(unreadable.has_value());
-  EXPECT_NE(unreadable->find("SGI files, which no reader here decodes"), std::string::npos);
+  // Slices of a format no reader decodes are refused with the format named
+  // (every output format has a reader today).
+  for (const kit::FormatRow& row : kit::kFormatTable) {
+    if (row.can_read) continue;
+    m.format = row.text;
+    const auto unreadable = ex::JoinSource(m, 0, at, out);
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_NE(unreadable->find(std::string(row.text) + " files, which no reader here decodes"),
+              std::string::npos);
+  }
 }
 
 }  // namespace
