@@ -8,9 +8,9 @@ Fetches nothing: point it at folders of suite files that are already on disk.
 
 Each argument is NAME=FOLDER (every file below FOLDER is tried); a NAME
 ending in "!corrupt" marks a folder whose files are all damaged on purpose:
-they must be refused. For every file, `tamberlo-cli convert FILE out.png
---to png` is compared with Pillow's decode (for HEIF files, heif-convert's);
-colour values are compared with the alpha channel dropped, as the PNG we
+they must be refused. For every file, `tamberlo-cli convert FILE out.bmp
+--to bmp` (24-bit, lossless) is compared with Pillow's decode (for HEIF files, heif-convert's);
+colour values are compared with the alpha channel dropped, as the BMP we
 write holds no alpha, and a PNG's gAMA is applied to the reference as our
 reader applies it for a display gamma of 2.2. A JPEG may differ by 2 levels (decoders' IDCTs
 legitimately differ), a file of 16 bits per sample by 1 (rounding to 8
@@ -51,11 +51,16 @@ def reference(path, scratch):
         wide = im.mode in ("I;16", "I;16B", "I;16L", "I", "RGB;16", "RGBA;16") or \
             "16" in (im.info.get("bits", "") and str(im.info.get("bits")) or "") or \
             getattr(im, "bits", 8) == 16
-        if im.mode in ("I;16", "I;16B", "I;16L", "I"):
-            im = im.point(lambda v: v / 257).convert("L")
-        rgb = im.convert("RGB")
         gamma = im.info.get("gamma") if lower.endswith(".png") and "srgb" not in im.info else None
-        if gamma and abs(2.2 * gamma - 1) > 0.05:
+        corrected = gamma and abs(2.2 * gamma - 1) > 0.05
+        if im.mode in ("I;16", "I;16B", "I;16L", "I"):
+            # 16-bit grey: the gamma is applied before the samples become 8 bits.
+            exponent = 1 / (2.2 * gamma) if corrected else 1.0
+            grey = Image.new("L", im.size)
+            grey.putdata([round(255 * (v / 65535) ** exponent) for v in im.getdata()])
+            im, corrected = grey, False
+        rgb = im.convert("RGB")
+        if corrected:
             # The PNG reader corrects gamma for a display of 2.2 (libpng's rule).
             table = [round(255 * (v / 255) ** (1 / (2.2 * gamma))) for v in range(256)]
             rgb = rgb.point(table * 3)
@@ -67,11 +72,11 @@ def reference(path, scratch):
 
 
 def ours(cli, path, scratch):
-    out = os.path.join(scratch, "ours.png")
+    out = os.path.join(scratch, "ours.bmp")
     if os.path.exists(out):
         os.remove(out)
     try:
-        r = subprocess.run([cli, "convert", path, out, "--to", "png"], capture_output=True,
+        r = subprocess.run([cli, "convert", path, out, "--to", "bmp"], capture_output=True,
                            text=True, timeout=60)
     except subprocess.TimeoutExpired:
         return None, "timed out"
