@@ -102,8 +102,8 @@ def main():
 
     rows, findings = [], []
     with tempfile.TemporaryDirectory() as scratch:
-        for spec in args.suites:
-            name, folder = spec.split("=", 1)
+        for suite in args.suites:
+            name, folder = suite.split("=", 1)
             corrupt = name.endswith("!corrupt")
             name = name.removesuffix("!corrupt")
             counts = dict(files=0, agree=0, differ=0, refused=0, both_refuse=0,
