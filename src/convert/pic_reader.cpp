@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "convert/own_formats.h"
-#include "convert/reader.h"
-#include "convert/stdio_buffer.h"
+#include "convert/stdio_reader.h"
 
 namespace tamberlo::kit {
 
@@ -33,54 +32,33 @@ struct Packet {
   int slot[4] = {};  // their positions in a kit pixel
 };
 
-class PicReader final : public Reader {
+class PicReader final : public StdioReader {
  public:
-  ~PicReader() override { Reset(); }
-
   bool Open(const std::string& path, KitImage* target) override {
-    Reset();
-    if (target == nullptr) return false;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return false;
-    buffer_.Attach(file_);
+    if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
-    if (std::fread(h, 1, sizeof h, file_) != sizeof h || own::GetBe32(h) != kMagic ||
+    if (std::fread(h, 1, sizeof h, file()) != sizeof h || own::GetBe32(h) != kMagic ||
         std::memcmp(h + 88, "PICT", 4) != 0) {
       return Fail();
     }
     width_ = static_cast<int32_t>(own::GetBe16(h + 92));
     height_ = static_cast<int32_t>(own::GetBe16(h + 94));
     if (width_ < 1 || height_ < 1 || !ReadPackets()) return Fail();
-    target_ = target;
-    return true;
-  }
-
-  bool Decode() override {
-    const bool ok = file_ != nullptr && target_ != nullptr && DecodeImage();
-    if (!ok && target_ != nullptr) target_->Clear();
-    Reset();
-    return ok;
+    return Accept(target);
   }
 
   void Reset() override {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    target_ = nullptr;
+    StdioReader::Reset();
     packets_.clear();
     alpha_ = false;
   }
 
  private:
-  bool Fail() {
-    Reset();
-    return false;
-  }
-
   bool ReadPackets() {
     bool chained = true;
     while (chained) {
       uint8_t p[4];
-      if (packets_.size() == kMaxPackets || std::fread(p, 1, 4, file_) != 4 || p[1] != 8 ||
+      if (packets_.size() == kMaxPackets || std::fread(p, 1, 4, file()) != 4 || p[1] != 8 ||
           p[2] > kMixedRun || (p[3] & 0xF0) == 0) {
         return false;
       }
@@ -117,28 +95,28 @@ class PicReader final : public Reader {
     return least;
   }
 
-  bool DecodeImage() {
-    const int64_t size = own::FileSize(file_);
-    const long at = std::ftell(file_);
+  bool DecodeImage() override {
+    const int64_t size = own::FileSize(file());
+    const long at = std::ftell(file());
     if (size < 0 || at < 0 || uint64_t(size - at) < LeastRowBytes() * uint64_t(height_))
       return false;
-    if (!target_->Allocate(width_, height_, alpha_ ? 32 : 24, 0)) return false;
+    if (!target()->Allocate(width_, height_, alpha_ ? 32 : 24, 0)) return false;
     if (alpha_) {  // alpha not carried by any pixel stays opaque
       for (int32_t y = 0; y < height_; ++y) {
-        uint8_t* d = target_->row(y);
+        uint8_t* d = target()->row(y);
         for (int32_t x = 0; x < width_; ++x) d[4 * size_t(x)] = 255;
       }
     }
     for (int32_t y = 0; y < height_; ++y) {
       for (const Packet& packet : packets_) {
-        if (!ReadPart(packet, target_->row(y))) return false;
+        if (!ReadPart(packet, target()->row(y))) return false;
       }
     }
     return true;
   }
 
   bool Byte(uint8_t& b) {
-    const int c = std::getc(file_);
+    const int c = std::getc(file());
     b = static_cast<uint8_t>(c);
     return c != EOF;
   }
@@ -151,7 +129,7 @@ class PicReader final : public Reader {
   }
 
   void Put(const Packet& p, uint8_t* row, size_t x, const uint8_t* value) {
-    uint8_t* d = row + x * size_t(target_->bpp() / 8);
+    uint8_t* d = row + x * size_t(target()->bpp() / 8);
     for (int i = 0; i < p.count; ++i) d[p.slot[i]] = value[i];
   }
 
@@ -195,9 +173,6 @@ class PicReader final : public Reader {
     return true;
   }
 
-  StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
-  std::FILE* file_ = nullptr;
-  KitImage* target_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   std::vector<Packet> packets_;
   bool alpha_ = false;

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "convert/own_formats.h"
-#include "convert/reader.h"
-#include "convert/stdio_buffer.h"
+#include "convert/stdio_reader.h"
 
 namespace tamberlo::kit {
 
@@ -22,18 +21,12 @@ bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-class PnmReader final : public Reader {
+class PnmReader final : public StdioReader {
  public:
-  ~PnmReader() override { Reset(); }
-
   bool Open(const std::string& path, KitImage* target) override {
-    Reset();
-    if (target == nullptr) return false;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return false;
-    buffer_.Attach(file_);
-    if (std::getc(file_) != 'P') return Fail();
-    kind_ = std::getc(file_) - '0';
+    if (!OpenFile(path, target)) return false;
+    if (std::getc(file()) != 'P') return Fail();
+    kind_ = std::getc(file()) - '0';
     if (kind_ < 1 || kind_ > 6) return Fail();
     uint32_t width = 0, height = 0;
     maxval_ = 1;
@@ -43,45 +36,26 @@ class PnmReader final : public Reader {
       return Fail();
     }
     // One whitespace byte ends the header of a raw file.
-    if (kind_ >= 4 && !IsSpace(std::getc(file_))) return Fail();
+    if (kind_ >= 4 && !IsSpace(std::getc(file()))) return Fail();
     width_ = static_cast<int32_t>(width);
     height_ = static_cast<int32_t>(height);
-    target_ = target;
-    return true;
-  }
-
-  bool Decode() override {
-    const bool ok = file_ != nullptr && target_ != nullptr && DecodeImage();
-    if (!ok && target_ != nullptr) target_->Clear();
-    Reset();
-    return ok;
-  }
-
-  void Reset() override {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    target_ = nullptr;
+    return Accept(target);
   }
 
  private:
-  bool Fail() {
-    Reset();
-    return false;
-  }
-
   bool Bitmap() const { return kind_ == 1 || kind_ == 4; }
   bool Colour() const { return kind_ == 3 || kind_ == 6; }
 
   // Skips whitespace and comments; the next byte, or EOF.
   int NextToken() {
-    int c = std::getc(file_);
+    int c = std::getc(file());
     for (;;) {
       if (c == '#') {
-        while (c != '\n' && c != '\r' && c != EOF) c = std::getc(file_);
+        while (c != '\n' && c != '\r' && c != EOF) c = std::getc(file());
       } else if (!IsSpace(c)) {
         return c;
       }
-      c = std::getc(file_);
+      c = std::getc(file());
     }
   }
 
@@ -93,9 +67,9 @@ class PnmReader final : public Reader {
     while (c >= '0' && c <= '9') {
       v = v * 10 + static_cast<uint64_t>(c - '0');
       if (v > UINT32_MAX) return false;
-      c = std::getc(file_);
+      c = std::getc(file());
     }
-    if (c != EOF) std::ungetc(c, file_);
+    if (c != EOF) std::ungetc(c, file());
     value = static_cast<uint32_t>(v);
     return true;
   }
@@ -108,7 +82,7 @@ class PnmReader final : public Reader {
     return true;
   }
 
-  bool DecodeImage() {
+  bool DecodeImage() override {
     const int channels = Colour() ? 3 : 1;
     const uint64_t samples = uint64_t(width_) * uint64_t(height_) * uint64_t(channels);
     const uint64_t sample_bytes = maxval_ > 255 ? 2 : 1;
@@ -119,10 +93,10 @@ class PnmReader final : public Reader {
     const uint64_t least = kind_ >= 4   ? row_bytes * uint64_t(height_)
                            : kind_ == 1 ? samples
                                         : 2 * samples - 1;
-    const int64_t size = own::FileSize(file_);
-    const long at = std::ftell(file_);
+    const int64_t size = own::FileSize(file());
+    const long at = std::ftell(file());
     if (size < 0 || at < 0 || uint64_t(size - at) < least) return false;
-    if (!target_->Allocate(width_, height_, channels == 3 ? 24 : 8, 0)) return false;
+    if (!target()->Allocate(width_, height_, channels == 3 ? 24 : 8, 0)) return false;
 
     uint8_t scale[256];  // maxval <= 255: a table of the scaled levels
     for (uint32_t v = 0; v < 256; ++v) scale[v] = v <= maxval_ ? Scaled(v) : 0;
@@ -130,8 +104,8 @@ class PnmReader final : public Reader {
     if (kind_ >= 4) {
       std::vector<uint8_t> raw(static_cast<size_t>(row_bytes));
       for (int32_t y = 0; y < height_; ++y) {
-        if (std::fread(raw.data(), 1, raw.size(), file_) != raw.size()) return false;
-        uint8_t* d = target_->row(y);
+        if (std::fread(raw.data(), 1, raw.size(), file()) != raw.size()) return false;
+        uint8_t* d = target()->row(y);
         if (kind_ == 4) {
           for (int32_t x = 0; x < width_; ++x)
             d[x] = (raw[size_t(x) / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
@@ -152,7 +126,7 @@ class PnmReader final : public Reader {
     }
     const size_t row_samples = size_t(width_) * size_t(channels);
     for (int32_t y = 0; y < height_; ++y) {
-      uint8_t* d = target_->row(y);
+      uint8_t* d = target()->row(y);
       for (size_t i = 0; i < row_samples; ++i) {
         uint32_t v = 0;
         if (kind_ == 1) {
@@ -171,9 +145,6 @@ class PnmReader final : public Reader {
     return static_cast<uint8_t>((uint64_t{v} * 255 + maxval_ / 2) / maxval_);
   }
 
-  StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
-  std::FILE* file_ = nullptr;
-  KitImage* target_ = nullptr;
   int kind_ = 0;
   int32_t width_ = 0, height_ = 0;
   uint32_t maxval_ = 1;

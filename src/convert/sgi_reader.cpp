@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "convert/own_formats.h"
-#include "convert/reader.h"
-#include "convert/stdio_buffer.h"
+#include "convert/stdio_reader.h"
 
 namespace tamberlo::kit {
 
@@ -24,18 +23,12 @@ constexpr uint32_t kMagic = 474;
 // A two-byte run-length code repeats one value at most 127 times.
 constexpr uint64_t kMostSamplesPerRleByte = 64;
 
-class SgiReader final : public Reader {
+class SgiReader final : public StdioReader {
  public:
-  ~SgiReader() override { Reset(); }
-
   bool Open(const std::string& path, KitImage* target) override {
-    Reset();
-    if (target == nullptr) return false;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return false;
-    buffer_.Attach(file_);
+    if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
-    if (std::fread(h, 1, sizeof h, file_) != sizeof h || own::GetBe16(h) != kMagic) return Fail();
+    if (std::fread(h, 1, sizeof h, file()) != sizeof h || own::GetBe16(h) != kMagic) return Fail();
     rle_ = h[2] == 1;
     bpc_ = h[3];
     const uint32_t dimension = own::GetBe16(h + 4);
@@ -46,29 +39,10 @@ class SgiReader final : public Reader {
         height_ < 1 || channels_ < 1 || channels_ > 4 || own::GetBe32(h + 104) != 0) {
       return Fail();
     }
-    target_ = target;
-    return true;
-  }
-
-  bool Decode() override {
-    const bool ok = file_ != nullptr && target_ != nullptr && DecodeImage();
-    if (!ok && target_ != nullptr) target_->Clear();
-    Reset();
-    return ok;
-  }
-
-  void Reset() override {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    target_ = nullptr;
+    return Accept(target);
   }
 
  private:
-  bool Fail() {
-    Reset();
-    return false;
-  }
-
   // Where channel c's samples go in a kit pixel, or -1 for a dropped alpha.
   int Slot(int c) const {
     switch (channels_) {
@@ -83,8 +57,8 @@ class SgiReader final : public Reader {
     }
   }
 
-  bool DecodeImage() {
-    const int64_t size = own::FileSize(file_);
+  bool DecodeImage() override {
+    const int64_t size = own::FileSize(file());
     const uint64_t rows = uint64_t(height_) * uint64_t(channels_);
     const uint64_t samples = rows * uint64_t(width_);
     const uint64_t data = size > int64_t{kHeaderSize} ? uint64_t(size) - kHeaderSize : 0;
@@ -93,7 +67,7 @@ class SgiReader final : public Reader {
       return false;
     }
     const int bpp = channels_ <= 2 ? 8 : channels_ == 3 ? 24 : 32;
-    if (!target_->Allocate(width_, height_, bpp, 0)) return false;
+    if (!target()->Allocate(width_, height_, bpp, 0)) return false;
 
     std::vector<uint32_t> starts, lengths;
     if (rle_) {
@@ -112,7 +86,7 @@ class SgiReader final : public Reader {
         if (rle_ ? !ReadRleRow(starts[at], lengths[at], packed, line) : !ReadRow(packed, line))
           return false;
         if (slot < 0) continue;
-        uint8_t* d = target_->row(height_ - 1 - r) + slot;
+        uint8_t* d = target()->row(height_ - 1 - r) + slot;
         for (size_t x = 0; x < width; ++x, d += step) {
           *d = bpc_ == 1 ? static_cast<uint8_t>(line[x])
                          : static_cast<uint8_t>((uint32_t{line[x]} * 255 + 32767) / 65535);
@@ -124,14 +98,14 @@ class SgiReader final : public Reader {
 
   bool ReadTable(std::vector<uint32_t>& table) {
     std::vector<uint8_t> raw(table.size() * 4);
-    if (std::fread(raw.data(), 1, raw.size(), file_) != raw.size()) return false;
+    if (std::fread(raw.data(), 1, raw.size(), file()) != raw.size()) return false;
     for (size_t i = 0; i < table.size(); ++i) table[i] = own::GetBe32(raw.data() + 4 * i);
     return true;
   }
 
   bool ReadRow(std::vector<uint8_t>& packed, std::vector<uint16_t>& line) {
     packed.resize(line.size() * bpc_);
-    if (std::fread(packed.data(), 1, packed.size(), file_) != packed.size()) return false;
+    if (std::fread(packed.data(), 1, packed.size(), file()) != packed.size()) return false;
     for (size_t x = 0; x < line.size(); ++x)
       line[x] = bpc_ == 1 ? packed[x] : static_cast<uint16_t>(own::GetBe16(&packed[2 * x]));
     return true;
@@ -143,10 +117,10 @@ class SgiReader final : public Reader {
                   std::vector<uint16_t>& line) {
     // No encoder needs more than a code per 127 samples over the samples themselves.
     const uint64_t most = (uint64_t(line.size()) * 2 + 4) * bpc_;
-    if (length > most || start < kHeaderSize || std::fseek(file_, long(start), SEEK_SET) != 0)
+    if (length > most || start < kHeaderSize || std::fseek(file(), long(start), SEEK_SET) != 0)
       return false;
     packed.resize(length);
-    if (std::fread(packed.data(), 1, length, file_) != length) return false;
+    if (std::fread(packed.data(), 1, length, file()) != length) return false;
     size_t in = 0, out = 0;
     auto next = [&](uint32_t& v) {
       if (packed.size() - in < bpc_) return false;
@@ -176,9 +150,6 @@ class SgiReader final : public Reader {
     return out == line.size();
   }
 
-  StdioBuffer buffer_{kReadBufferBytes};  // file_ is closed before it goes
-  std::FILE* file_ = nullptr;
-  KitImage* target_ = nullptr;
   bool rle_ = false;
   unsigned bpc_ = 1;
   int32_t width_ = 0, height_ = 0;
