@@ -31,7 +31,8 @@ for i in $(seq 1 12); do
 done
 
 # The hosts: this machine twice over, once directly and once "remotely".
-cat >"$work/ssh" <<'SSH'
+mkdir "$work/bin"
+cat >"$work/bin/stand-in-ssh" <<'SSH'
 #!/bin/sh
 # Stands in for ssh to a host with the same files: drops the options and the
 # host name and runs the command line here, as the remote shell would.
@@ -40,7 +41,7 @@ shift
 [ "$1" = -- ] && shift
 exec sh -c "$*"
 SSH
-chmod +x "$work/ssh"
+chmod +x "$work/bin/stand-in-ssh"
 printf '1/:\n1/host-b\n' >"$work/hosts"
 
 slices="$work/slices"
@@ -49,7 +50,7 @@ joblog="$work/slices.joblog"
 # a few jobs in the first run.
 run() {
   (cd "$collection" && find . -name '*.bmp' -printf '%P\n' | sort >"$work/list.txt" &&
-    parallel --ssh "$work/ssh" --sshloginfile "$work/hosts" --workdir . \
+    PATH="$work/bin:$PATH" parallel -q --ssh stand-in-ssh --sshloginfile "$work/hosts" --workdir "$collection" \
       --joblog "$joblog" --resume "$@" \
       "$cli" slice {} --rows 3 --cols 2 --format png --jobs 1 --quiet --out "$slices/{//}" \
       :::: "$work/list.txt")
