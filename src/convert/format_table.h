@@ -63,6 +63,9 @@ struct FormatRow {
   unsigned options;        // FormatOption bits
   bool can_read;           // a reader decodes files of this format
   bool can_write;
+  // The writer keeps the alpha of a 32-bit picture (A, R, G, B); the other
+  // writers drop it and keep the colour values.
+  bool keeps_alpha = false;
 };
 
 inline constexpr unsigned kJpegOptions =
@@ -71,15 +74,15 @@ inline constexpr unsigned kJpegOptions =
 // The first ten rows are the desktop tool's file-type list, in its order.
 inline constexpr FormatRow kFormatTable[] = {
     {Format::kJpeg, "JPG", "JPG", "jpg jpeg", &WriteJpegFile, {}, kJpegOptions, true, true},
-    {Format::kPng, "PNG", "PNG", "png", &WritePngFile, {}, 0, true, true},
+    {Format::kPng, "PNG", "PNG", "png", &WritePngFile, {}, 0, true, true, true},
     {Format::kBmp, "BMP", "BMP", "bmp", &WriteBmpFile, {}, 0, true, true},
-    {Format::kTiff, "TIF", "TIF", "tif tiff", &WriteTiffFile, {}, kTakesGrey, true, true},
+    {Format::kTiff, "TIF", "TIF", "tif tiff", &WriteTiffFile, {}, kTakesGrey, true, true, true},
     {Format::kPpm, "PPM", "PPM", "ppm", &WritePpmFile, {}, kTakesPlain, true, true},
     {Format::kPgm, "PGM", "PGM", "pgm", &WritePgmFile, {}, kTakesPlain, true, true},
     {Format::kPbm, "PBM", "PBM", "pbm", &WritePbmFile, {}, kTakesPlain, true, true},
     {Format::kPcx, "PCX", "PCX", "pcx", &WritePcxFile, {}, 0, true, true},
     {Format::kPic, "PIC", "PIC", "pic", &WritePicFile, {}, 0, true, true},
-    {Format::kSgi, "SGI", "SGI", "sgi", &WriteSgiFile, {}, 0, true, true},
+    {Format::kSgi, "SGI", "SGI", "sgi", &WriteSgiFile, {}, 0, true, true, true},
     // Further formats, after the list's ten.
     {Format::kWebp,
      "WEBP",
@@ -88,6 +91,7 @@ inline constexpr FormatRow kFormatTable[] = {
      &WriteWebpFile,
      {},
      kTakesQuality | kTakesLossless,
+     true,
      true,
      true},
 };

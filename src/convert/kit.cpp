@@ -111,6 +111,8 @@ Status ConvertFile(const char* source, const char* destination, Format format,
   KitImage image;
   Status loaded = LoadImage(source, image);
   if (!loaded.ok()) return loaded;
+  // The operations write colour only, whatever the format could hold.
+  if (image.bpp() == 32 && !ConvertDepth(image, image, 24)) return OutOfMemory();
   return Failure(WriteImage(format, image, destination, settings));
 }
 

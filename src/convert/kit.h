@@ -50,7 +50,8 @@ ResultCode LoadWithReaders(const std::string& path, KitImage& image,
 
 // Decoding for callers that take a picture top row first and need not hold
 // all of it: the readers and their order of LoadAnyImage, and rows with the
-// pixels of LoadAnyImage followed by ConvertDepth(image, rgb, 24). JPEG and
+// pixels of LoadAnyImage followed by ConvertDepth(image, rgb, 24) (or, when
+// alpha is kept and the picture has it, the 32-bit pixels as they are). JPEG and
 // non-interlaced PNG files are decoded while their rows are read; any other
 // file is decoded whole by Open, and TakeWhole hands over that picture.
 // A file LoadAnyImage refuses fails here too, at Open, at a ReadRows or at
@@ -63,16 +64,21 @@ class RowSource {
   RowSource(const RowSource&) = delete;
   RowSource& operator=(const RowSource&) = delete;
 
+  // For the pictures opened from now on: a picture LoadAnyImage gives with
+  // 32 bits (A, R, G, B) is handed out so, alpha kept. Off at first.
+  void KeepAlpha(bool keep);
   // 1, -1 or -3, as LoadAnyImage.
   ResultCode Open(const std::string& path);
   int32_t width() const;
   int32_t height() const;
+  // The rows' depth: 24, or 32 when alpha is kept and the picture has it.
+  int bpp() const;
   // Whether Open decoded the picture whole.
   bool whole() const;
-  // The whole picture (24 bits) into image, once; false when the picture
+  // The whole picture (at bpp()) into image, once; false when the picture
   // is not held whole.
   bool TakeWhole(KitImage& image);
-  // The next count rows as 24-bit RGB (width * 3 bytes each); a null entry
+  // The next count rows at bpp() (width * bpp() / 8 bytes each); a null entry
   // decodes a row and drops it. False when the file turns out damaged,
   // memory runs out or the rows run past the height; later calls then fail.
   bool ReadRows(uint8_t* const* rows, int32_t count);
@@ -105,12 +111,14 @@ ResultCode ConvertToSgi(const char* source, const char* destination);
 
 // What every operation does, for any row of the format table: checks the
 // paths and the settings (kBadArguments), decodes source by content and
-// writes it with the row's writer. The status says why it failed.
+// writes its colours (alpha dropped) with the row's writer. The status says
+// why it failed.
 Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings);
 
 // The output step of the operations on an image already decoded: the writer
-// of the format with the settings. Returns 1 or -4 (also for a null
+// of the format with the settings; a 32-bit picture keeps its alpha in the
+// formats whose row keeps_alpha. Returns 1 or -4 (also for a null
 // destination, an empty image or settings the writer refuses). Safe to call
 // from several threads at once on different images.
 ResultCode WriteImage(Format format, const KitImage& image, const char* destination,

@@ -1,16 +1,19 @@
 // PNG reader: libpng with samples unpacked to one byte each. Palette files
 // become 8-bit images with the file's palette, grey files 8-bit grey (1, 2
-// and 4-bit levels spread over 0..255, the alpha of grey-with-alpha files
-// dropped), RGB files 24-bit and RGB files with alpha 32-bit A, R, G, B.
-// 16-bit samples are brought to 8 bits with rounding (libpng's scaling,
-// round(v * 255 / 65535), not the top byte). Palette files with indexes past
-// their palette are refused. Transparency chunks are not applied.
+// and 4-bit levels spread over 0..255), RGB files 24-bit. Files with
+// transparency become 32-bit A, R, G, B with the colours those forms would
+// have: RGB and grey files with alpha, and files with a transparency chunk
+// (palette entries' alpha; for RGB and grey, alpha 0 on the one colour it
+// names). 16-bit samples are brought to 8 bits with rounding (libpng's
+// scaling, round(v * 255 / 65535), not the top byte). Palette files with
+// indexes past their palette are refused.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,17 @@ class PngReader final : public Reader {
 
   bool Decode() override {
     bool ok = target_ != nullptr && png_ != nullptr;
+    // A palette with alpha: the indexes are read as for any palette file,
+    // then looked up.
+    KitImage* const picture = target_;
+    KitImage indexes;
+    if (ok && expand_palette_) {
+      const uint64_t bytes = uint64_t{width_} * height_ * 4;
+      if (bytes > kMaxPixelBytes)
+        ok = Refuse(PictureTooLarge(width_, height_, 4));
+      else
+        target_ = &indexes;
+    }
     if (ok && (width_ > INT32_MAX || height_ > INT32_MAX ||
                !target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), bpp_,
                                   palette_size_))) {
@@ -118,6 +132,13 @@ class PngReader final : public Reader {
     }
     if (ok && palette_size_ > 0) ok = CopyPalette();
     if (ok && !ReadImage()) ok = refusal().ok() ? Refuse(Damaged()) : false;
+    if (ok && expand_palette_) {
+      ok = picture->Allocate(indexes.width(), indexes.height(), 32, 0);
+      if (!ok) Refuse(PictureTooLarge(width_, height_, 4));
+      for (int32_t r = 0; ok && r < indexes.height(); ++r)
+        LookUp(indexes.row(r), picture->row(r), indexes.width());
+    }
+    target_ = picture;
     Reset();
     return ok;
   }
@@ -132,11 +153,15 @@ class PngReader final : public Reader {
       Refuse(PictureTooLarge(width_, height_, static_cast<unsigned>(bpp_ / 8)));
       return RowStart::kFailed;
     }
+    if (expand_palette_ && uint64_t{width_} * height_ * 4 > kMaxPixelBytes) {
+      Refuse(PictureTooLarge(width_, height_, 4));
+      return RowStart::kFailed;
+    }
     layout.width = static_cast<int32_t>(width_);
     layout.height = static_cast<int32_t>(height_);
-    layout.bpp = bpp_;
-    layout.palette_size = palette_size_;
-    if (palette_size_ > 0) {
+    layout.bpp = expand_palette_ ? 32 : bpp_;
+    layout.palette_size = expand_palette_ ? 0 : palette_size_;
+    if (palette_size_ > 0 && !expand_palette_) {
       png_colorp palette = nullptr;
       int count = 0;
       if (png_get_PLTE(png_, info_, &palette, &count) != PNG_INFO_PLTE || count != palette_size_ ||
@@ -192,6 +217,7 @@ class PngReader final : public Reader {
     path_.clear();
     width_ = height_ = 0;
     bpp_ = palette_size_ = 0;
+    expand_palette_ = false;
   }
 
  private:
@@ -232,15 +258,38 @@ class PngReader final : public Reader {
       }
       bpp_ = 8;
       palette_size_ = count;
-    } else if ((colour_type_ & PNG_COLOR_MASK_COLOR) != 0) {
-      bpp_ = (colour_type_ & PNG_COLOR_MASK_ALPHA) != 0 ? 32 : 24;
+      png_bytep alpha = nullptr;
+      int alpha_count = 0;
+      if (png_get_tRNS(png_, info_, &alpha, &alpha_count, nullptr) == PNG_INFO_tRNS &&
+          alpha != nullptr && alpha_count > 0) {
+        expand_palette_ = true;
+        for (int i = 0; i < 256; ++i) {
+          const bool listed = i < count;
+          lookup_[i][0] = i < alpha_count ? alpha[i] : 255;
+          lookup_[i][1] = listed ? palette[i].red : 0;
+          lookup_[i][2] = listed ? palette[i].green : 0;
+          lookup_[i][3] = listed ? palette[i].blue : 0;
+        }
+      }
     } else {
-      bpp_ = 8;
-      if (bit_depth_ < 8) png_set_expand_gray_1_2_4_to_8(png_);
-      // Grey with alpha: keep the grey level, one byte per pixel.
-      if ((colour_type_ & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png_);
+      const bool keyed = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+      const bool alpha = (colour_type_ & PNG_COLOR_MASK_ALPHA) != 0 || keyed;
+      if (keyed) png_set_tRNS_to_alpha(png_);
+      if ((colour_type_ & PNG_COLOR_MASK_COLOR) != 0) {
+        bpp_ = alpha ? 32 : 24;
+      } else {
+        if (bit_depth_ < 8) png_set_expand_gray_1_2_4_to_8(png_);
+        // Grey with alpha: the grey level in red, green and blue.
+        if (alpha) png_set_gray_to_rgb(png_);
+        bpp_ = alpha ? 32 : 8;
+      }
     }
     return true;
+  }
+
+  // A row of palette indexes into A, R, G, B pixels.
+  void LookUp(const uint8_t* indexes, uint8_t* argb, int32_t width) const {
+    for (int32_t x = 0; x < width; ++x, argb += 4) std::memcpy(argb, lookup_[indexes[x]], 4);
   }
 
   bool CopyPalette() {
@@ -290,8 +339,10 @@ class PngReader final : public Reader {
   bool ReadGivenRows() {
     if (setjmp(png_jmpbuf(png_))) return false;
     for (done_ = 0; done_ < count_; ++done_) {
-      uint8_t* row = rows_[done_] != nullptr ? rows_[done_] : spare_.data();
+      uint8_t* row = rows_[done_] != nullptr && !expand_palette_ ? rows_[done_] : spare_.data();
       png_read_row(png_, row, nullptr);
+      if (expand_palette_ && rows_[done_] != nullptr)
+        LookUp(row, rows_[done_], static_cast<int32_t>(width_));
       ++rows_read_;
       if (palette_size_ > 0 && palette_size_ < 256) {
         uint8_t highest = highest_index_;
@@ -328,6 +379,9 @@ class PngReader final : public Reader {
   int colour_type_ = 0;
   int bpp_ = 0;
   int palette_size_ = 0;
+  // A palette with alpha: rows handed out as A, R, G, B through lookup_.
+  bool expand_palette_ = false;
+  uint8_t lookup_[256][4] = {};
   int passes_ = 1;
   // Row-by-row decoding.
   bool streaming_ = false;

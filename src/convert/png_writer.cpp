@@ -92,8 +92,9 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
   return ok;
 }
 
+// A 32-bit picture keeps its alpha; anything else is written as RGB.
 bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings&) {
-  return WritePng(path, image, 24, 0);
+  return WritePng(path, image, image.bpp() == 32 ? 32 : 24, 0);
 }
 
 }  // namespace tamberlo::kit

@@ -1,5 +1,6 @@
 // Row-by-row decoding over the kit's readers: the reader that opens a file
 // decodes it row by row when it can, else whole as LoadAnyImage does.
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -13,8 +14,10 @@ struct RowSource::Impl {
   ReaderChoice choice;
   Reader* reader = nullptr;  // the reader handing out rows
   KitImage target;           // what the readers open into
-  KitImage whole;            // a picture decoded whole, 24 bits
+  KitImage whole;            // a picture decoded whole, at `bpp`
   bool is_whole = false;
+  bool keep_alpha = false;   // kept across Close
+  int bpp = 24;              // of the rows handed out
   RowLayout layout;
   int32_t rows_read = 0;
   bool failed = false;
@@ -29,6 +32,7 @@ struct RowSource::Impl {
     whole.Clear();
     is_whole = false;
     layout = RowLayout();
+    bpp = 24;
     rows_read = 0;
     failed = false;
     failure = Status::Ok();
@@ -45,14 +49,16 @@ struct RowSource::Impl {
                           (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
         if (!sane) break;
         reader = r;
-        if (layout.bpp != 24) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
+        bpp = keep_alpha && layout.bpp == 32 ? 32 : 24;
+        if (layout.bpp != bpp) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
         return kSuccess;
       }
       case Reader::RowStart::kWhole: {
         const bool decoded = r->Decode();
         r->Reset();
         if (!decoded || target.Empty()) break;
-        if (target.bpp() == 24) {
+        bpp = keep_alpha && target.bpp() == 32 ? 32 : 24;
+        if (target.bpp() == bpp && target.palette_size() == 0) {
           whole = std::move(target);
         } else if (!ConvertDepth(target, whole, 24)) {
           return Fail(OutOfMemory());
@@ -61,7 +67,7 @@ struct RowSource::Impl {
         is_whole = true;
         layout.width = whole.width();
         layout.height = whole.height();
-        layout.bpp = 24;
+        layout.bpp = bpp;
         return kSuccess;
       }
       case Reader::RowStart::kFailed:
@@ -87,13 +93,13 @@ struct RowSource::Impl {
       if (whole.Empty()) return false;
       for (int32_t i = 0; i < count; ++i) {
         if (rows[i] != nullptr)
-          RowToRgb(whole.row(rows_read + i), rows[i], layout.width, 24, nullptr, 0);
+          std::memcpy(rows[i], whole.row(rows_read + i), whole.stride());
       }
       rows_read += count;
       return true;
     }
     if (reader == nullptr) return false;
-    if (layout.bpp == 24) {
+    if (layout.bpp == bpp) {
       if (!reader->ReadRows(rows, count)) return false;
       rows_read += count;
       return true;
@@ -144,6 +150,8 @@ const Status& RowSource::failure() const { return impl_->failure; }
 
 int32_t RowSource::width() const { return impl_->layout.width; }
 int32_t RowSource::height() const { return impl_->layout.height; }
+int RowSource::bpp() const { return impl_->bpp; }
+void RowSource::KeepAlpha(bool keep) { impl_->keep_alpha = keep; }
 bool RowSource::whole() const { return impl_->is_whole; }
 
 bool RowSource::TakeWhole(KitImage& image) {

@@ -1,5 +1,6 @@
 // SGI image output: a 512-byte big-endian header, then the uncompressed
-// channels red, green, blue, each from the bottom row up.
+// channels red, green, blue (and alpha, for a 32-bit picture), each from the
+// bottom row up.
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr size_t kHeaderSize = 512;
 constexpr int32_t kMaxSide = 65535;  // x size and y size are 16-bit fields
 
-void BuildHeader(uint8_t* h, int32_t width, int32_t height) {
+void BuildHeader(uint8_t* h, int32_t width, int32_t height, int channels) {
   std::memset(h, 0, kHeaderSize);
   own::PutBe16(h, 474);  // magic
   h[2] = 0;              // verbatim storage
@@ -21,7 +22,7 @@ void BuildHeader(uint8_t* h, int32_t width, int32_t height) {
   own::PutBe16(h + 4, 3);
   own::PutBe16(h + 6, static_cast<uint32_t>(width));
   own::PutBe16(h + 8, static_cast<uint32_t>(height));
-  own::PutBe16(h + 10, 3);
+  own::PutBe16(h + 10, static_cast<uint32_t>(channels));
   own::PutBe32(h + 12, 0);
   own::PutBe32(h + 16, 255);
   static const char kName[] = "Quorlanix SGI Exports";
@@ -34,9 +35,12 @@ bool WriteSgi(const std::string& path, const KitImage& image) {
   if (image.Empty()) return false;
   if (image.width() > kMaxSide || image.height() > kMaxSide) return false;
 
+  // A 32-bit picture's A, R, G, B: alpha is the fourth channel.
+  const int channels = image.bpp() == 32 ? 4 : 3;
   KitImage scratch;
-  const KitImage* source = own::AtDepth(image, 24, scratch);
+  const KitImage* source = channels == 4 ? &image : own::AtDepth(image, 24, scratch);
   if (!source) return false;
+  const size_t step = static_cast<size_t>(channels);
 
   const int32_t width = source->width();
   std::vector<uint8_t> channel_row;
@@ -49,12 +53,13 @@ bool WriteSgi(const std::string& path, const KitImage& image) {
   own::OutputFile out;
   if (!out.Create(path)) return false;
   uint8_t header[kHeaderSize];
-  BuildHeader(header, width, source->height());
+  BuildHeader(header, width, source->height(), channels);
   out.Write(header, sizeof header);
-  for (int c = 0; c < 3 && out.ok(); ++c) {
+  for (int c = 0; c < channels && out.ok(); ++c) {
+    const int slot = channels == 4 ? (c + 1) % 4 : c;
     for (int32_t y = source->height() - 1; y >= 0; --y) {
-      const uint8_t* s = source->row(y) + c;
-      for (int32_t x = 0; x < width; ++x, s += 3) channel_row[static_cast<size_t>(x)] = *s;
+      const uint8_t* s = source->row(y) + slot;
+      for (int32_t x = 0; x < width; ++x, s += step) channel_row[static_cast<size_t>(x)] = *s;
       out.Write(channel_row.data(), channel_row.size());
     }
   }

@@ -1,7 +1,11 @@
 // TIFF reader: the first image of the file through libtiff's RGBA-image
 // interface, which handles whatever photometric interpretations, sample
-// layouts and compressions the library build supports. The result is always
-// 24-bit RGB; alpha is dropped without blending.
+// layouts and compressions the library build supports. The result is 24-bit
+// RGB, or 32-bit A, R, G, B when the interface finds alpha. Unassociated
+// alpha keeps the stored colours (the interface would multiply them by
+// alpha: its table for that is made the identity); associated alpha's
+// colours are divided by alpha again, rounded (0 where alpha is 0), so that
+// both read as unassociated pixels.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -90,8 +94,27 @@ class TiffReader final : public Reader {
     if (TIFFRGBAImageOK(tif_, why) != 1) {
       return Refuse(StatusCode::kUnsupported, std::string("unsupported TIFF: ") + why);
     }
-    if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
-      return Refuse(PictureTooLarge(width_, height_, 3));
+    TIFFRGBAImage image;
+    if (TIFFRGBAImageBegin(&image, tif_, 1, why) != 1) {
+      return Refuse(StatusCode::kCorrupt,
+                    lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
+    }
+    const bool ok = ReadRaster(image, raster_bytes);
+    TIFFRGBAImageEnd(&image);
+    return ok;
+  }
+
+  // The picture through the started RGBA interface, as
+  // TIFFReadRGBAImageOriented reads it, into the target.
+  bool ReadRaster(TIFFRGBAImage& image, uint64_t raster_bytes) {
+    const int alpha = image.alpha;
+    const int bpp = alpha != 0 ? 32 : 24;
+    if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), bpp, 0)) {
+      return Refuse(PictureTooLarge(width_, height_, static_cast<unsigned>(bpp / 8)));
+    }
+    if (alpha == EXTRASAMPLE_UNASSALPHA && image.UaToAa != nullptr) {
+      for (size_t a = 0; a < 256; ++a)
+        for (size_t v = 0; v < 256; ++v) image.UaToAa[(a << 8) + v] = static_cast<uint8_t>(v);
     }
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
@@ -100,9 +123,8 @@ class TiffReader final : public Reader {
     // as reading bottom row first and reversing the rows afterwards. A strip
     // or tile that cannot be read or decoded (truncated, corrupt) stops the
     // read and fails the picture rather than leaving a hole in it.
-    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 1) !=
-            1 ||
-        lost_data_ > 0) {
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    if (TIFFRGBAImageGet(&image, raster.get(), width_, height_) != 1 || lost_data_ > 0) {
       return Refuse(StatusCode::kCorrupt,
                     lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
     }
@@ -111,6 +133,16 @@ class TiffReader final : public Reader {
       uint8_t* out = target_->row(static_cast<int32_t>(r));
       for (uint32_t x = 0; x < width_; ++x) {
         const uint32_t pixel = in[x];
+        if (alpha != 0) {
+          const uint32_t a = TIFFGetA(pixel);
+          *out++ = static_cast<uint8_t>(a);
+          if (alpha == EXTRASAMPLE_ASSOCALPHA) {
+            *out++ = Unassociated(TIFFGetR(pixel), a);
+            *out++ = Unassociated(TIFFGetG(pixel), a);
+            *out++ = Unassociated(TIFFGetB(pixel), a);
+            continue;
+          }
+        }
         out[0] = static_cast<uint8_t>(TIFFGetR(pixel));
         out[1] = static_cast<uint8_t>(TIFFGetG(pixel));
         out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
@@ -118,6 +150,13 @@ class TiffReader final : public Reader {
       }
     }
     return true;
+  }
+
+  // A colour multiplied by alpha, divided again: round(c * 255 / a), at
+  // most 255; 0 where alpha is 0.
+  static uint8_t Unassociated(uint32_t c, uint32_t a) {
+    if (a == 0) return 0;
+    return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
   }
 
   static bool IsFax(uint16_t compression) {

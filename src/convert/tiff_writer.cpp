@@ -1,5 +1,6 @@
 // TIFF writer: one uncompressed little-endian image through libtiff, either
-// 24-bit RGB or 8 bits with a grey ramp as its colour map.
+// 24-bit RGB, RGB with unassociated alpha (a 32-bit picture, its colours as
+// they are), or 8 bits with a grey ramp as its colour map.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,12 @@ bool SetFields(TIFF* tif, const KitImage& image, int depth) {
          TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
          TIFFSetField(tif, TIFFTAG_COLORMAP, ramp, ramp, ramp) == 1 &&
          TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE) == 1;
+  } else if (depth == 32) {
+    const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    ok = ok && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4) == 1 &&
+         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
+         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1 &&
+         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra) == 1;
   } else {
     ok = ok && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) == 1 &&
          TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
@@ -49,8 +56,20 @@ bool WriteRows(TIFF* tif, const KitImage& image) {
   std::unique_ptr<uint8_t, FreeDeleter> buffer(static_cast<uint8_t*>(std::calloc(size, 1)));
   if (!buffer) return false;
   for (int32_t r = 0; r < image.height(); ++r) {
-    // libtiff may modify the row it encodes, so it gets a copy.
-    std::memcpy(buffer.get(), image.row(r), row_bytes);
+    // libtiff may modify the row it encodes, so it gets a copy; the kit's
+    // A, R, G, B pixels become R, G, B, A.
+    if (image.bpp() == 32) {
+      const uint8_t* s = image.row(r);
+      uint8_t* d = buffer.get();
+      for (int32_t x = 0; x < image.width(); ++x, s += 4, d += 4) {
+        d[0] = s[1];
+        d[1] = s[2];
+        d[2] = s[3];
+        d[3] = s[0];
+      }
+    } else {
+      std::memcpy(buffer.get(), image.row(r), row_bytes);
+    }
     if (TIFFWriteScanline(tif, buffer.get(), static_cast<uint32_t>(r), 0) < 0) return false;
   }
   return true;
@@ -59,7 +78,9 @@ bool WriteRows(TIFF* tif, const KitImage& image) {
 }  // namespace
 
 bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
-  if ((depth != 8 && depth != 24) || image.Empty()) return false;
+  if ((depth != 8 && depth != 24 && depth != 32) || image.Empty()) return false;
+  // Alpha comes only from a picture that has it.
+  if (depth == 32 && image.bpp() != 32) return false;
   // Little-endian ("l") with the default MSB-first bit fill order. A host
   // fill order ("H") would be LSB-first on this machine, and libtiff 4.5.0
   // then reverses the bits of every byte without recording a FillOrder tag:
@@ -81,8 +102,9 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
   return ok;
 }
 
+// Grey is written without alpha; otherwise a 32-bit picture keeps it.
 bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
-  return WriteTiff(path, image, s.grey == 1 ? 8 : 24);
+  return WriteTiff(path, image, s.grey == 1 ? 8 : image.bpp() == 32 ? 32 : 24);
 }
 
 }  // namespace tamberlo::kit

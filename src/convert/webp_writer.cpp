@@ -1,10 +1,13 @@
 // WebP writer: libwebp with the quality of the JPEG writer (1-100, lossy) or
-// lossless, the library's default method, RGB without alpha. A picture
+// lossless, the library's default method; RGB, or RGB with alpha for a
+// 32-bit picture (lossless then keeps the colour of transparent pixels
+// exactly, lossy lets the encoder change it). A picture
 // wider or higher than the format's 16383 pixels is refused, never cropped.
 // The encoder's output goes straight to the file.
 #include <webp/encode.h>
 
 #include <cstdio>
+#include <vector>
 #include <string>
 
 #include "convert/format_table.h"
@@ -21,6 +24,21 @@ int WriteChunk(const uint8_t* data, size_t size, const WebPPicture* picture) {
   return std::fwrite(data, 1, size, file) == size ? 1 : 0;
 }
 
+// The kit's A, R, G, B pixels through libwebp's R, G, B, A import.
+bool ImportArgb(WebPPicture& picture, const KitImage& image) {
+  const size_t count = static_cast<size_t>(image.width()) * static_cast<size_t>(image.height());
+  std::vector<uint8_t> rgba(count * 4);
+  const uint8_t* s = image.pixels();
+  uint8_t* d = rgba.data();
+  for (size_t i = 0; i < count; ++i, s += 4, d += 4) {
+    d[0] = s[1];
+    d[1] = s[2];
+    d[2] = s[3];
+    d[3] = s[0];
+  }
+  return WebPPictureImportRGBA(&picture, rgba.data(), image.width() * 4) != 0;
+}
+
 }  // namespace
 
 bool WebpFits(int32_t width, int32_t height) {
@@ -30,20 +48,24 @@ bool WebpFits(int32_t width, int32_t height) {
 bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
   if (image.Empty() || !WebpFits(image.width(), image.height()) || quality < 1 || quality > 100)
     return false;
+  const bool alpha = image.bpp() == 32;
   KitImage scratch;
-  const KitImage* rgb = own::AtDepth(image, 24, scratch);
-  if (rgb == nullptr) return false;
+  const KitImage* pixels = alpha ? &image : own::AtDepth(image, 24, scratch);
+  if (pixels == nullptr) return false;
 
   WebPConfig config;
   if (!WebPConfigInit(&config)) return false;
   config.quality = static_cast<float>(quality);
   config.lossless = lossless ? 1 : 0;
+  config.exact = alpha && lossless ? 1 : 0;
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) return false;
   picture.use_argb = lossless ? 1 : 0;
-  picture.width = rgb->width();
-  picture.height = rgb->height();
-  if (!WebPPictureImportRGB(&picture, rgb->pixels(), static_cast<int>(rgb->stride()))) {
+  picture.width = pixels->width();
+  picture.height = pixels->height();
+  if (!(alpha ? ImportArgb(picture, *pixels)
+              : WebPPictureImportRGB(&picture, pixels->pixels(),
+                                     static_cast<int>(pixels->stride())) != 0)) {
     WebPPictureFree(&picture);
     return false;
   }

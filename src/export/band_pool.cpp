@@ -8,8 +8,10 @@ namespace tamberlo::exporter {
 
 BandPool::BandPool(size_t max_bands) : max_bands_(std::max<size_t>(max_bands, 1)) {}
 
-std::shared_ptr<Band> BandPool::Get(int32_t width, int32_t rows, uint64_t picture_bytes) {
-  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * 3;
+std::shared_ptr<Band> BandPool::Get(int32_t width, int32_t rows, uint64_t picture_bytes,
+                                    int bpp) {
+  const uint64_t bytes =
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * static_cast<uint64_t>(bpp / 8);
   std::unique_ptr<Band> band;
   {
     std::unique_lock lock(mutex_);
@@ -26,7 +28,7 @@ std::shared_ptr<Band> BandPool::Get(int32_t width, int32_t rows, uint64_t pictur
   }
   try {
     if (band == nullptr) band = std::make_unique<Band>();
-    if (!band->image.Reshape(width, rows, 24)) band.reset();
+    if (!band->image.Reshape(width, rows, bpp)) band.reset();
   } catch (const std::exception&) {
     band.reset();
   }

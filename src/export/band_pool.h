@@ -36,10 +36,10 @@ class BandPool {
   BandPool(const BandPool&) = delete;
   BandPool& operator=(const BandPool&) = delete;
 
-  // A band for `rows` rows of `width` pixels of a picture of picture_bytes;
-  // waits while too many rows wait for their slices. Null when memory runs
-  // out.
-  std::shared_ptr<Band> Get(int32_t width, int32_t rows, uint64_t picture_bytes);
+  // A band for `rows` rows of `width` pixels at bpp (24 or 32) of a picture
+  // of picture_bytes; waits while too many rows wait for their slices. Null
+  // when memory runs out.
+  std::shared_ptr<Band> Get(int32_t width, int32_t rows, uint64_t picture_bytes, int bpp = 24);
 
   // The whole picture as one band.
   std::shared_ptr<Band> Adopt(kit::KitImage&& picture);

@@ -30,6 +30,10 @@ void GreyPixels(uint8_t* pixels, size_t pixel_count) {
   }
 }
 
+void GreyPixelsWithAlpha(uint8_t* pixels, size_t pixel_count) {
+  for (size_t i = 0; i < pixel_count; ++i, pixels += 4) GreyPixels(pixels + 1, 1);
+}
+
 void MakeGrey(DIB& image) {
   const uint8_t* block = image.Block();
   if (block == nullptr || image.GetBitDepth() != 24) {

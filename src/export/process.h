@@ -27,6 +27,10 @@ void MakeGreyByRule(DIB& image);
 // the mean does not care): each pixel's three bytes become their mean.
 void GreyPixels(uint8_t* pixels, size_t pixel_count);
 
+// The grey rule on a row of the kit's A, R, G, B pixels: red, green and
+// blue become their mean, alpha stays.
+void GreyPixelsWithAlpha(uint8_t* pixels, size_t pixel_count);
+
 // MakeGrey: the grey rule, through a byte loop over the pixel rows for
 // 24-bit images (identical to the rule there) and by the rule otherwise.
 void MakeGrey(DIB& image);

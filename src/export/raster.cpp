@@ -28,12 +28,36 @@ inline uint8_t GreyOf(const uint8_t* p) {
 }
 
 // CutMirrored, with GreyPixels applied on the way when grey is set.
+// CutRows for a 32-bit (A, R, G, B) source: alpha travels with its pixel,
+// grey applies to the colour.
+bool CutRowsWithAlpha(const kit::KitImage& source, Span columns, Span rows,
+                      int32_t mirror_horizontal, int32_t mirror_vertical, bool grey,
+                      kit::KitImage& out) {
+  if (!out.Reshape(columns.length, rows.length, 32)) return false;
+  const int32_t n = columns.length;
+  for (int32_t r = 0; r < rows.length; ++r) {
+    const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;
+    const uint8_t* src = source.row(from) + static_cast<size_t>(columns.offset) * 4;
+    uint8_t* dst = out.row(r);
+    if (mirror_horizontal == 1) {
+      const uint8_t* s = src + static_cast<size_t>(n - 1) * 4;
+      for (int32_t x = 0; x < n; ++x, s -= 4, dst += 4) std::memcpy(dst, s, 4);
+    } else {
+      std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+    }
+    if (grey) GreyPixelsWithAlpha(out.row(r), static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool CutRows(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
              int32_t mirror_vertical, bool grey, kit::KitImage& out) {
-  if (source.bpp() != 24 || columns.Empty() || rows.Empty() || columns.offset < 0 ||
+  if ((source.bpp() != 24 && source.bpp() != 32) || columns.Empty() || rows.Empty() || columns.offset < 0 ||
       rows.offset < 0 || int64_t{columns.offset} + columns.length > source.width() ||
       int64_t{rows.offset} + rows.length > source.height())
     return false;
+  if (source.bpp() == 32)
+    return CutRowsWithAlpha(source, columns, rows, mirror_horizontal, mirror_vertical, grey, out);
   // The memory of an earlier slice is reused when it is large enough: every
   // pixel is written below, and that memory is already mapped in.
   if (!out.Reshape(columns.length, rows.length, 24)) return false;
@@ -140,6 +164,60 @@ bool DibToKit(DIB& image, kit::KitImage& out) {
   return true;
 }
 
+namespace {
+
+// The rotation of a 24-bit kit image through a bitmap object, with fill 0.
+bool RotateRgb(kit::KitImage& image, float angle) {
+  std::unique_ptr<DIB> rotated;
+  {
+    DIB unrotated;
+    if (!KitToDib(image, unrotated)) return false;
+    image.Clear();
+    rotated = unrotated.Rotate(angle, 0);
+  }
+  return DibToKit(*rotated, image);
+}
+
+// The rotation of a 32-bit (A, R, G, B) kit image: its colours exactly as a
+// 24-bit image's, its alpha by the same rule as a second picture whose
+// every channel holds it, so what no source pixel reaches gets alpha 0.
+bool RotateWithAlpha(kit::KitImage& image, float angle) {
+  kit::KitImage colour, alpha;
+  if (!colour.Allocate(image.width(), image.height(), 24, 0) ||
+      !alpha.Allocate(image.width(), image.height(), 24, 0))
+    return false;
+  for (int32_t r = 0; r < image.height(); ++r) {
+    const uint8_t* s = image.row(r);
+    uint8_t* c = colour.row(r);
+    uint8_t* a = alpha.row(r);
+    for (int32_t x = 0; x < image.width(); ++x, s += 4, c += 3, a += 3) {
+      a[0] = a[1] = a[2] = s[0];
+      c[0] = s[1];
+      c[1] = s[2];
+      c[2] = s[3];
+    }
+  }
+  image.Clear();
+  if (!RotateRgb(colour, angle) || !RotateRgb(alpha, angle)) return false;
+  if (colour.width() != alpha.width() || colour.height() != alpha.height() ||
+      !image.Allocate(colour.width(), colour.height(), 32, 0))
+    return false;
+  for (int32_t r = 0; r < image.height(); ++r) {
+    const uint8_t* c = colour.row(r);
+    const uint8_t* a = alpha.row(r);
+    uint8_t* d = image.row(r);
+    for (int32_t x = 0; x < image.width(); ++x, c += 3, a += 3, d += 4) {
+      d[0] = a[0];
+      d[1] = c[0];
+      d[2] = c[1];
+      d[3] = c[2];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out) {
   // Without a rotation the grey step goes along with the cut, in one pass.
@@ -148,18 +226,16 @@ bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                grey_now, out))
     return false;
   if (settings.rotate) {
-    std::unique_ptr<DIB> rotated;
-    {
-      DIB mirrored;
-      if (!KitToDib(out, mirrored)) return false;
-      out.Clear();
-      rotated = mirrored.Rotate(settings.angle, 0);
-    }
-    if (!DibToKit(*rotated, out)) return false;
+    if (!(out.bpp() == 32 ? RotateWithAlpha(out, settings.angle) : RotateRgb(out, settings.angle)))
+      return false;
   }
   if (settings.grey && !grey_now) {
-    for (int32_t r = 0; r < out.height(); ++r)
-      GreyPixels(out.row(r), static_cast<size_t>(out.width()));
+    for (int32_t r = 0; r < out.height(); ++r) {
+      if (out.bpp() == 32)
+        GreyPixelsWithAlpha(out.row(r), static_cast<size_t>(out.width()));
+      else
+        GreyPixels(out.row(r), static_cast<size_t>(out.width()));
+    }
   }
   return true;
 }

@@ -14,7 +14,8 @@
 
 namespace tamberlo::exporter {
 
-// out := the rectangle (columns x rows) of a 24-bit kit image, mirrored
+// out := the rectangle (columns x rows) of a 24-bit kit image (or a 32-bit
+// one, alpha moving with its pixel; out then has 32 bits too), mirrored
 // left-right when mirror_horizontal is exactly 1 and top-bottom when
 // mirror_vertical is. False when the rectangle is empty or lies outside.
 // When out already holds a block large enough, that memory is reused.
@@ -33,7 +34,10 @@ bool DibToKit(DIB& image, kit::KitImage& out);
 // The whole post-processing of one slice in memory: cut with the mirror
 // applied, rotated through a bitmap object when asked, greyed in place.
 // out has the pixels ProcessSlice gives for the same slice cut as a bitmap
-// object; passing the same out for slice after slice reuses its memory. False when the result has
+// object; passing the same out for slice after slice reuses its memory. A
+// 32-bit (A, R, G, B) source gives a 32-bit slice whose colours are those of
+// the same source at 24 bits and whose alpha moves with them; what a
+// rotation fills gets alpha 0. False when the result has
 // no pixels (for example a 1 x 1 slice rotated by 1 degree) or memory runs out.
 bool ProcessSliceInMemory(const kit::KitImage& source, Span columns, Span rows,
                           const SliceProcessing& settings, kit::KitImage& out);

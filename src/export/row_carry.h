@@ -13,11 +13,13 @@ namespace tamberlo::exporter {
 
 class RowCarry {
  public:
-  // Reads the next count rows (24-bit, width * 3 bytes each); false on failure.
+  // Reads the next count rows (width * bytes_per_pixel bytes each); false
+  // on failure.
   using ReadRows = std::function<bool(uint8_t* const* rows, int32_t count)>;
 
-  RowCarry(int32_t width, ReadRows read)
-      : bytes_(static_cast<size_t>(width) * 3), read_(std::move(read)) {}
+  RowCarry(int32_t width, ReadRows read, int bytes_per_pixel = 3)
+      : bytes_(static_cast<size_t>(width) * static_cast<size_t>(bytes_per_pixel)),
+        read_(std::move(read)) {}
 
   int32_t top() const { return top_; }
   int32_t end() const { return top_ + static_cast<int32_t>(rows_.size()); }

@@ -103,6 +103,9 @@ struct RowReading {
 
   int32_t width() const { return stitch ? stitch->width() : reader.width(); }
   int32_t height() const { return stitch ? stitch->height() : reader.height(); }
+  // 24, or 32 (A, R, G, B) for a picture whose alpha the format keeps;
+  // stitched pictures are 24-bit.
+  int bpp() const { return stitch ? 24 : reader.bpp(); }
   bool ReadRows(uint8_t* const* rows, int32_t count) {
     return stitch ? stitch->ReadRows(rows, count) : reader.ReadRows(rows, count);
   }
@@ -349,7 +352,9 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
                                                  const std::string& folder, Status* failure) {
   const int32_t width = reading.width();
   const int32_t height = reading.height();
-  const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+  const int bpp = reading.bpp();
+  const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(bpp / 8);
+  const uint64_t picture_bytes = uint64_t{row_bytes} * static_cast<uint64_t>(height);
   const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
   auto failed = [&](Status why) {
     *failure = reading.stitch && !reading.stitch->error().empty()
@@ -357,17 +362,26 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
                    : std::move(why);
     return StreamSource::State::kFailed;
   };
-  RowCarry carry(width, [&](uint8_t* const* rows, int32_t count) {
-    if (!reading.ReadRows(rows, count)) return false;
-    reading.next_row += count;
-    return true;
-  });
+  RowCarry carry(
+      width,
+      [&](uint8_t* const* rows, int32_t count) {
+        if (!reading.ReadRows(rows, count)) return false;
+        reading.next_row += count;
+        return true;
+      },
+      bpp / 8);
   std::optional<SmartCuts> cuts;
   if (workflow_.smart)
     cuts.emplace(plan_.row_mode, height, grid.rows, grid.row_pixels, *workflow_.smart);
+  // Rows with alpha are judged by their colours.
+  std::vector<uint8_t> rgb_row(bpp == 32 ? static_cast<size_t>(width) * 3 : 0);
   auto quiet = [&](int32_t r) {
-    return IsQuietRow(whole ? whole->row(r) : carry.Row(r), width, workflow_.smart->sensitivity,
-                      workflow_.smart->margin);
+    const uint8_t* row = whole ? whole->row(r) : carry.Row(r);
+    if (bpp == 32) {
+      kit::RowToRgb(row, rgb_row.data(), width, 32, nullptr, 0);
+      row = rgb_row.data();
+    }
+    return IsQuietRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
   };
   int64_t j = 0;
   for (;;) {
@@ -402,12 +416,12 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
       if (!carry.DropAbove(band_rows.offset) ||
           !carry.ReadThrough(band_rows.offset + band_rows.length - 1))
         return failed(Unreadable(reading.reader));
-      band = bands_.Get(width, band_rows.length, picture_bytes);
+      band = bands_.Get(width, band_rows.length, picture_bytes, bpp);
       if (band == nullptr) return failed(Failed(StatusCode::kFailed, "out of memory"));
       band->top = band_rows.offset;
       for (int32_t r = 0; r < band_rows.length; ++r) {
         const uint8_t* row = carry.Row(band_rows.offset + r);
-        std::copy(row, row + static_cast<size_t>(width) * 3, band->image.row(r));
+        std::copy(row, row + row_bytes, band->image.row(r));
       }
     }
     SubmitRow(source, std::move(band), grid, width, j, band_rows, folder);
@@ -479,7 +493,9 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
                                              Status* failure) {
   const int32_t width = reading.width();
   const int32_t height = reading.height();
-  const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+  const int bpp = reading.bpp();
+  const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
+                                 static_cast<uint64_t>(bpp / 8);
   const SourceGrid grid = GridOf(plan_, width, height);
   frame_.SourceLoaded(grid.rows * grid.columns);
   {
@@ -527,7 +543,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
         *failure = Unreadable(reading.reader);
         return StreamSource::State::kFailed;
       }
-      band = bands_.Get(width, row_span.length, picture_bytes);
+      band = bands_.Get(width, row_span.length, picture_bytes, bpp);
       if (band == nullptr) {
         *failure = Failed(StatusCode::kFailed, "out of memory");
         return StreamSource::State::kFailed;
@@ -626,6 +642,8 @@ ExportSummary StreamingRun::Run() {
       continue;
     }
     RowReading reading;
+    // A picture with alpha keeps it when the format can hold it.
+    reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha);
     int code = kit::kUndecodable;
     try {
       code = reading.reader.Open(source->path);

@@ -22,7 +22,9 @@ Status LoadSourceUnguarded(Source& source, SliceRoute route) {
   // tells it.
   const Status loaded = kit::LoadImage(source.path, source.image);
   if (!loaded.ok()) return loaded;
-  if (source.image.bpp() != 24) {
+  // A picture with alpha stays at 32 bits: each slice's writer keeps the
+  // alpha or drops it, as its format can hold it.
+  if (source.image.bpp() != 24 && source.image.bpp() != 32) {
     kit::KitImage rgb;
     if (!kit::ConvertDepth(source.image, rgb, 24))
       return Failed(StatusCode::kFailed, "out of memory");

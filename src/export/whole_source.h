@@ -23,7 +23,7 @@ struct Source {
   int64_t position = 0;
   std::string path;
   std::string base;     // the base name of its slices
-  kit::KitImage image;  // in memory: 24-bit RGB
+  kit::KitImage image;  // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha
   DIB dib;              // through files: the loaded conversion source file
   int32_t width = 0;
   int32_t height = 0;

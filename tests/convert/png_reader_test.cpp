@@ -18,7 +18,7 @@ using namespace codectest;
 
 constexpr int kW = 13, kH = 7;
 
-enum class Expect { kRgb, kArgb, kGrey, kGreyLevels, kPalette };
+enum class Expect { kRgb, kArgb, kGreyArgb, kPaletteArgb, kGrey, kGreyLevels, kPalette };
 
 struct DecodeCase {
   const char* file;
@@ -37,7 +37,9 @@ TEST_P(PngDecodes, ToThePatternItHolds) {
   ASSERT_EQ(ReadWith(*reader, Fixture(c.file), image), "ok");
   ASSERT_EQ(image.width(), kW);
   ASSERT_EQ(image.height(), kH);
-  const int bpp = c.expect == Expect::kRgb ? 24 : c.expect == Expect::kArgb ? 32 : 8;
+  const bool argb = c.expect == Expect::kArgb || c.expect == Expect::kGreyArgb ||
+                    c.expect == Expect::kPaletteArgb;
+  const int bpp = c.expect == Expect::kRgb ? 24 : argb ? 32 : 8;
   ASSERT_EQ(image.bpp(), bpp);
   ASSERT_EQ(image.palette_size(), c.expect == Expect::kPalette ? c.param : 0);
   for (int i = 0; i < image.palette_size(); ++i) {
@@ -55,6 +57,19 @@ TEST_P(PngDecodes, ToThePatternItHolds) {
           ASSERT_EQ(p[0], PatternAlpha(x, y)) << x << "," << y;
           ASSERT_EQ((Rgb{p[1], p[2], p[3]}), PatternRgb(x, y)) << x << "," << y;
           break;
+        case Expect::kGreyArgb:
+          ASSERT_EQ(p[0], PatternAlpha(x, y)) << x << "," << y;
+          ASSERT_EQ((Rgb{p[1], p[2], p[3]}), (Rgb{PatternGrey(x, y), PatternGrey(x, y),
+                                                   PatternGrey(x, y)}))
+              << x << "," << y;
+          break;
+        case Expect::kPaletteArgb: {
+          // The fixture's tRNS gives entry i alpha i.
+          const int i = PatternIndex(x, y, c.param);
+          ASSERT_EQ(p[0], i) << x << "," << y;
+          ASSERT_EQ((Rgb{p[1], p[2], p[3]}), PatternPaletteEntry(i)) << x << "," << y;
+          break;
+        }
         case Expect::kGrey:
           ASSERT_EQ(p[0], PatternGrey(x, y)) << x << "," << y;
           break;
@@ -83,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"png_rgb_gamma_47000.png", Expect::kRgb, 0},
         // Alpha first, as the kit's 32-bit pixels have it.
         DecodeCase{"png_rgba.png", Expect::kArgb, 0},
-        // Grey with alpha: the alpha is dropped, one byte per pixel.
-        DecodeCase{"png_grey_alpha.png", Expect::kGrey, 0},
+        // Grey with alpha: the grey level in red, green and blue.
+        DecodeCase{"png_grey_alpha.png", Expect::kGreyArgb, 0},
         DecodeCase{"png_grey8.png", Expect::kGrey, 0},
         DecodeCase{"png_grey1.png", Expect::kGreyLevels, 1},
         DecodeCase{"png_grey2.png", Expect::kGreyLevels, 2},
@@ -96,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"png_palette4_adam7.png", Expect::kPalette, 16},
         DecodeCase{"png_palette8.png", Expect::kPalette, 200},
         DecodeCase{"png_palette8_adam7.png", Expect::kPalette, 200},
-        // Transparency is not applied: indices and palette stay.
-        DecodeCase{"png_palette8_trns.png", Expect::kPalette, 200}),
+        // A palette with transparency: entries looked up with their alpha.
+        DecodeCase{"png_palette8_trns.png", Expect::kPaletteArgb, 200}),
     [](const testing::TestParamInfo<DecodeCase>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));
@@ -136,10 +151,11 @@ Bytes Chunk(const char* kind, const Bytes& data) {
   return out;
 }
 
-// An 8-bit PNG of colour type 0 (grey) or 3 (palette, with a PLTE of the
-// given bytes); raw_rows are the filtered rows before compression.
+// An 8-bit PNG of colour type 0 (grey), 2 (RGB) or 3 (palette, with a PLTE
+// of the given bytes), with a tRNS chunk when trns is not empty; raw_rows
+// are the filtered rows before compression.
 Bytes Png8(uint32_t w, uint32_t h, const Bytes& raw_rows, uint8_t colour_type = 0,
-           const Bytes& plte = {}) {
+           const Bytes& plte = {}, const Bytes& trns = {}) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   for (uint32_t v : {w, h}) {
@@ -149,6 +165,7 @@ Bytes Png8(uint32_t w, uint32_t h, const Bytes& raw_rows, uint8_t colour_type = 
   auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
   append(Chunk("IHDR", ihdr));
   if (!plte.empty()) append(Chunk("PLTE", plte));
+  if (!trns.empty()) append(Chunk("tRNS", trns));
   uLongf size = compressBound(static_cast<uLong>(raw_rows.size()));
   Bytes packed(size);
   EXPECT_EQ(
@@ -173,6 +190,65 @@ TEST(PngReader, TakesHeightsBeyondTheLibrarysDefaultLimit) {
   ASSERT_EQ(ReadWith(*reader, dir.Path("tall.png"), image), "ok");
   ASSERT_EQ(image.height(), static_cast<int32_t>(kRows));
   EXPECT_EQ(image.row(1000001)[0], static_cast<uint8_t>(1000001));
+}
+
+// A transparency chunk gives alpha: 0 on the one grey level or RGB colour
+// it names, each palette entry's own (255 past the chunk's end); decoded
+// whole and row by row alike, the colours those of the file without it.
+TEST(PngReader, TransparencyChunkGivesAlpha) {
+  struct Case {
+    const char* name;
+    uint8_t colour_type;
+    Bytes raw, plte, trns;
+    Bytes argb;  // the 4 x 1 picture expected
+  };
+  const Case cases[] = {
+      {"grey", 0, {0, 7, 9, 7, 200}, {}, {0, 7},
+       {0, 7, 7, 7, 255, 9, 9, 9, 0, 7, 7, 7, 255, 200, 200, 200}},
+      {"rgb", 2, {0, 1, 2, 3, 1, 2, 4, 1, 2, 3, 9, 9, 9}, {}, {0, 1, 0, 2, 0, 3},
+       {0, 1, 2, 3, 255, 1, 2, 4, 0, 1, 2, 3, 255, 9, 9, 9}},
+      {"palette", 3, {0, 0, 1, 2, 0}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0},
+       {0, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 0, 10, 20, 30}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(std::string(c.name) + ".png");
+    WriteBytes(path, Png8(4, 1, c.raw, c.colour_type, c.plte, c.trns));
+    KitImage whole;
+    ASSERT_EQ(LoadAnyImage(path, whole), kSuccess);
+    ASSERT_EQ(whole.bpp(), 32);
+    EXPECT_EQ(Bytes(whole.pixels(), whole.pixels() + whole.size_bytes()), c.argb);
+    for (bool keep : {true, false}) {
+      RowSource rows;
+      rows.KeepAlpha(keep);
+      ASSERT_EQ(rows.Open(path), kSuccess);
+      ASSERT_FALSE(rows.whole());
+      ASSERT_EQ(rows.bpp(), keep ? 32 : 24);
+      Bytes row(keep ? 16 : 12);
+      uint8_t* const pointer[1] = {row.data()};
+      ASSERT_TRUE(rows.ReadRows(pointer, 1));
+      EXPECT_TRUE(rows.Finish());
+      Bytes expected = c.argb;
+      if (!keep) {
+        expected.clear();
+        for (size_t i = 0; i < c.argb.size(); i += 4)
+          expected.insert(expected.end(), c.argb.begin() + i + 1, c.argb.begin() + i + 4);
+      }
+      EXPECT_EQ(row, expected);
+    }
+  }
+  // A palette with transparency still refuses indexes past its end.
+  WriteBytes(dir.Path("over.png"), Png8(3, 1, {0, 0, 1, 5}, 3, {0, 0, 0, 255, 255, 255}, {0}));
+  KitImage image;
+  EXPECT_EQ(LoadAnyImage(dir.Path("over.png"), image), kUndecodable);
+  RowSource rows;
+  rows.KeepAlpha(true);
+  ASSERT_EQ(rows.Open(dir.Path("over.png")), kSuccess);
+  Bytes row(12);
+  uint8_t* const pointer[1] = {row.data()};
+  EXPECT_TRUE(rows.ReadRows(pointer, 1));
+  EXPECT_FALSE(rows.Finish());
 }
 
 struct FailCase {
@@ -271,7 +347,8 @@ uint8_t Rounded(uint16_t v) { return static_cast<uint8_t>(std::lround(v * 255.0 
 struct Depth16Case {
   const char* file;
   int bpp;
-  // Kit byte i of a pixel: the file's sample k (A, R, G, B from R, G, B, A).
+  // Kit byte i of a pixel: the file's sample k (A, R, G, B from R, G, B, A),
+  // or -1 for opaque alpha.
   int sample_of_byte[4];
 };
 void PrintTo(const Depth16Case& c, std::ostream* os) { *os << c.file; }
@@ -288,7 +365,8 @@ TEST_P(PngSixteenBits, RoundToEightBitsInEveryColourType) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       for (int i = 0; i < c.bpp / 8; ++i) {
-        const uint16_t v = Sample16(x, y, c.sample_of_byte[i]);
+        const uint16_t v =
+            c.sample_of_byte[i] < 0 ? uint16_t{65535} : Sample16(x, y, c.sample_of_byte[i]);
         ASSERT_EQ(image.row(y)[x * c.bpp / 8 + i], Rounded(v)) << x << "," << y << " byte " << i;
         differs_from_top_byte += Rounded(v) != v >> 8;
       }
@@ -313,8 +391,9 @@ TEST_P(PngSixteenBits, RoundToEightBitsInEveryColourType) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PngSixteenBits,
                          testing::Values(Depth16Case{"png_grey16_ramp.png", 8, {0}},
-                                         Depth16Case{"png_grey_alpha16_ramp.png", 8, {0}},
-                                         Depth16Case{"png_rgb16_ramp.png", 24, {0, 1, 2}},
+                                         Depth16Case{"png_grey_alpha16_ramp.png", 32, {3, 0, 0, 0}},
+                                         // Its tRNS colour is in no pixel: all opaque.
+                                         Depth16Case{"png_rgb16_ramp.png", 32, {-1, 0, 1, 2}},
                                          Depth16Case{"png_rgba16_ramp.png", 32, {3, 0, 1, 2}}),
                          [](const testing::TestParamInfo<Depth16Case>& info) {
                            std::string name = info.param.file;

@@ -57,11 +57,15 @@ TEST_P(TiffDecodes, ToThePatternItHolds) {
   ASSERT_EQ(ReadWith(*reader, Fixture(c.file), image), "ok");
   ASSERT_EQ(image.width(), kW);
   ASSERT_EQ(image.height(), kH);
-  ASSERT_EQ(image.bpp(), 24);
+  // The RGBA fixture's alpha (all opaque) is kept: A, R, G, B.
+  const bool alpha = std::string(c.file) == "tiff_rgba.tif";
+  ASSERT_EQ(image.bpp(), alpha ? 32 : 24);
   ASSERT_EQ(image.palette_size(), 0);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      const Rgb got = PixelRgb(image, x, y), want = Expected(c.expect, x, y);
+      const uint8_t* p = image.row(y) + (alpha ? 4 : 3) * x + (alpha ? 1 : 0);
+      if (alpha) ASSERT_EQ(p[-1], 255);
+      const Rgb got = {p[0], p[1], p[2]}, want = Expected(c.expect, x, y);
       if (c.expect == Expect::kCloseRgb) {
         ASSERT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b),
                   120)

@@ -161,7 +161,7 @@ def main():
     save("png_rgb16.png", png(W, H, 16, 2, lambda x, y: tuple(v * 257 for v in rgb(x, y))))
     save("png_grey16.png", png(W, H, 16, 0, lambda x, y: (grey(x, y) * 257,)))
     # 16-bit samples between the multiples of 257, in every colour type that
-    # has them (and a tRNS chunk, which is not applied): their 8-bit values
+    # has them (the RGB one with a tRNS colour that no pixel has): their 8-bit values
     # show whether they are rounded or cut.
     s16 = lambda x, y, k: (x * 5077 + y * 9001 + k * 20011) & 0xFFFF
     save("png_grey16_ramp.png", png(W, H, 16, 0, lambda x, y: (s16(x, y, 0),)))
