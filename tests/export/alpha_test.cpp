@@ -133,6 +133,22 @@ class AlphaExportTest : public testing::Test {
     return files;
   }
 
+  // AlphaSources and the fixtures of the readers that give alpha: a GIF
+  // with a transparent index, lossy WebP with alpha, AVIF with alpha.
+  std::vector<std::string> AllAlphaSources() {
+    std::vector<std::string> files = AlphaSources();
+    for (const char* name : {"gif_transparent.gif", "webp_lossy_alpha.webp", "heif_alpha.avif"}) {
+      files.push_back(Path(name));
+      const std::vector<uint8_t> bytes =
+          ReadBytes(std::string(TAMBERLO_TEST_DATA) + "/convert/" + name);
+      EXPECT_TRUE(WriteBytes(files.back(), std::string(bytes.begin(), bytes.end())));
+      kit::KitImage image;
+      EXPECT_EQ(kit::LoadAnyImage(files.back(), image), kit::kSuccess);
+      EXPECT_EQ(image.bpp(), 32) << name;
+    }
+    return files;
+  }
+
   std::map<std::string, std::vector<uint8_t>> Run(FakeSettings settings, bool fixed, bool stream,
                                                   int jobs, std::string* folder = nullptr) {
     const std::string out = Path("out" + std::to_string(runs_++));
@@ -244,7 +260,7 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
 }
 
 TEST_F(AlphaExportTest, EveryRunWritesTheSameFiles) {
-  const std::vector<std::string> files = AlphaSources();
+  const std::vector<std::string> files = AllAlphaSources();
   for (int format : {kPng, kTif, kSgi, kWebp, 0, 2}) {
     for (size_t ci = 0; ci < std::size(kCombos); ++ci) {
       SCOPED_TRACE("format " + std::to_string(format) + ", combination " + std::to_string(ci));
@@ -262,7 +278,7 @@ TEST_F(AlphaExportTest, EveryRunWritesTheSameFiles) {
 }
 
 TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {
-  const std::vector<std::string> files = AlphaSources();
+  const std::vector<std::string> files = AllAlphaSources();
   // The same colours without alpha, under the same names.
   ASSERT_EQ(mkdir(Path("rgb").c_str(), 0700), 0);
   std::vector<std::string> twins;
