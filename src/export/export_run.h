@@ -20,6 +20,10 @@
 //   held at once; the slices take their names once the source has been
 //   read to its end and found sound.
 //
+// A source with alpha keeps it in the slices of the formats that hold it
+// (the format table's keeps_alpha), in memory, whatever the way; through
+// files, and when stitching, the slices are colour only.
+//
 // This header is the entry point; the runs live in live_run.cpp,
 // streaming_run.cpp and reference_run.cpp (whole decoding, and the
 // through-files route of through_files.h: the references the tests compare

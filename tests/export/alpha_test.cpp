@@ -277,6 +277,44 @@ TEST_F(AlphaExportTest, EveryRunWritesTheSameFiles) {
   }
 }
 
+// Smart cuts and overlap read rows ahead into a carry (or from a picture
+// decoded whole): the same slices from either, alpha kept, the overlap's
+// rows and alpha those of the source.
+TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
+  const kit::KitImage picture = WithAlpha(PatternImage(40, 150, 9));
+  ASSERT_EQ(mkdir(Path("a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("b").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteStreamedRgbaPng(Path("a/p.png"), picture));
+  ASSERT_TRUE(SaveAs(kit::Format::kPng, picture, Path("b/p.png")));  // interlaced: whole
+  std::map<std::string, std::vector<uint8_t>> outputs[2];
+  std::string folder;
+  for (int i = 0; i < 2; ++i) {
+    FakeSettings settings = SettingsOf(kCombos[0], kPng, {Path(i == 0 ? "a/p.png" : "b/p.png")});
+    const std::string out = Path("shaped" + std::to_string(i));
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    RecordingHooks hooks;
+    hooks.folder_answer = out;
+    ex::ExportOptions options;
+    options.fixed_settings = true;
+    options.jobs = 2;
+    options.workflow.overlap = 7;
+    options.workflow.smart = ex::SmartCutSettings{};
+    const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+    EXPECT_EQ(summary.slices_failed, 0);
+    outputs[i] = Contents(out);
+    folder = out;
+  }
+  EXPECT_EQ(outputs[0].size(), 8u);
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+  // The first slice of the left column: the source's rows from the top,
+  // alpha and all.
+  kit::KitImage slice;
+  ASSERT_EQ(kit::LoadAnyImage(folder + "/p_1_1.PNG", slice), kit::kSuccess);
+  ASSERT_EQ(slice.bpp(), 32);
+  EXPECT_TRUE(SamePixels(slice, ReferenceCut(picture, {0, 20}, {0, slice.height()}, false,
+                                              false, false)));
+}
+
 TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {
   const std::vector<std::string> files = AllAlphaSources();
   // The same colours without alpha, under the same names.
