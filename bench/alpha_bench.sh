@@ -9,6 +9,10 @@
 #   A5  the RGBA PNG -> 40 rows, JPEG quality 90 (alpha dropped)
 #   A6  the RGB PNG  -> 40 rows, JPEG quality 90
 #
+#   P1..P4  the codecs alone: Pillow crops the same 40 slices and saves them
+#           as PNG (P1 RGB, P2 RGBA) and WebP quality 80 (P3 RGB, P4 RGBA),
+#           one process: what the fourth channel costs the encoders
+#
 # With BENCH_BASE_CLI (a tamberlo-cli built before alpha was kept), A2 is
 # also run by it: the same job on the same file with alpha dropped, which
 # is the cost of keeping it alone; A2 / A1 adds the fourth byte's decoding,
@@ -67,10 +71,25 @@ declare -A job=(
   [A5]="$cli|$rgba|jpg|--quality 90"
   [A6]="$cli|$rgb|jpg|--quality 90"
 )
-order=(A1 A2 A3 A4 A5 A6)
+order=(A1 A2 A3 A4 A5 A6 P1 P2 P3 P4)
+job[P1]="pillow|$rgb|png|"
+job[P2]="pillow|$rgba|png|"
+job[P3]="pillow|$rgb|webp|"
+job[P4]="pillow|$rgba|webp|"
+pillow_slices='
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]); im.load()
+w, h = im.size
+for r in range(40):
+    top, bottom = h * r // 40, h * (r + 1) // 40
+    piece = im.crop((0, top, w, bottom))
+    name = "%s/s_%d.%s" % (sys.argv[3], r + 1, sys.argv[2])
+    piece.save(name, quality=80) if sys.argv[2] == "webp" else piece.save(name)
+'
 if [ -n "$base" ]; then
   job[A2base]="$base|$rgba|png|"
-  order=(A1 A2 A2base A3 A4 A5 A6)
+  order=(A1 A2 A2base A3 A4 A5 A6 P1 P2 P3 P4)
 fi
 
 declare -A times=() cpus=()
@@ -79,9 +98,14 @@ for ((i = 0; i < reps; i++)); do
   for name in "${order[@]}"; do
     IFS='|' read -r exe input format options <<<"${job[$name]}"
     rm -rf "$out" && mkdir -p "$out"
-    # shellcheck disable=SC2086
-    /usr/bin/time -f '%e %U %S' -o "$work/time.txt" \
-      "$exe" slice "$input" --rows 40 --format "$format" $options --out "$out" --quiet
+    if [ "$exe" = pillow ]; then
+      /usr/bin/time -f '%e %U %S' -o "$work/time.txt" \
+        /usr/bin/python3 -c "$pillow_slices" "$input" "$format" "$out"
+    else
+      # shellcheck disable=SC2086
+      /usr/bin/time -f '%e %U %S' -o "$work/time.txt" \
+        "$exe" slice "$input" --rows 40 --format "$format" $options --out "$out" --quiet
+    fi
     read -r t u k < "$work/time.txt"
     times[$name]+="$t "
     cpus[$name]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
@@ -101,6 +125,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 echo
 echo "PNG, alpha kept / same pixels without alpha (A2 / A1): wall $(ratio "${wall[A2]}" "${wall[A1]}"), cpu $(ratio "${cpu[A2]}" "${cpu[A1]}")"
 echo "WebP, alpha kept / same pixels without alpha (A4 / A3): wall $(ratio "${wall[A4]}" "${wall[A3]}"), cpu $(ratio "${cpu[A4]}" "${cpu[A3]}")"
+echo "Pillow's codecs alone, RGBA / RGB: PNG (P2 / P1) cpu $(ratio "${cpu[P2]}" "${cpu[P1]}"), WebP (P4 / P3) cpu $(ratio "${cpu[P4]}" "${cpu[P3]}")"
 echo "JPEG, alpha source / RGB source (A5 / A6): wall $(ratio "${wall[A5]}" "${wall[A6]}"), cpu $(ratio "${cpu[A5]}" "${cpu[A6]}")"
 if [ -n "$base" ]; then
   echo "PNG, alpha kept / alpha dropped by the earlier build (A2 / A2base): wall $(ratio "${wall[A2]}" "${wall[A2base]}"), cpu $(ratio "${cpu[A2]}" "${cpu[A2base]}")"
