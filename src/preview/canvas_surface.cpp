@@ -106,7 +106,9 @@ QRect FittedRect(QSize picture, QSize area) {
 Picture PictureFromImage(const QImage& image, int max_side) {
   Picture picture;
   if (image.isNull()) return picture;
-  picture.natural = image.size();
+  // A picture drawn for a high-density screen (NAME@2x.png) keeps its size
+  // in logical pixels.
+  picture.natural = image.deviceIndependentSize().toSize();
   max_side = std::clamp(max_side, 1, Picture::kMaxStoredSide);
   QImage stored = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (stored.width() > max_side || stored.height() > max_side) {
