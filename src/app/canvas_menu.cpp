@@ -2,6 +2,7 @@
 // canvas or at actual size (scrolled by the wheel or by dragging), the
 // slices window, and the output folder. Shortcuts Ctrl+0 and Ctrl+1 switch
 // between fitted and actual size.
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -30,9 +31,11 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
                                     this, [this] { SetActualSize(true); });
   actual->setObjectName(QStringLiteral("actual_size_action"));
   actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+  auto* zoom = new QActionGroup(menu.get());  // one of the two, shown as a choice
   for (QAction* action : {fit, actual}) {
     action->setCheckable(true);
     action->setEnabled(one_image);
+    zoom->addAction(action);
   }
   fit->setChecked(!actual_size_);
   actual->setChecked(actual_size_);

@@ -14,6 +14,7 @@
 #include "app/export_result.h"
 #include "app/folder_memory.h"
 #include "app/main_window.h"
+#include "app/platform.h"
 #include "app/window_settings.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
@@ -76,6 +77,10 @@ class WindowHooks : public exporter::ExportHooks {
       outcome.folder_shown = w_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
     }
   }
+
+  // Decoding and writing run away from the window thread: the windows keep
+  // painting and the abort button answers during a long step.
+  void RunStep(const std::function<void()>& step) override { RunWhileProcessingEvents(step); }
 
   ExportOutcome outcome;
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tamberlo::app {
@@ -23,6 +24,8 @@ SlicesWindow::SlicesWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   list_->setMovement(QListView::Static);
   list_->setUniformItemSizes(true);
   list_->setWordWrap(true);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
   layout->addWidget(summary_);
   layout->addWidget(list_);
   resize(4 * (kSide + 40) + 40, 2 * (kSide + 40) + 80);

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ class ExportHooks {
   virtual void OpenFolder(const std::string&) {}
   virtual void SourceFailed(const SourceFailure&) {}
   virtual void SliceFailed(const SliceFailure&) {}
+  // The live run's long steps (decoding a source, making and writing a
+  // slice) run through here, one at a time; by default at once. The desktop
+  // tool runs them on another thread and keeps its windows answering, so a
+  // large source never freezes them. The step touches nothing the hooks do.
+  virtual void RunStep(const std::function<void()>& step) { step(); }
 };
 
 enum class SliceRoute {
