@@ -417,16 +417,19 @@ class TerminalHooks : public ex::ExportHooks {
     Draw("");
   }
 
-  // The line for the last progress over what was drawn before, then `end`.
+  // The line for the last progress over what was drawn before (unless it
+  // is on the terminal already), then `end`.
   void Draw(const char* end) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     int columns = 80;
     struct winsize size {};
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns = size.ws_col;
-    const std::string line = "\r" + ProgressLine(last_, seconds, columns) + "\033[K" + end;
-    std::fputs(line.c_str(), stderr);
+    const std::string line = ProgressLine(last_, seconds, columns);
+    if (!drawn_ || line != drawn_line_) std::fputs(("\r" + line + "\033[K").c_str(), stderr);
+    std::fputs(end, stderr);
     std::fflush(stderr);
+    drawn_line_ = line;
     drawn_ = true;
   }
 
@@ -440,6 +443,7 @@ class TerminalHooks : public ex::ExportHooks {
   const Options& o_;
   bool bar_;
   bool drawn_ = false;  // a line is on the terminal's last line
+  std::string drawn_line_;
   bool seen_ = false;   // a progress has been told
   ex::ExportProgress last_;
   int64_t empty_slices_ = 0;
