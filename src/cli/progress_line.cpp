@@ -53,23 +53,24 @@ std::string TimeLeftText(double seconds) {
   return text;
 }
 
-// The share of the run done, from 0 to 1: the mean of the rows read and the
-// slices done, each of its total where that is known. Totals that are
-// estimates may be reached early: only a run whose rows are all known and
-// read and whose slices are all done is shown whole.
+// The share of the run done, from 0 to 1. Reading is most of a streamed
+// run's work, so the rows read of all sources weigh 90 % and the slices done
+// 10 % (what is left once the last row has been read is the writing of the
+// slices of the last strips); with only one of the totals known, that one
+// alone. Totals that are estimates may be reached early: only a run whose
+// rows are all known and read and whose slices are all done is shown whole.
 double ShareDone(const exporter::ExportProgress& p) {
-  double sum = 0;
-  int parts = 0;
-  if (p.rows_total > 0) {
-    sum += std::min(1.0, static_cast<double>(p.rows_read) / static_cast<double>(p.rows_total));
-    ++parts;
-  }
-  if (p.total > 0) {
-    sum += std::min(1.0, static_cast<double>(p.slices_done) / static_cast<double>(p.total));
-    ++parts;
-  }
-  if (parts == 0) return 0;
-  const double share = std::max(0.0, sum / parts);
+  const bool rows = p.rows_total > 0, slices = p.total > 0;
+  const double rows_share =
+      rows ? std::min(1.0, static_cast<double>(p.rows_read) / static_cast<double>(p.rows_total))
+           : 0.0;
+  const double slices_share =
+      slices ? std::min(1.0, static_cast<double>(p.slices_done) / static_cast<double>(p.total))
+             : 0.0;
+  double share = rows && slices ? 0.9 * rows_share + 0.1 * slices_share
+                 : rows         ? rows_share
+                                : slices_share;
+  share = std::max(0.0, share);
   const bool finished = p.rows_exact && p.rows_read >= p.rows_total && p.slices_done >= p.total;
   return share >= 1.0 && !finished ? 0.99 : share;
 }

@@ -4,8 +4,8 @@
 //   [#####.....]  43 %  rows 86,000/200,000  slices 17/40  12.3 krows/s  ETA 2 s
 // "file 3/10" comes before the rows when there are several sources (the
 // rows are the ones of the source being read); the rate and the time left
-// come after two seconds. The share done is the mean of the rows read of
-// all sources and the slices done, each of its total where known.
+// come after two seconds. The share done weighs the rows read of all
+// sources 90 % and the slices done 10 %, each of its total where known.
 #pragma once
 
 #include <string>

@@ -68,22 +68,22 @@ TEST(ProgressLineTest, Table) {
        "[..............................]   0 %  slices 0"},
       {"0 %", OneSource(0, 0), 0.1, 80,
        "[..............................]   0 %  rows 0/200,000  slices 0/40"},
-      // (86,000 / 200,000 + 17 / 40) / 2 = 42.75 %.
+      // 90 % * 86,000 / 200,000 + 10 % * 17 / 40 = 42.95 %.
       {"mid-run, no rate before two seconds", OneSource(86000, 17), 1.5, 80,
        "[############..................]  42 %  rows 86,000/200,000  slices 17/40"},
-      // 86,000 rows in 4 s; 4 s * 57.25 / 42.75 = 5.4 s left.
+      // 86,000 rows in 4 s; 4 s * 57.05 / 42.95 = 5.3 s left.
       {"rate and time left narrow the bar", OneSource(86000, 17), 4, 80,
        "[#####........]  42 %  rows 86,000/200,000  slices 17/40  21.5 krows/s  ETA 6 s"},
       {"100 %", OneSource(200000, 40), 9.3, 80,
        "[#####################] 100 %  rows 200,000/200,000  slices 40/40  21.5 krows/s"},
       {"estimates reached before the end", reached_early, 0, 80,
        "[############################.]  99 %  file 1/2  rows 1,000/1,000  slices 10/10"},
-      // (25 % + 20 %) / 2; 3 s * 77.5 / 22.5 = 10.3 s left.
+      // 90 % * 25 % + 10 % * 20 % = 24.5 %; 3 s * 75.5 / 24.5 = 9.2 s left.
       {"many sources, wide", ThirdOfTen(), 3, 120,
-       "[######........................]  22 %  file 3/10  rows 500/1,000  slices 20/100  "
-       "833 rows/s  ETA 11 s"},
+       "[#######.......................]  24 %  file 3/10  rows 500/1,000  slices 20/100  "
+       "833 rows/s  ETA 10 s"},
       {"many sources, 80 columns: no time left", ThirdOfTen(), 3, 80,
-       "[###..............]  22 %  file 3/10  rows 500/1,000  slices 20/100  833 rows/s"},
+       "[####.............]  24 %  file 3/10  rows 500/1,000  slices 20/100  833 rows/s"},
       {"70 columns", OneSource(86000, 17), 4, 70,
        "[#####.......]  42 %  rows 86,000/200,000  slices 17/40  21.5 krows/s"},
       {"40 columns: slices only", OneSource(86000, 17), 4, 40,
