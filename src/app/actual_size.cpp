@@ -49,10 +49,20 @@ QPoint SourcePixel(QPoint processed, int quarters, const Processing& p, QSize na
   // Undo the turn: the mirrored image is w × h.
   int64_t mx = tx, my = ty;
   switch (quarters) {
-    case 1: mx = ty; my = h - 1 - tx; break;
-    case 2: mx = w - 1 - tx; my = h - 1 - ty; break;
-    case 3: mx = w - 1 - ty; my = tx; break;
-    default: break;
+    case 1:
+      mx = ty;
+      my = h - 1 - tx;
+      break;
+    case 2:
+      mx = w - 1 - tx;
+      my = h - 1 - ty;
+      break;
+    case 3:
+      mx = w - 1 - ty;
+      my = tx;
+      break;
+    default:
+      break;
   }
   return QPoint(static_cast<int>(p.mirror_horizontal ? w - 1 - mx : mx),
                 static_cast<int>(p.mirror_vertical ? h - 1 - my : my));
@@ -79,7 +89,8 @@ void DrawTurned(QPainter& painter, DIB& image, const Processing& p, QSize pictur
   const int64_t w = image.GetWidth(), h = image.GetHeight();
   // Processed = rotate(mirror(source) − half size) + processed half size.
   QTransform forward;
-  forward.translate(static_cast<qreal>(picture.width() / 2), static_cast<qreal>(picture.height() / 2));
+  forward.translate(static_cast<qreal>(picture.width() / 2),
+                    static_cast<qreal>(picture.height() / 2));
   forward.rotate(p.angle);
   forward.translate(-static_cast<qreal>(w / 2), -static_cast<qreal>(h / 2));
   QTransform mirror(p.mirror_horizontal ? -1 : 1, 0, 0, p.mirror_vertical ? -1 : 1,

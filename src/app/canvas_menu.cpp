@@ -23,8 +23,8 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName(QStringLiteral("canvas_menu"));
   const bool one_image = state_.file_list.size() == 1 && !state_.working_image->Empty();
-  QAction* fit = menu->addAction(QCoreApplication::translate("Tamberlo", "适合窗口"),
-                                 this, [this] { SetActualSize(false); });
+  QAction* fit = menu->addAction(QCoreApplication::translate("Tamberlo", "适合窗口"), this,
+                                 [this] { SetActualSize(false); });
   fit->setObjectName(QStringLiteral("fit_action"));
   fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   QAction* actual = menu->addAction(QCoreApplication::translate("Tamberlo", "实际大小（100%）"),
@@ -109,8 +109,8 @@ void MainWindow::RefreshSlices() {
     return;
   }
   WindowSettings settings(c_, state_);
-  slices_window_->Show(MakeSliceThumbnails(*state_.working_image, state_.file_list.front(), settings,
-                                           SlicesWindow::kLimit, SlicesWindow::kSide));
+  slices_window_->Show(MakeSliceThumbnails(*state_.working_image, state_.file_list.front(),
+                                           settings, SlicesWindow::kLimit, SlicesWindow::kSide));
 }
 
 QString MainWindow::OutputFolder() const {

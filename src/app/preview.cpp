@@ -12,8 +12,8 @@
 
 #include "app/actual_size.h"
 #include "app/main_window.h"
-#include "app/slices_window.h"
 #include "app/preview_canvas.h"
+#include "app/slices_window.h"
 #include "app/toolkit.h"
 #include "intake/names.h"
 #include "preview/cut_lines.h"
@@ -52,8 +52,7 @@ void MainWindow::RedrawPreview() {
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
-        preview::PictureFromImage(
-            QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
+        preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
     write_names();
     c_.export_button->setEnabled(true);
     return;
@@ -87,9 +86,10 @@ void MainWindow::RedrawPreview() {
     from = view_origin_;
     to_canvas = 1.0 / ratio;
     const QRect seen = QRect(QPoint(), placed).translated(-from).intersected(QRect(QPoint(), view));
-    picture = QRect(QPoint(static_cast<int>(seen.left() * to_canvas), static_cast<int>(seen.top() * to_canvas)),
-                    QPoint(static_cast<int>((seen.right() + 1) * to_canvas) - 1,
-                           static_cast<int>((seen.bottom() + 1) * to_canvas) - 1));
+    picture = QRect(
+        QPoint(static_cast<int>(seen.left() * to_canvas), static_cast<int>(seen.top() * to_canvas)),
+        QPoint(static_cast<int>((seen.right() + 1) * to_canvas) - 1,
+               static_cast<int>((seen.bottom() + 1) * to_canvas) - 1));
   } else {
     if (c_.cut_rows->isChecked()) {
       preview::Picture shown = ProcessedPicture();
@@ -118,8 +118,9 @@ void MainWindow::RedrawPreview() {
     if (at.size() >= 2 && lines.step * ratio * to_canvas < kNearestLines) {
       if (on_canvas.empty()) return;
       const int32_t first = on_canvas.front(), extent = on_canvas.back() - first + 1;
-      const QRect band = across ? QRect(picture.left(), picture.top() + first, picture.width(), extent)
-                                : QRect(picture.left() + first, picture.top(), extent, picture.height());
+      const QRect band =
+          across ? QRect(picture.left(), picture.top() + first, picture.width(), extent)
+                 : QRect(picture.left() + first, picture.top(), extent, picture.height());
       canvas->DrawBand(band, QCoreApplication::translate("Tamberlo", "%1 条切线").arg(lines.count));
       return;
     }
@@ -171,7 +172,8 @@ preview::Picture MainWindow::ProcessedPicture() {
   std::unique_ptr<DIB> smaller;
   if (p.rotate) {
     const QSize turned = ProcessedSize(QSize(from->GetWidth(), from->GetHeight()), p);
-    const QSize area = (QSizeF(c_.canvas->Surface().Size()) * c_.canvas->devicePixelRatioF()).toSize();
+    const QSize area =
+        (QSizeF(c_.canvas->Surface().Size()) * c_.canvas->devicePixelRatioF()).toSize();
     const QSize fitted = preview::FittedRect(turned, area).size();
     if (!turned.isEmpty() && fitted.width() < turned.width() * 0.9) {
       const double shrink = double(fitted.width()) / turned.width();

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/toolkit.h"
 #include "ui_progress_window.h"

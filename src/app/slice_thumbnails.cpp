@@ -44,8 +44,7 @@ SliceThumbnails MakeSliceThumbnails(DIB& image, const std::string& source,
       DIB slice;
       if (!exporter::CutSlice(strip, columns, slice)) return out;
       // Reduced first: processing the small copy looks the same and costs little.
-      const QImage plain =
-          preview::PictureFromDib(slice.Block(), slice.BlockSize(), side).image;
+      const QImage plain = preview::PictureFromDib(slice.Block(), slice.BlockSize(), side).image;
       std::unique_ptr<DIB> small = ReducedCopy(plain, side);
       if (!small) return out;
       std::unique_ptr<DIB> done = exporter::ProcessSlice(*small, plan.processing);

@@ -42,11 +42,12 @@ void SlicesWindow::Show(const SliceThumbnails& thumbnails) {
                          .arg(slice.size.height()));
   }
   const int64_t shown = static_cast<int64_t>(thumbnails.slices.size());
-  summary_->setText(shown < thumbnails.total
-                        ? QCoreApplication::translate("Tamberlo", "共 %1 个切片，显示前 %2 个")
-                              .arg(thumbnails.total)
-                              .arg(shown)
-                        : QCoreApplication::translate("Tamberlo", "共 %1 个切片").arg(thumbnails.total));
+  summary_->setText(
+      shown < thumbnails.total
+          ? QCoreApplication::translate("Tamberlo", "共 %1 个切片，显示前 %2 个")
+                .arg(thumbnails.total)
+                .arg(shown)
+          : QCoreApplication::translate("Tamberlo", "共 %1 个切片").arg(thumbnails.total));
 }
 
 }  // namespace tamberlo::app

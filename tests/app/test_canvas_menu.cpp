@@ -94,7 +94,8 @@ class CanvasMenuTest : public QObject {
     if (!angle.isEmpty()) expected = expected->Rotate(angle.toFloat(), 0);
     const QImage& s = w->c().canvas->Surface().Image();
     // Smaller than the canvas: centred.
-    const QPoint at((s.width() - expected->GetWidth()) / 2, (s.height() - expected->GetHeight()) / 2);
+    const QPoint at((s.width() - expected->GetWidth()) / 2,
+                    (s.height() - expected->GetHeight()) / 2);
     QCOMPARE(w->window->ViewOrigin(), -at);
     for (int y = 0; y < expected->GetHeight(); ++y)
       for (int x = 0; x < expected->GetWidth(); ++x)
@@ -110,14 +111,16 @@ class CanvasMenuTest : public QObject {
     w->window->SetActualSize(true);
     std::unique_ptr<DIB> expected = w->state.working_image->Mirror(0, 0)->Rotate(30, 0);
     const QImage& s = w->c().canvas->Surface().Image();
-    const QPoint at((s.width() - expected->GetWidth()) / 2, (s.height() - expected->GetHeight()) / 2);
+    const QPoint at((s.width() - expected->GetWidth()) / 2,
+                    (s.height() - expected->GetHeight()) / 2);
     int close = 0, total = 0;
     for (int y = 0; y < expected->GetHeight(); ++y) {
       for (int x = 0; x < expected->GetWidth(); ++x) {
         const QRgb want = DibPixel(*expected, x, y), have = s.pixel(at + QPoint(x, y));
         if (want == qRgb(0, 0, 0)) continue;  // the corners
         ++total;
-        close += std::abs(qRed(want) - qRed(have)) <= 16 && std::abs(qGreen(want) - qGreen(have)) <= 16;
+        close +=
+            std::abs(qRed(want) - qRed(have)) <= 16 && std::abs(qGreen(want) - qGreen(have)) <= 16;
       }
     }
     QVERIFY2(close >= total * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(close).arg(total)));
@@ -136,8 +139,8 @@ class CanvasMenuTest : public QObject {
     QCOMPARE(window.ViewOrigin().y(), 0);
     QCOMPARE(PenRows(canvas->Surface().Image(), centre_x).first(), 100);  // 2000 / 20
 
-    QWheelEvent down(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas, &down);
     QCOMPARE(window.ViewOrigin().y(), 48);
     QCOMPARE(PenRows(canvas->Surface().Image(), centre_x).first(), 52);
@@ -178,7 +181,9 @@ class CanvasMenuTest : public QObject {
   void theMenuAndTheOutputFolder() {
     LoadedWindow w;
     auto menu = w.window->MakeCanvasMenu();
-    auto action = [&](const char* name) { return menu->findChild<QAction*>(QString::fromUtf8(name)); };
+    auto action = [&](const char* name) {
+      return menu->findChild<QAction*>(QString::fromUtf8(name));
+    };
     for (const char* name : {"fit_action", "actual_size_action", "show_slices_action"})
       QVERIFY(!action(name)->isEnabled());
 
@@ -186,8 +191,8 @@ class CanvasMenuTest : public QObject {
     LoadAndWait(*w.window, {source});
     w.c().to_source_folder->setChecked(true);
     menu = w.window->MakeCanvasMenu();
-    for (const char* name : {"fit_action", "actual_size_action", "show_slices_action",
-                             "open_output_folder_action"})
+    for (const char* name :
+         {"fit_action", "actual_size_action", "show_slices_action", "open_output_folder_action"})
       QVERIFY(action(name)->isEnabled());
     QVERIFY(action("fit_action")->isChecked());
     action("open_output_folder_action")->trigger();
