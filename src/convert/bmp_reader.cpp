@@ -40,6 +40,7 @@ constexpr int32_t kMaxPixelsPerMetre = 1000000;
 // hostile file needs it.
 constexpr uint64_t kRlePixelsPerByte = 1024;
 constexpr uint64_t kRleSlackPixels = uint64_t{1} << 20;
+constexpr uint64_t kSizeFieldSlack = uint64_t{1} << 20;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -438,20 +439,23 @@ class BmpReader final : public Reader {
     }
   }
 
-  // The sizes of the file and of its pixel data that the headers give must
-  // not pass the file's end (smaller ones are common and harmless).
   bool CheckDeclaredSizes() {
-    if (declared_image_size_ > file_size_ - data_offset_) {
+    // Size fields are often wrong by a little; sizes beyond the file and far
+    // beyond what the header describes (twice the raw pixels, plus room for
+    // a colour profile) are damage.
+    const uint64_t raw = (uint64_t(width_) * uint64_t(bits_) + 31) / 32 * 4 * uint64_t(height_);
+    const uint64_t most = 2 * raw + kSizeFieldSlack;
+    if (declared_image_size_ > file_size_ - data_offset_ && declared_image_size_ > most) {
       return Refuse(StatusCode::kCorrupt,
                     "truncated BMP: the header gives " + std::to_string(declared_image_size_) +
                         " bytes of pixels, the file holds " +
                         std::to_string(file_size_ - data_offset_));
     }
-    if (declared_file_size_ > file_size_ && !bitmap_array_) {
+    if (declared_file_size_ > file_size_ && !bitmap_array_ &&
+        declared_file_size_ > data_offset_ + most) {
       return Refuse(StatusCode::kCorrupt,
-                    "truncated BMP: the header gives a file of " +
-                        std::to_string(declared_file_size_) + " bytes, the file has " +
-                        std::to_string(file_size_));
+                    "damaged BMP header: a file size of " + std::to_string(declared_file_size_) +
+                        " bytes, the file has " + std::to_string(file_size_));
     }
     return true;
   }

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -83,8 +84,9 @@ class GifReader final : public Reader {
       return Refuse(StatusCode::kTooLarge, "too large: giflib ran out of memory");
     }
     const char* text = GifErrorString(error);
-    return Refuse(StatusCode::kCorrupt,
-                  std::string("damaged GIF: ") + (text != nullptr ? text : "unknown error"));
+    std::string why = text != nullptr ? text : "unknown error";
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return Refuse(StatusCode::kCorrupt, "damaged GIF: " + why);
   }
   bool Failed() { return Failed(gif_ != nullptr ? gif_->Error : 0); }
 

@@ -70,10 +70,10 @@ class HeifReader final : public Reader {
  private:
   // Refuses with libheif's error: what kind, and its message.
   bool Failed(const heif_error& error) {
-    const std::string text = error.message != nullptr ? error.message : "unknown error";
+    std::string text = error.message != nullptr ? error.message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     switch (error.code) {
       case heif_error_Unsupported_feature:
-      case heif_error_Unsupported_filetype:
         return Refuse(StatusCode::kUnsupported, "unsupported HEIF: " + text);
       case heif_error_Memory_allocation_error:
         return Refuse(StatusCode::kTooLarge, "too large: libheif ran out of memory");

@@ -103,6 +103,9 @@ class WebpReader final : public Reader {
                       "WebP with a feature libwebp does not support");
       case VP8_STATUS_OUT_OF_MEMORY:
         return Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height), 4));
+      case VP8_STATUS_BITSTREAM_ERROR:
+        return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
+                                                ": libwebp finds a bitstream error");
       default:
         return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
                                                 " (libwebp status " +

@@ -14,7 +14,8 @@ what an independent decoder makes of it (R, G, B per pixel, rows top first):
   pil_sample_cmyk.jpg (Adobe APP14, transform 2); Pillow decodes it and
   converts CMYK to RGB.
 - 16-bit TIFF and PNG: tifftopnm and pngtopnm give the 16-bit samples,
-  brought to 8 bits here as round(v * 255 / 65535).
+  brought to 8 bits here as round(v * 255 / 65535) (grey TIFF samples: see
+  make_tiff).
 
 Run from this directory with /usr/bin/python3 (Pillow, netpbm, jpegtran).
 """
@@ -372,7 +373,17 @@ def make_tiff():
     for name, samples, photometric, planar in (("grey16", 1, 1, 1), ("grey16_white", 1, 0, 1),
                                                ("rgb16", 3, 2, 1), ("rgb16_planar", 3, 2, 2)):
         data = tiff16(w, h, samples, photometric, wide_values(w, h, samples), planar)
-        made[f"variant_tiff_{name}"] = (data, netpbm("tifftopnm", data))
+        reference = netpbm("tifftopnm", data)
+        if samples == 1:
+            # tifftopnm keeps only the high byte of grey samples: the stored
+            # values come from Pillow (which leaves white-is-zero uninverted),
+            # the polarity from tifftopnm, which must agree within that byte.
+            stored = list(Image.open(io.BytesIO(data)).getdata())
+            levels = [round((65535 - v if photometric == 0 else v) * 255 / 65535) for v in stored]
+            grey = Image.frombytes("RGB", (w, h), bytes(v for v in levels for _ in range(3)))
+            assert all(abs(a - b) <= 1 for a, b in zip(grey.tobytes(), reference.tobytes()))
+            reference = grey
+        made[f"variant_tiff_{name}"] = (data, reference)
     return made
 
 
@@ -397,6 +408,21 @@ def make_png():
     return made
 
 
+def write_every_value_png():
+    """A 256 x 256 grey PNG of 16 bits holding every value 0..65535 in
+    order (row y, column x: 256 y + x), Sub-filtered so that it stays small.
+    No reference file: the test checks the rule itself."""
+    rows = b""
+    for y in range(256):
+        line = b"".join(struct.pack(">H", 256 * y + x) for x in range(256))
+        sub = bytes((line[i] - (line[i - 2] if i >= 2 else 0)) & 255 for i in range(len(line)))
+        rows += b"\x01" + sub
+    write("variant_png_grey16_every_value.png",
+          b"\x89PNG\r\n\x1a\n" +
+          png_chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 256, 16, 0, 0, 0, 0)) +
+          png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+
+
 EXT = {"bmp": ".bmp", "pcx": ".pcx", "jpeg": ".jpg", "tiff": ".tif", "png": ".png"}
 
 
@@ -406,6 +432,7 @@ def main():
             write(name + EXT[name.split("_")[1]], data)
             write_rgb(name + ".rgb", im)
             print(name, im.size)
+    write_every_value_png()
 
 
 if __name__ == "__main__":
