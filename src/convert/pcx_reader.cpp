@@ -84,7 +84,8 @@ class PcxReader final : public Reader {
     if (std::fread(h, 1, sizeof h, file_) != sizeof h || h[0] != 10) return Fail();
     const uint32_t x_min = own::GetLe16(h + 4), y_min = own::GetLe16(h + 6);
     const uint32_t x_max = own::GetLe16(h + 8), y_max = own::GetLe16(h + 10);
-    if (x_max <= x_min || y_max <= y_min) {
+    // The bounds are inclusive: equal ones give one column or row.
+    if (x_max < x_min || y_max < y_min) {
       Refuse(StatusCode::kCorrupt, "damaged PCX header: the picture has no pixels");
       return Fail();
     }

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"bmp_rle4.bmp", 8, 0}, VariantCase{"pcx_1bit.pcx", 8, 0},
         VariantCase{"pcx_1bit_2planes.pcx", 8, 0}, VariantCase{"pcx_1bit_3planes.pcx", 8, 0},
         VariantCase{"pcx_1bit_4planes.pcx", 8, 0}, VariantCase{"pcx_2bit.pcx", 8, 0},
-        VariantCase{"pcx_4bit.pcx", 8, 0}, VariantCase{"jpeg_ycck.jpg", 24, 2},
+        VariantCase{"pcx_4bit.pcx", 8, 0}, VariantCase{"pcx_1bit_4planes_1x1.pcx", 8, 0}, VariantCase{"jpeg_ycck.jpg", 24, 2},
         VariantCase{"tiff_grey16.tif", 24, 0}, VariantCase{"tiff_grey16_white.tif", 24, 0},
         VariantCase{"tiff_rgb16.tif", 24, 0}, VariantCase{"tiff_rgb16_planar.tif", 24, 0},
         VariantCase{"png_grey16_trns.png", 8, 0}, VariantCase{"png_rgb16_trns.png", 24, 0}),

@@ -667,7 +667,7 @@ def hostile_files():
     f["pcx8_trunc_below_palette_size.pcx"] = p8[:500]
     f["pcx8_trunc_896.pcx"] = p8[:896]
     f["pcx24_trunc_in_data.pcx"] = p24[:128 + (len(p24) - 128) // 3]
-    f["pcx_xmin_equals_xmax.pcx"] = pcx_header(5, 0, 5, H - 1, 8, 1, 2) + pcx8_data() + pcx8_palette()
+    f["pcx_ymin_above_ymax.pcx"] = pcx_header(0, 9, W - 1, 5, 8, 1, 38) + pcx8_data() + pcx8_palette()
     f["pcx_zero_width.pcx"] = pcx_header(6, 0, 5, H - 1, 8, 1, 2) + pcx8_data() + pcx8_palette()
     f["pcx_zero_height.pcx"] = pcx_header(0, 6, W - 1, 5, 8, 1, 38) + pcx8_data() + pcx8_palette()
     f["pcx_xmin_above_xmax.pcx"] = pcx_header(40, 0, 2, H - 1, 8, 1, 38) + pcx8_data() + pcx8_palette()

@@ -4,12 +4,14 @@ RLE, bit fields and header kinds; PCX bit depths and planes; a YCCK JPEG;
 16-bit TIFF; 16-bit PNG with tRNS. Each file stands beside a .rgb file with
 what an independent decoder makes of it (R, G, B per pixel, rows top first):
 
-- BMP and PCX files are laid out here byte by byte and decoded by Pillow.
+- BMP and PCX files are laid out here byte by byte; BMP files are decoded
+  by Pillow.
   Pillow 9.4 misreads RLE4 literal runs of odd length and the RLE skip
   escape, so an RLE file's .rgb is Pillow's decode of its uncompressed twin
   (the same picture; pixels the RLE data skip are palette index 0).
-  PCX layouts Pillow does not read (2 and 4 bits in one plane) are decoded
-  by netpbm's pcxtoppm.
+  PCX files are decoded by netpbm's pcxtoppm, and checked against Pillow
+  where Pillow reads them right (1 bit in 1, 2 or 4 planes, lines without
+  padding bytes).
 - The YCCK JPEG is a lossless crop (jpegtran) of Pillow's test image
   pil_sample_cmyk.jpg (Adobe APP14, transform 2); Pillow decodes it and
   converts CMYK to RGB.
@@ -295,11 +297,19 @@ def make_pcx():
             for r in pic], ega)
     out["variant_pcx_2bit"] = (2, 1, [[pack_indexes([v & 3 for v in r], 2)] for r in pic], ega)
     out["variant_pcx_4bit"] = (4, 1, [[pack_indexes(r, 4)] for r in pic], ega)
+    # One pixel: the inclusive bounds are equal.
+    out["variant_pcx_1bit_4planes_1x1"] = (1, 4, [[b"\x80", b"\x00", b"\x80", b"\x80"]], ega)
     made = {}
     for name, (bits, planes, rows, pal) in out.items():
-        data = pcx(w, h, bits, planes, rows, pal)
-        pillow_reads = bits == 1 and planes in (1, 2, 4)
-        made[name] = (data, pillow(data) if pillow_reads else netpbm("pcxtoppm", data))
+        size = (1, 1) if name.endswith("1x1") else (w, h)
+        data = pcx(*size, bits, planes, rows, pal)
+        reference = netpbm("pcxtoppm", data)
+        # Pillow reads 1 bit in 1, 2 or 4 planes, taking the planes as
+        # ceil(width / 8) bytes apart: it must agree where that is the line
+        # length (not for the one-pixel file, whose lines are 2 bytes).
+        if bits == 1 and planes in (1, 2, 4) and size[0] > 8:
+            assert pillow(data).tobytes() == reference.tobytes(), name
+        made[name] = (data, reference)
     return made
 
 
