@@ -492,7 +492,10 @@ def hostile_files():
     f["jpeg_20000x20000_tiny.jpg"] = jpeg_with_size(jpg, 20000, 20000)
     f["jpeg_progressive_20000x20000_tiny.jpg"] = jpeg_with_size(prog, 20000, 20000)
     cmyk = Image.frombytes("CMYK", (W, H), bytes((x * 5) & 0xFF for x in range(W * H * 4)))
-    f["jpeg_cmyk.jpg"] = jpeg_bytes(cmyk, quality=90)
+    cmyk_jpg = jpeg_bytes(cmyk, quality=90)
+    f["jpeg_cmyk_trunc_scan.jpg"] = cmyk_jpg[:len(cmyk_jpg) * 2 // 3]
+    f["jpeg_cmyk_65500x65500_tiny.jpg"] = jpeg_with_size(cmyk_jpg, 65500, 65500)
+    f["jpeg_cmyk_20000x20000_tiny.jpg"] = jpeg_with_size(cmyk_jpg, 20000, 20000)
     p12 = bytearray(jpg)
     p12[jpeg_sof(jpg) + 4] = 12
     f["jpeg_precision_12.jpg"] = bytes(p12)
