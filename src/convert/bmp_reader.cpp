@@ -256,8 +256,7 @@ class BmpReader final : public Reader {
         return true;
       case 3:
         if (os2_v2 || bits_ == 1) {
-          return Refuse(StatusCode::kUnsupported,
-                        "Huffman-compressed (OS/2) BMP is not supported");
+          return Refuse(StatusCode::kUnsupported, "Huffman-compressed (OS/2) BMP is not supported");
         }
         [[fallthrough]];
       case 6:
@@ -342,8 +341,8 @@ class BmpReader final : public Reader {
   bool ReadPalette(uint32_t colours, uint32_t table_start) {
     const uint32_t limit = uint32_t{1} << bits_;
     if (colours > 65536) {
-      return Refuse(StatusCode::kCorrupt, "damaged BMP header: a palette of " +
-                                              std::to_string(colours) + " colours");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged BMP header: a palette of " + std::to_string(colours) + " colours");
     }
     if (colours == 0 || colours > limit) colours = limit;
     const uint32_t entry = header_size_ == kOs2HeaderSize ? 3 : 4;
@@ -392,7 +391,8 @@ class BmpReader final : public Reader {
 
     switch (layout_) {
       case Layout::kRgb24:
-        if (!target_->Allocate(width_, height_, 24, 0)) return Refuse(PictureTooLarge(width, height, 3));
+        if (!target_->Allocate(width_, height_, 24, 0))
+          return Refuse(PictureTooLarge(width, height, 3));
         // B, G, R into R, G, B.
         return ReadRawRows(stride, [width](const uint8_t* s, uint8_t* d) {
           for (uint64_t x = 0; x < width; ++x, s += 3, d += 3) {
@@ -407,15 +407,16 @@ class BmpReader final : public Reader {
         const int bits = bits_;
         const unsigned top = 8u - static_cast<unsigned>(bits);
         const unsigned value_mask = (1u << bits) - 1;
-        return ReadRawRows(stride, [this, width, bits, top, value_mask](const uint8_t* s, uint8_t* d) {
-          for (uint64_t x = 0; x < width; ++x) {
-            const uint64_t bit = x * static_cast<uint64_t>(bits);
-            const unsigned index = (s[bit / 8] >> (top - bit % 8)) & value_mask;
-            if (!CheckIndex(index)) return false;
-            d[x] = static_cast<uint8_t>(index);
-          }
-          return true;
-        });
+        return ReadRawRows(stride,
+                           [this, width, bits, top, value_mask](const uint8_t* s, uint8_t* d) {
+                             for (uint64_t x = 0; x < width; ++x) {
+                               const uint64_t bit = x * static_cast<uint64_t>(bits);
+                               const unsigned index = (s[bit / 8] >> (top - bit % 8)) & value_mask;
+                               if (!CheckIndex(index)) return false;
+                               d[x] = static_cast<uint8_t>(index);
+                             }
+                             return true;
+                           });
       }
       case Layout::kFields: {
         const bool alpha = fields_[3].mask != 0;
@@ -446,23 +447,24 @@ class BmpReader final : public Reader {
     const uint64_t raw = (uint64_t(width_) * uint64_t(bits_) + 31) / 32 * 4 * uint64_t(height_);
     const uint64_t most = 2 * raw + kSizeFieldSlack;
     if (declared_image_size_ > file_size_ - data_offset_ && declared_image_size_ > most) {
-      return Refuse(StatusCode::kCorrupt,
-                    "truncated BMP: the header gives " + std::to_string(declared_image_size_) +
-                        " bytes of pixels, the file holds " +
-                        std::to_string(file_size_ - data_offset_));
+      return Refuse(StatusCode::kCorrupt, "truncated BMP: the header gives " +
+                                              std::to_string(declared_image_size_) +
+                                              " bytes of pixels, the file holds " +
+                                              std::to_string(file_size_ - data_offset_));
     }
     if (declared_file_size_ > file_size_ && !bitmap_array_ &&
         declared_file_size_ > data_offset_ + most) {
-      return Refuse(StatusCode::kCorrupt,
-                    "damaged BMP header: a file size of " + std::to_string(declared_file_size_) +
-                        " bytes, the file has " + std::to_string(file_size_));
+      return Refuse(StatusCode::kCorrupt, "damaged BMP header: a file size of " +
+                                              std::to_string(declared_file_size_) +
+                                              " bytes, the file has " + std::to_string(file_size_));
     }
     return true;
   }
 
   bool AllocateIndexed() {
     if (!target_->Allocate(width_, height_, 8, palette_size_)) {
-      return Refuse(PictureTooLarge(static_cast<uint64_t>(width_), static_cast<uint64_t>(height_), 1));
+      return Refuse(
+          PictureTooLarge(static_cast<uint64_t>(width_), static_cast<uint64_t>(height_), 1));
     }
     std::copy(palette_, palette_ + palette_size_, target_->palette);
     return true;
@@ -509,9 +511,8 @@ class BmpReader final : public Reader {
     const uint64_t data_bytes = file_size_ - data_offset_;
     if (width * height > data_bytes * kRlePixelsPerByte + kRleSlackPixels) {
       return Refuse(StatusCode::kCorrupt, "damaged BMP: " + std::to_string(data_bytes) +
-                                              " bytes of RLE data for " +
-                                              std::to_string(width) + " x " +
-                                              std::to_string(height) + " pixels");
+                                              " bytes of RLE data for " + std::to_string(width) +
+                                              " x " + std::to_string(height) + " pixels");
     }
     if (!AllocateIndexed()) return false;
     if (std::fseek(file_, static_cast<long>(data_offset_), SEEK_SET) != 0) return false;

@@ -121,10 +121,12 @@ class HeifReader final : public Reader {
       return Refuse(StatusCode::kCorrupt, "damaged HEIF: libheif gave no 8-bit picture");
     }
     if (!target_->Allocate(shown_width, shown_height, bpp, 0)) {
-      return Refuse(PictureTooLarge(uint64_t(shown_width), uint64_t(shown_height), unsigned(bpp / 8)));
+      return Refuse(
+          PictureTooLarge(uint64_t(shown_width), uint64_t(shown_height), unsigned(bpp / 8)));
     }
     if (static_cast<size_t>(stride) < target_->stride()) {
-      return Refuse(StatusCode::kCorrupt, "damaged HEIF: libheif gave rows shorter than the picture");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged HEIF: libheif gave rows shorter than the picture");
     }
     for (int32_t y = 0; y < shown_height; ++y) {
       const uint8_t* s = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);

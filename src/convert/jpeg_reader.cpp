@@ -225,8 +225,8 @@ class JpegReader final : public Reader {
     }
     if (cmyk_ ? cinfo_.output_components != 4
               : cinfo_.output_components != 1 && cinfo_.output_components != 3) {
-      return Refuse(StatusCode::kUnsupported, std::to_string(cinfo_.num_components) +
-                                                  "-component JPEG is not supported");
+      return Refuse(StatusCode::kUnsupported,
+                    std::to_string(cinfo_.num_components) + "-component JPEG is not supported");
     }
     // A picture over the kit's limit has a valid header but cannot be
     // decoded: the decode step refuses it before anything large exists.

@@ -120,10 +120,9 @@ class PicReader final : public StdioReader {
     const int64_t size = own::FileSize(file());
     const long at = std::ftell(file());
     if (size < 0 || at < 0 || uint64_t(size - at) < LeastRowBytes() * uint64_t(height_)) {
-      return Refuse(StatusCode::kCorrupt, "truncated PIC: " + std::to_string(size - at) +
-                                              " bytes of data cannot hold " +
-                                              std::to_string(width_) + " x " +
-                                              std::to_string(height_) + " pixels");
+      return Refuse(StatusCode::kCorrupt,
+                    "truncated PIC: " + std::to_string(size - at) + " bytes of data cannot hold " +
+                        std::to_string(width_) + " x " + std::to_string(height_) + " pixels");
     }
     if (!target()->Allocate(width_, height_, alpha_ ? 32 : 24, 0)) {
       return Refuse(PictureTooLarge(uint64_t(width_), uint64_t(height_), alpha_ ? 4 : 3));
@@ -137,7 +136,8 @@ class PicReader final : public StdioReader {
     for (int32_t y = 0; y < height_; ++y) {
       for (const Packet& packet : packets_) {
         if (!ReadPart(packet, target()->row(y))) {
-          if (std::feof(file())) return Refuse(StatusCode::kCorrupt, "truncated PIC: the file ends early");
+          if (std::feof(file()))
+            return Refuse(StatusCode::kCorrupt, "truncated PIC: the file ends early");
           return Refuse(StatusCode::kCorrupt,
                         "damaged PIC: a run of a wrong length in row " + std::to_string(y));
         }

@@ -166,7 +166,8 @@ class PnmReader final : public StdioReader {
                                             " above maxval " + std::to_string(maxval_));
   }
   bool BadPlainValue() {
-    if (std::feof(file())) return Refuse(StatusCode::kCorrupt, "truncated PNM: the file ends early");
+    if (std::feof(file()))
+      return Refuse(StatusCode::kCorrupt, "truncated PNM: the file ends early");
     return Refuse(StatusCode::kCorrupt, "damaged PNM: a plain value is not a number");
   }
 

@@ -47,7 +47,8 @@ class SgiReader final : public StdioReader {
                   "damaged SGI header: " + std::to_string(bpc_) + " bytes per sample");
     }
     if (dimension < 1 || dimension > 3) {
-      return Fail(StatusCode::kCorrupt, "damaged SGI header: dimension " + std::to_string(dimension));
+      return Fail(StatusCode::kCorrupt,
+                  "damaged SGI header: dimension " + std::to_string(dimension));
     }
     if (width_ < 1 || height_ < 1 || channels_ < 1) {
       return Fail(StatusCode::kCorrupt, "damaged SGI header: " + std::to_string(width_) + " x " +
@@ -59,9 +60,9 @@ class SgiReader final : public StdioReader {
                   "SGI with " + std::to_string(channels_) + " channels is not supported (1 to 4)");
     }
     if (own::GetBe32(h + 104) != 0) {
-      return Fail(StatusCode::kUnsupported, "SGI colour map type " +
-                                                std::to_string(own::GetBe32(h + 104)) +
-                                                " is not supported");
+      return Fail(
+          StatusCode::kUnsupported,
+          "SGI colour map type " + std::to_string(own::GetBe32(h + 104)) + " is not supported");
     }
     return Accept(target);
   }
@@ -157,8 +158,8 @@ class SgiReader final : public StdioReader {
                                               std::to_string(line.size()) + " samples");
     }
     if (start < kHeaderSize || std::fseek(file(), long(start), SEEK_SET) != 0) {
-      return Refuse(StatusCode::kCorrupt,
-                    "damaged SGI: a row starts at " + std::to_string(start) + ", inside the header");
+      return Refuse(StatusCode::kCorrupt, "damaged SGI: a row starts at " + std::to_string(start) +
+                                              ", inside the header");
     }
     packed.resize(length);
     if (std::fread(packed.data(), 1, length, file()) != length) {

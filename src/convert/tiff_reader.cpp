@@ -139,8 +139,9 @@ class TiffReader final : public Reader {
     TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif_, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
     if (TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
-    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK ||
-                       photometric == PHOTOMETRIC_MINISWHITE) && samples == 1;
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        samples == 1;
     const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
     return bits == 16 && format == SAMPLEFORMAT_UINT && (grey || rgb) && extra_count == 0 &&
            orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif_) == 0;

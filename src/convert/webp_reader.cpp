@@ -41,8 +41,9 @@ class WebpReader final : public Reader {
     const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features_);
     if (status != VP8_STATUS_OK) return Failed(status, "header");
     if (features_.width < 1 || features_.height < 1) {
-      return Refuse(StatusCode::kCorrupt, "damaged WebP header: " + std::to_string(features_.width) +
-                                              " x " + std::to_string(features_.height) + " pixels");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged WebP header: " + std::to_string(features_.width) + " x " +
+                        std::to_string(features_.height) + " pixels");
     }
     path_ = path;
     target_ = target;
@@ -51,8 +52,8 @@ class WebpReader final : public Reader {
 
   bool Decode() override {
     bool ok = target_ != nullptr;
-    if (ok && !target_->Allocate(features_.width, features_.height,
-                                 features_.has_alpha ? 32 : 24, 0)) {
+    if (ok &&
+        !target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0)) {
       ok = Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height),
                                   features_.has_alpha ? 4 : 3));
     }
@@ -99,13 +100,12 @@ class WebpReader final : public Reader {
         return Refuse(StatusCode::kCorrupt,
                       std::string("truncated WebP: the file ends inside its ") + where);
       case VP8_STATUS_UNSUPPORTED_FEATURE:
-        return Refuse(StatusCode::kUnsupported,
-                      "WebP with a feature libwebp does not support");
+        return Refuse(StatusCode::kUnsupported, "WebP with a feature libwebp does not support");
       case VP8_STATUS_OUT_OF_MEMORY:
         return Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height), 4));
       case VP8_STATUS_BITSTREAM_ERROR:
-        return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
-                                                ": libwebp finds a bitstream error");
+        return Refuse(StatusCode::kCorrupt,
+                      std::string("damaged WebP ") + where + ": libwebp finds a bitstream error");
       default:
         return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
                                                 " (libwebp status " +
@@ -124,18 +124,20 @@ class WebpReader final : public Reader {
         WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
     WebPAnimInfo info;
     if (decoder == nullptr || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
-      return Refuse(StatusCode::kCorrupt, "damaged or truncated animated WebP: its frames cannot be read");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its frames cannot be read");
     }
     if (info.canvas_width != static_cast<uint32_t>(target_->width()) ||
         info.canvas_height != static_cast<uint32_t>(target_->height()) || info.frame_count < 1) {
-      return Refuse(StatusCode::kCorrupt, "damaged animated WebP: " +
-                                              std::to_string(info.frame_count) +
-                                              " frames on a canvas unlike its header's");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged animated WebP: " + std::to_string(info.frame_count) +
+                        " frames on a canvas unlike its header's");
     }
     uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
-      return Refuse(StatusCode::kCorrupt, "damaged or truncated animated WebP: its first frame cannot be decoded");
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its first frame cannot be decoded");
     }
     const size_t width = static_cast<size_t>(target_->width());
     const bool alpha = target_->bpp() == 32;

@@ -44,7 +44,8 @@ TEST_P(ReaderVariant, AgreesWithTheIndependentDecoder) {
   const Bytes reference = owntest::ReadBytes(file.substr(0, file.rfind('.')) + ".rgb");
   ASSERT_EQ(ours.size(), reference.size());
   int worst = 0;
-  for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - reference[i]));
+  for (size_t i = 0; i < ours.size(); ++i)
+    worst = std::max(worst, std::abs(ours[i] - reference[i]));
   EXPECT_LE(worst, c.tolerance);
 
   // Row by row, where the reader offers it, the same pixels.
@@ -72,10 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"bmp_rle4.bmp", 8, 0}, VariantCase{"pcx_1bit.pcx", 8, 0},
         VariantCase{"pcx_1bit_2planes.pcx", 8, 0}, VariantCase{"pcx_1bit_3planes.pcx", 8, 0},
         VariantCase{"pcx_1bit_4planes.pcx", 8, 0}, VariantCase{"pcx_2bit.pcx", 8, 0},
-        VariantCase{"pcx_4bit.pcx", 8, 0}, VariantCase{"pcx_1bit_4planes_1x1.pcx", 8, 0}, VariantCase{"jpeg_ycck.jpg", 24, 2},
-        VariantCase{"tiff_grey16.tif", 24, 0}, VariantCase{"tiff_grey16_white.tif", 24, 0},
-        VariantCase{"tiff_rgb16.tif", 24, 0}, VariantCase{"tiff_rgb16_planar.tif", 24, 0},
-        VariantCase{"png_grey16_trns.png", 8, 0}, VariantCase{"png_rgb16_trns.png", 24, 0}),
+        VariantCase{"pcx_4bit.pcx", 8, 0}, VariantCase{"pcx_1bit_4planes_1x1.pcx", 8, 0},
+        VariantCase{"jpeg_ycck.jpg", 24, 2}, VariantCase{"tiff_grey16.tif", 24, 0},
+        VariantCase{"tiff_grey16_white.tif", 24, 0}, VariantCase{"tiff_rgb16.tif", 24, 0},
+        VariantCase{"tiff_rgb16_planar.tif", 24, 0}, VariantCase{"png_grey16_trns.png", 8, 0},
+        VariantCase{"png_rgb16_trns.png", 24, 0}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name) {
@@ -170,14 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
                   StatusCode::kCorrupt,
                   "damaged BMP bit fields: the blue mask 0x00000015 is not one run of bits "
                   "within the pixel"},
-        LyingCase{"MaskPast16Bits", "bmp_rgb16_565.bmp",
-                  [](Bytes& b) { Put32(b, 54, 0x1F0000); }, StatusCode::kCorrupt,
+        LyingCase{"MaskPast16Bits", "bmp_rgb16_565.bmp", [](Bytes& b) { Put32(b, 54, 0x1F0000); },
+                  StatusCode::kCorrupt,
                   "damaged BMP bit fields: the red mask 0x001F0000 is not one run of bits "
                   "within the pixel"},
         LyingCase{"IndexBeyondPalette", "bmp_pal8.bmp", [](Bytes& b) { b[b.size() - 4] = 200; },
-                  StatusCode::kCorrupt, "damaged BMP: pixel index 200 beyond the palette's 40 colours"},
-        LyingCase{"RleIndexBeyondPalette", "bmp_rle8.bmp",
-                  [](Bytes& b) { b[kRleData + 3] = 99; }, StatusCode::kCorrupt,
+                  StatusCode::kCorrupt,
+                  "damaged BMP: pixel index 200 beyond the palette's 40 colours"},
+        LyingCase{"RleIndexBeyondPalette", "bmp_rle8.bmp", [](Bytes& b) { b[kRleData + 3] = 99; },
+                  StatusCode::kCorrupt,
                   "damaged BMP: pixel index 99 beyond the palette's 16 colours"},
         LyingCase{"RleCutBeforeItsEnd", "bmp_rle8.bmp", [](Bytes& b) { b.resize(kRleData + 20); },
                   StatusCode::kCorrupt, "truncated BMP: the RLE data end at row 1"},
@@ -185,25 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
                   StatusCode::kCorrupt, "truncated BMP: the RLE data end in a run"},
         LyingCase{"RleRunPastTheRow", "bmp_rle8.bmp", [](Bytes& b) { b[kRleData] = 200; },
                   StatusCode::kCorrupt, "damaged BMP: RLE data run past the end of row 0"},
-        LyingCase{"RleTopDown", "bmp_rle8.bmp", [](Bytes& b) { Put32(b, 22, static_cast<uint32_t>(-8)); },
-                  StatusCode::kCorrupt, "damaged BMP header: RLE-compressed rows are top-down"},
+        LyingCase{"RleTopDown", "bmp_rle8.bmp",
+                  [](Bytes& b) { Put32(b, 22, static_cast<uint32_t>(-8)); }, StatusCode::kCorrupt,
+                  "damaged BMP header: RLE-compressed rows are top-down"},
         LyingCase{"RleBomb", "bmp_rle8.bmp",
                   [](Bytes& b) {
                     Put32(b, 18, 30000);
                     Put32(b, 22, 30000);
                   },
-                  StatusCode::kCorrupt, "damaged BMP: 72 bytes of RLE data for 30000 x 30000 pixels"},
+                  StatusCode::kCorrupt,
+                  "damaged BMP: 72 bytes of RLE data for 30000 x 30000 pixels"},
         LyingCase{"PaletteOf2Pow28", "bmp_pal8.bmp", [](Bytes& b) { Put32(b, 46, 1u << 28); },
                   StatusCode::kCorrupt, "damaged BMP header: a palette of 268435456 colours"},
-        LyingCase{"TwoPlanes", "bmp_pal8.bmp", [](Bytes& b) { b[26] = 2; },
-                  StatusCode::kCorrupt, "damaged BMP header: 2 planes (must be 1)"},
+        LyingCase{"TwoPlanes", "bmp_pal8.bmp", [](Bytes& b) { b[26] = 2; }, StatusCode::kCorrupt,
+                  "damaged BMP header: 2 planes (must be 1)"},
         LyingCase{"HeaderOf66Bytes", "bmp_pal8.bmp", [](Bytes& b) { Put32(b, 14, 66); },
                   StatusCode::kUnsupported, "BMP header of 66 bytes is not supported"},
         LyingCase{"FileSizeOverTheFile", "bmp_pal8.bmp", [](Bytes& b) { Put32(b, 2, 0x7DDDDDDD); },
                   StatusCode::kCorrupt,
                   "damaged BMP header: a file size of 2111692253 bytes, the file has 274"},
-        LyingCase{"ImageSizeOverTheFile", "bmp_pal4.bmp", [](Bytes& b) { Put32(b, 34, 0x7EEEEEEE); },
-                  StatusCode::kCorrupt,
+        LyingCase{"ImageSizeOverTheFile", "bmp_pal4.bmp",
+                  [](Bytes& b) { Put32(b, 34, 0x7EEEEEEE); }, StatusCode::kCorrupt,
                   "truncated BMP: the header gives 2129587950 bytes of pixels, the file holds 40"},
         LyingCase{"AbsurdDensity", "bmp_pal1.bmp", [](Bytes& b) { Put32(b, 38, 30000000); },
                   StatusCode::kCorrupt,
@@ -219,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "2 plane(s) of 8 bits: PCX is supported with 1, 2, 4 or 8 bits in one plane, 1 "
                   "bit in 2 to 4 planes and 8 bits in 3"},
         LyingCase{"PcxLinesTooShort", "pcx_4bit.pcx", [](Bytes& b) { b[66] = 6; },
-                  StatusCode::kCorrupt, "damaged PCX header: lines shorter than the picture is wide"},
+                  StatusCode::kCorrupt,
+                  "damaged PCX header: lines shorter than the picture is wide"},
         LyingCase{"PcxCut", "pcx_1bit_4planes.pcx", [](Bytes& b) { b.resize(b.size() - 10); },
                   StatusCode::kCorrupt, "truncated PCX: the file ends early"}),
     [](const auto& info) { return std::string(info.param.name); });

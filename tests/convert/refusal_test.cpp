@@ -88,8 +88,7 @@ const RefusalCase kCases[] = {
     {"Empty", "@empty", StatusCode::kCorrupt, "the file is empty"},
     // Formats that are read: their bare signatures are damaged files.
     {"Gif", "@gif", StatusCode::kCorrupt, "damaged GIF: wrong record type detected"},
-    {"WebP", "@webp", StatusCode::kCorrupt,
-     "damaged WebP header: libwebp finds a bitstream error"},
+    {"WebP", "@webp", StatusCode::kCorrupt, "damaged WebP header: libwebp finds a bitstream error"},
     {"Heic", "@heic", StatusCode::kCorrupt,
      "damaged or truncated HEIF: Unsupported file-type: Unspecified: File does not include any "
      "supported brands."},
