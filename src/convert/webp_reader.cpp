@@ -37,9 +37,13 @@ class WebpReader final : public Reader {
     Reset();
     if (target == nullptr) return false;
     const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
-    if (!IsWebp(head) || WebPGetFeatures(head.data(), head.size(), &features_) != VP8_STATUS_OK ||
-        features_.width < 1 || features_.height < 1) {
-      return false;
+    if (!IsWebp(head)) return false;
+    const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features_);
+    if (status != VP8_STATUS_OK) return Failed(status, "header");
+    if (features_.width < 1 || features_.height < 1) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged WebP header: " + std::to_string(features_.width) + " x " +
+                        std::to_string(features_.height) + " pixels");
     }
     path_ = path;
     target_ = target;
@@ -47,10 +51,15 @@ class WebpReader final : public Reader {
   }
 
   bool Decode() override {
-    bool ok =
-        target_ != nullptr &&
-        target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0) &&
-        WholeFile(path_, kMaxFileBytes, bytes_);
+    bool ok = target_ != nullptr;
+    if (ok &&
+        !target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0)) {
+      ok = Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height),
+                                  features_.has_alpha ? 4 : 3));
+    }
+    if (ok && !WholeFile(path_, kMaxFileBytes, bytes_)) {
+      ok = Refuse(StatusCode::kTooLarge, "WebP file over 4 GiB or unreadable");
+    }
     if (ok) ok = features_.has_animation ? DecodeFirstFrame() : DecodeStill();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();
@@ -68,19 +77,40 @@ class WebpReader final : public Reader {
   bool DecodeStill() {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
-    if (WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input) != VP8_STATUS_OK ||
-        config.input.width != target_->width() || config.input.height != target_->height() ||
+    const VP8StatusCode status = WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input);
+    if (status != VP8_STATUS_OK) return Failed(status, "header");
+    if (config.input.width != target_->width() || config.input.height != target_->height() ||
         config.input.has_alpha != features_.has_alpha) {
-      return false;
+      return Refuse(StatusCode::kCorrupt, "damaged WebP: the file changed while it was read");
     }
     config.output.colorspace = features_.has_alpha ? MODE_ARGB : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = target_->pixels();
     config.output.u.RGBA.stride = static_cast<int>(target_->stride());
     config.output.u.RGBA.size = target_->size_bytes();
-    const bool ok = WebPDecode(bytes_.data(), bytes_.size(), &config) == VP8_STATUS_OK;
+    const VP8StatusCode decoded = WebPDecode(bytes_.data(), bytes_.size(), &config);
     WebPFreeDecBuffer(&config.output);
-    return ok;
+    return decoded == VP8_STATUS_OK || Failed(decoded, "data");
+  }
+
+  // Refuses with libwebp's status: where (header or data) and what.
+  bool Failed(VP8StatusCode status, const char* where) {
+    switch (status) {
+      case VP8_STATUS_NOT_ENOUGH_DATA:
+        return Refuse(StatusCode::kCorrupt,
+                      std::string("truncated WebP: the file ends inside its ") + where);
+      case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return Refuse(StatusCode::kUnsupported, "WebP with a feature libwebp does not support");
+      case VP8_STATUS_OUT_OF_MEMORY:
+        return Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height), 4));
+      case VP8_STATUS_BITSTREAM_ERROR:
+        return Refuse(StatusCode::kCorrupt,
+                      std::string("damaged WebP ") + where + ": libwebp finds a bitstream error");
+      default:
+        return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
+                                                " (libwebp status " +
+                                                std::to_string(static_cast<int>(status)) + ")");
+    }
   }
 
   // The animation decoder composes frames on a canvas of R, G, B, A pixels.
@@ -93,15 +123,22 @@ class WebpReader final : public Reader {
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
         WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
     WebPAnimInfo info;
-    if (decoder == nullptr || !WebPAnimDecoderGetInfo(decoder.get(), &info) ||
-        info.canvas_width != static_cast<uint32_t>(target_->width()) ||
+    if (decoder == nullptr || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its frames cannot be read");
+    }
+    if (info.canvas_width != static_cast<uint32_t>(target_->width()) ||
         info.canvas_height != static_cast<uint32_t>(target_->height()) || info.frame_count < 1) {
-      return false;
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged animated WebP: " + std::to_string(info.frame_count) +
+                        " frames on a canvas unlike its header's");
     }
     uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr)
-      return false;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its first frame cannot be decoded");
+    }
     const size_t width = static_cast<size_t>(target_->width());
     const bool alpha = target_->bpp() == 32;
     for (int32_t y = 0; y < target_->height(); ++y) {
