@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "convert/format_table.h"
 #include "convert/writers.h"
 
 namespace tamberlo::exporter {
@@ -80,7 +81,18 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
   return result.quality > 0;
 }
 
-QualityEncoder JpegQualityEncoder(const kit::KitImage& image, const kit::WriteSettings& settings) {
+bool TakesSizeBudget(kit::Format format, const kit::WriteSettings& settings) {
+  const bool lossless = (kit::RowOf(format).options & kit::kTakesLossless) && settings.lossless == 1;
+  return (kit::RowOf(format).options & kit::kTakesQuality) != 0 && !lossless;
+}
+
+QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
+                                 const kit::WriteSettings& settings) {
+  if (format == kit::Format::kWebp) {
+    return [&image, settings](int quality, std::vector<uint8_t>& out) {
+      return kit::EncodeWebp(image, quality, settings.lossless == 1, out);
+    };
+  }
   return [&image, settings](int quality, std::vector<uint8_t>& out) {
     return kit::EncodeJpeg(image, quality, settings.grey != 1, settings.optimise,
                            settings.smoothing, out);

@@ -1,5 +1,6 @@
-// Size budget (--max-size): each slice of a lossy format written at the
-// highest quality, up to the chosen one, whose file fits the budget. The
+// Size budget (--max-size): each slice of a lossy format (JPEG, lossy
+// WebP) written at the highest quality, up to the chosen one, whose file
+// fits the budget. The
 // qualities are searched with encodes in memory: one when the chosen
 // quality fits, about seven otherwise.
 #pragma once
@@ -41,9 +42,15 @@ struct BudgetedEncode {
 bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t budget,
                         BudgetedEncode& result);
 
-// The export's JPEG writer as a QualityEncoder: the bytes kit::WriteImage
-// writes for this image with these settings and the given quality.
-QualityEncoder JpegQualityEncoder(const kit::KitImage& image, const kit::WriteSettings& settings);
+// Whether slices of format written with settings can be fitted to a
+// budget: the formats that take a quality, unless written lossless.
+bool TakesSizeBudget(kit::Format format, const kit::WriteSettings& settings);
+
+// The export's writer of format (one that TakesSizeBudget) as a
+// QualityEncoder: the bytes kit::WriteImage writes for this image with
+// these settings and the given quality. The image must outlive it.
+QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
+                                 const kit::WriteSettings& settings);
 
 // The reason a slice fails its budget.
 std::string OverBudgetReason(const BudgetedEncode& result, uint64_t budget);

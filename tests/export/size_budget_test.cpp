@@ -1,5 +1,5 @@
-// Size budgets: byte sizes as typed, the quality search, and real JPEG
-// slices that meet their budget or fail naming their size.
+// Size budgets: byte sizes as typed, the quality search, and real JPEG and
+// WebP slices that meet their budget or fail naming their size.
 #include "export/size_budget.h"
 
 #include <gtest/gtest.h>
@@ -67,35 +67,64 @@ TEST(Budget, BinarySearchFindsTheHighestFittingQuality) {
             std::string::npos);
 }
 
-TEST(Budget, JpegInMemoryIsWhatTheWriterWrites) {
+// The formats a budget applies to, at the indexes of the slice command's
+// --format.
+struct BudgetFormat {
+  kit::Format format;
+  int index;
+};
+constexpr BudgetFormat kBudgetFormats[] = {{kit::Format::kJpeg, 0}, {kit::Format::kWebp, 10}};
+
+TEST(Budget, ForJpegAndLossyWebpOnly) {
+  for (const kit::FormatRow& row : kit::kFormatTable) {
+    const bool expected = row.format == kit::Format::kJpeg || row.format == kit::Format::kWebp;
+    EXPECT_EQ(ex::TakesSizeBudget(row.format, ex::WriteSettingsOf(row.format, 90)), expected)
+        << row.text;
+  }
+  kit::WriteSettings lossless = ex::WriteSettingsOf(kit::Format::kWebp, 90);
+  lossless.lossless = 1;
+  EXPECT_FALSE(ex::TakesSizeBudget(kit::Format::kWebp, lossless));
+}
+
+TEST(Budget, InMemoryIsWhatTheWriterWrites) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
   const kit::KitImage image = PatternImage(61, 47);
-  kit::WriteSettings settings = ex::WriteSettingsOf(0, 80);
-  ASSERT_EQ(kit::WriteImage(kit::Format::kJpeg, image, dir.File("a.jpg").c_str(), settings),
-            kit::kSuccess);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ex::JpegQualityEncoder(image, settings)(80, bytes));
-  EXPECT_EQ(bytes, ReadBytes(dir.File("a.jpg")));
+  for (const BudgetFormat& f : kBudgetFormats) {
+    const kit::WriteSettings settings = ex::WriteSettingsOf(f.index, 80);
+    ASSERT_EQ(kit::WriteImage(f.format, image, dir.File("a").c_str(), settings), kit::kSuccess);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ex::QualityEncoderFor(f.format, image, settings)(80, bytes));
+    EXPECT_EQ(bytes, ReadBytes(dir.File("a"))) << kit::RowOf(f.format).text;
+  }
 }
 
-TEST(Budget, RealJpegSlicesMeetTheBudgetOrFail) {
+TEST(Budget, RealSlicesMeetTheBudgetOrFail) {
   const kit::KitImage image = PatternImage(300, 200);
-  const kit::WriteSettings settings = ex::WriteSettingsOf(0, 100);
-  const ex::QualityEncoder encode = ex::JpegQualityEncoder(image, settings);
-  std::vector<uint8_t> full, at_one;
-  ASSERT_TRUE(encode(100, full));
-  ASSERT_TRUE(encode(1, at_one));
-  const uint64_t budget = full.size() / 3;
-  ex::BudgetedEncode result;
-  ASSERT_TRUE(ex::EncodeWithinBudget(encode, 100, budget, result));
-  EXPECT_LE(result.bytes.size(), budget);
-  EXPECT_LT(result.quality, 100);
-  std::vector<uint8_t> higher;
-  ASSERT_TRUE(encode(result.quality + 1, higher));
-  EXPECT_GT(higher.size(), budget);  // the next quality up would not fit
-  EXPECT_FALSE(ex::EncodeWithinBudget(encode, 100, at_one.size() - 1, result));
-  EXPECT_EQ(result.smallest, at_one.size());
+  for (const BudgetFormat& f : kBudgetFormats) {
+    SCOPED_TRACE(kit::RowOf(f.format).text);
+    const kit::WriteSettings settings = ex::WriteSettingsOf(f.index, 100);
+    const ex::QualityEncoder encode = ex::QualityEncoderFor(f.format, image, settings);
+    std::vector<uint8_t> full, at_one;
+    ASSERT_TRUE(encode(100, full));
+    ASSERT_TRUE(encode(1, at_one));
+    const uint64_t budget = full.size() / 3;
+    ex::BudgetedEncode result;
+    ASSERT_TRUE(ex::EncodeWithinBudget(encode, 100, budget, result));
+    EXPECT_LE(result.bytes.size(), budget);
+    EXPECT_LT(result.quality, 100);
+    std::vector<uint8_t> again;  // the chosen bytes are that quality's encode
+    ASSERT_TRUE(encode(result.quality, again));
+    EXPECT_EQ(again, result.bytes);
+    if (f.format == kit::Format::kJpeg) {
+      // JPEG sizes grow with the quality: the next quality up would not fit.
+      std::vector<uint8_t> higher;
+      ASSERT_TRUE(encode(result.quality + 1, higher));
+      EXPECT_GT(higher.size(), budget);
+    }
+    EXPECT_FALSE(ex::EncodeWithinBudget(encode, 100, at_one.size() - 1, result));
+    EXPECT_EQ(result.smallest, at_one.size());
+  }
 }
 
 }  // namespace
