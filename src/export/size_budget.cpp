@@ -1,6 +1,8 @@
 #include "export/size_budget.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include "convert/format_table.h"
@@ -54,29 +56,89 @@ std::string ByteSizeText(uint64_t bytes) {
   return text;
 }
 
+namespace {
+
+// Where a quality sits on the scale file sizes follow: the logarithm of
+// libjpeg's quantiser scale (5000 / q below 50, 200 - 2q from there). The
+// sizes of photo-like slices fall roughly as the scale's 0.9th power, so in
+// (position, log size) they lie close to a straight line. Only the search's
+// guesses use this; what it chooses does not depend on it.
+double Position(double quality) {
+  const double scale = quality < 50 ? 5000.0 / quality : 200.0 - 2.0 * quality;
+  return std::log(std::max(scale, 1.0));
+}
+
+double QualityAt(double position) {
+  const double scale = std::exp(position);
+  return scale >= 100 ? 5000.0 / scale : (200.0 - scale) / 2.0;
+}
+
+constexpr double kSizeSlope = -0.9;  // d log(size) / d position, typical
+
+struct Trial {
+  int quality;
+  double log_size;
+};
+
+// The quality whose size the line through a and b (or, with b missing, the
+// typical slope through a) puts at the budget.
+double GuessQuality(const Trial& a, const Trial* b, double log_budget) {
+  const double xa = Position(a.quality);
+  double slope = kSizeSlope;
+  if (b != nullptr && b->log_size != a.log_size && Position(b->quality) != xa)
+    slope = (b->log_size - a.log_size) / (Position(b->quality) - xa);
+  if (!(slope < 0)) slope = kSizeSlope;  // sizes are taken to fall with the position
+  return QualityAt(xa + (log_budget - a.log_size) / slope);
+}
+
+}  // namespace
+
 bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t budget,
                         BudgetedEncode& result) {
   result = BudgetedEncode();
   if (max_quality < 1) return false;
   std::vector<uint8_t> trial;
+  const double log_budget = std::log(static_cast<double>(std::max<uint64_t>(budget, 1)));
   // Known: quality lo fits (0: none known), quality hi does not (max + 1:
-  // none known).
+  // none known). Every probe lies between them, so each one narrows the
+  // bracket; the search ends when they are neighbours.
   int lo = 0, hi = max_quality + 1;
+  std::optional<Trial> fits, fails, fails_before;  // at lo, at hi, the failure before hi
   int next = max_quality;  // the chosen quality first: usually it fits
+  bool guessed = false;    // the last probe was a guess (not a halving)
   while (hi - lo > 1) {
     if (!encode(next, trial)) {
       result.encode_failed = true;
       return false;
     }
+    const int width = hi - lo;
+    const Trial t{next, std::log(static_cast<double>(std::max<size_t>(trial.size(), 1)))};
     if (trial.size() <= budget) {
       lo = next;
+      fits = t;
       result.bytes.swap(trial);
       result.quality = next;
     } else {
       hi = next;
+      fails_before = fails;
+      fails = t;
       if (next == 1) result.smallest = trial.size();
     }
-    next = lo + (hi - lo) / 2;
+    if (hi - lo <= 1) break;
+    // A guess from the line through the nearest sizes on either side (or the
+    // last two failures), unless the last guess narrowed the bracket by less
+    // than half: then halve it, which bounds the number of encodes.
+    if (guessed && 2 * (hi - lo) > width) {
+      next = lo + (hi - lo) / 2;
+      guessed = false;
+    } else {
+      const Trial& a = fails ? *fails : *fits;
+      const Trial* b = fails && fits ? &*fits : fails_before ? &*fails_before : nullptr;
+      const double guess = GuessQuality(a, b, log_budget);
+      next = std::isfinite(guess) ? static_cast<int>(std::floor(guess)) : lo + (hi - lo) / 2;
+      next = std::clamp(next, lo + 1, hi - 1);
+      guessed = true;
+    }
   }
   return result.quality > 0;
 }

@@ -1,8 +1,7 @@
 // Size budget (--max-size): each slice of a lossy format (JPEG, lossy
 // WebP) written at the highest quality, up to the chosen one, whose file
-// fits the budget. The
-// qualities are searched with encodes in memory: one when the chosen
-// quality fits, about seven otherwise.
+// fits the budget. The qualities are searched with encodes in memory: one
+// when the chosen quality fits, a few otherwise.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +35,13 @@ struct BudgetedEncode {
 };
 
 // The highest quality q in 1..max_quality whose encode is at most budget
-// bytes. The file size is taken to grow with the quality, so a binary
-// search finds it; the chosen encode always fits. False when even quality 1
-// does not fit (result.smallest tells its size) or the encoder fails.
+// bytes. The file size is taken to grow with the quality, so a search that
+// keeps a fitting and a failing quality and narrows the gap to one finds
+// it; its probes are guessed from the sizes seen (usually three or four
+// encodes when the chosen quality does not fit), with halving steps that
+// keep the count bounded. The chosen encode always fits. False when even
+// quality 1 does not fit (result.smallest tells its size) or the encoder
+// fails.
 bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t budget,
                         BudgetedEncode& result);
 

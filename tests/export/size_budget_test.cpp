@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,32 +40,58 @@ TEST(ByteSize, ParsesUnitsAndRefusesTheRest) {
   for (const Case& c : cases) EXPECT_EQ(ex::ParseByteSize(c.text), c.bytes) << c.text;
 }
 
-// A stand-in encoder whose output grows 100 bytes per quality step, so the
-// chosen quality is known exactly.
-TEST(Budget, BinarySearchFindsTheHighestFittingQuality) {
-  std::vector<int> tried;
-  const ex::QualityEncoder encode = [&](int q, std::vector<uint8_t>& out) {
-    tried.push_back(q);
+// Stand-in encoders whose sizes grow with the quality in different shapes
+// (a straight line, the power law of photos, steps, a cliff at the top):
+// for every budget the search chooses what a plain scan of every quality
+// chooses, within a bounded number of encodes, and few on the photo-like
+// sizes.
+TEST(Budget, SearchFindsWhatAScanOfEveryQualityFinds) {
+  struct Shape {
+    const char* name;
+    std::function<size_t(int)> size;
+    size_t most_encodes;
+  } shapes[] = {
+      {"line", [](int q) { return static_cast<size_t>(q) * 100; }, 14},
+      {"photo",
+       [](int q) {
+         const double scale = q < 50 ? 5000.0 / q : 200.0 - 2.0 * q;
+         return static_cast<size_t>(3e6 * std::pow(std::max(scale, 1.0), -0.85));
+       },
+       5},
+      {"steps", [](int q) { return static_cast<size_t>(1000 + (q / 10) * 500); }, 14},
+      {"cliff", [](int q) { return static_cast<size_t>(q < 95 ? 500 + q : 90000 + q); }, 14},
+  };
+  for (const Shape& shape : shapes) {
+    for (const int max_quality : {100, 90, 37, 1}) {
+      for (uint64_t budget = 1; budget < 200000; budget = budget * 3 / 2 + 7) {
+        int expected = 0;
+        for (int q = 1; q <= max_quality; ++q)
+          if (shape.size(q) <= budget) expected = q;
+        std::vector<int> tried;
+        const ex::QualityEncoder encode = [&](int q, std::vector<uint8_t>& out) {
+          tried.push_back(q);
+          out.assign(shape.size(q), 0);
+          return true;
+        };
+        ex::BudgetedEncode result;
+        const bool found = ex::EncodeWithinBudget(encode, max_quality, budget, result);
+        SCOPED_TRACE(std::string(shape.name) + " max " + std::to_string(max_quality) +
+                     " budget " + std::to_string(budget));
+        EXPECT_EQ(found, expected > 0);
+        EXPECT_EQ(result.quality, expected);
+        EXPECT_EQ(result.bytes.size(), expected > 0 ? shape.size(expected) : 0u);
+        if (!found) EXPECT_EQ(result.smallest, shape.size(1));
+        EXPECT_LE(tried.size(), shape.most_encodes);
+        EXPECT_EQ(tried.front(), max_quality);  // the chosen quality first
+      }
+    }
+  }
+  ex::BudgetedEncode result;
+  const ex::QualityEncoder hundred_per_step = [](int q, std::vector<uint8_t>& out) {
     out.assign(static_cast<size_t>(q) * 100, 0);
     return true;
   };
-  struct Case {
-    int max_quality;
-    uint64_t budget;
-    int quality;
-    size_t most_encodes;
-  } cases[] = {{100, 10000, 100, 1}, {100, 9999, 99, 8}, {90, 4250, 42, 8}, {100, 100, 1, 8}};
-  for (const Case& c : cases) {
-    tried.clear();
-    ex::BudgetedEncode result;
-    ASSERT_TRUE(ex::EncodeWithinBudget(encode, c.max_quality, c.budget, result));
-    EXPECT_EQ(result.quality, c.quality);
-    EXPECT_EQ(result.bytes.size(), static_cast<size_t>(c.quality) * 100);
-    EXPECT_LE(tried.size(), c.most_encodes);
-  }
-  ex::BudgetedEncode result;
-  EXPECT_FALSE(ex::EncodeWithinBudget(encode, 100, 99, result));
-  EXPECT_EQ(result.smallest, 100u);
+  EXPECT_FALSE(ex::EncodeWithinBudget(hundred_per_step, 100, 99, result));
   EXPECT_NE(ex::OverBudgetReason(result, 99).find("at quality 1 it takes 100 bytes"),
             std::string::npos);
 }
