@@ -105,13 +105,13 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
   int lo = 0, hi = max_quality + 1;
   std::optional<Trial> fits, fails, fails_before;  // at lo, at hi, the failure before hi
   int next = max_quality;  // the chosen quality first: usually it fits
-  bool guessed = false;    // the last probe was a guess (not a halving)
+  int guesses = 0;         // guessed probes since the last halving or check
+  int width_at_guesses = 0;  // the bracket's width before the first of them
   while (hi - lo > 1) {
     if (!encode(next, trial)) {
       result.encode_failed = true;
       return false;
     }
-    const int width = hi - lo;
     const Trial t{next, std::log(static_cast<double>(std::max<size_t>(trial.size(), 1)))};
     if (trial.size() <= budget) {
       lo = next;
@@ -126,18 +126,21 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
     }
     if (hi - lo <= 1) break;
     // A guess from the line through the nearest sizes on either side (or the
-    // last two failures), unless the last guess narrowed the bracket by less
-    // than half: then halve it, which bounds the number of encodes.
-    if (guessed && 2 * (hi - lo) > width) {
+    // last two failures), unless two guesses have not halved the bracket:
+    // then halve it, which bounds the number of encodes.
+    if (guesses >= 2 && 2 * (hi - lo) > width_at_guesses) {
       next = lo + (hi - lo) / 2;
-      guessed = false;
+      guesses = 0;
     } else {
+      if (guesses >= 2) guesses = 0;
+      if (guesses == 0) width_at_guesses = hi - lo;
       const Trial& a = fails ? *fails : *fits;
       const Trial* b = fails && fits ? &*fits : fails_before ? &*fails_before : nullptr;
       const double guess = GuessQuality(a, b, log_budget);
-      next = std::isfinite(guess) ? static_cast<int>(std::floor(guess)) : lo + (hi - lo) / 2;
+      next = std::isfinite(guess) ? static_cast<int>(std::floor(std::clamp(guess, -1.0, 1000.0)))
+                                  : lo + (hi - lo) / 2;
       next = std::clamp(next, lo + 1, hi - 1);
-      guessed = true;
+      ++guesses;
     }
   }
   return result.quality > 0;

@@ -38,8 +38,9 @@ struct BudgetedEncode {
 // bytes. The file size is taken to grow with the quality, so a search that
 // keeps a fitting and a failing quality and narrows the gap to one finds
 // it; its probes are guessed from the sizes seen (usually three or four
-// encodes when the chosen quality does not fit), with halving steps that
-// keep the count bounded. The chosen encode always fits. False when even
+// encodes in all when the chosen quality does not fit), with a halving step
+// whenever two guesses have not halved the gap, which keeps the count
+// bounded. The chosen encode always fits. False when even
 // quality 1 does not fit (result.smallest tells its size) or the encoder
 // fails.
 bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t budget,

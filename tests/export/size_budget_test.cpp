@@ -51,15 +51,15 @@ TEST(Budget, SearchFindsWhatAScanOfEveryQualityFinds) {
     std::function<size_t(int)> size;
     size_t most_encodes;
   } shapes[] = {
-      {"line", [](int q) { return static_cast<size_t>(q) * 100; }, 14},
+      {"line", [](int q) { return static_cast<size_t>(q) * 100; }, 21},
       {"photo",
        [](int q) {
          const double scale = q < 50 ? 5000.0 / q : 200.0 - 2.0 * q;
          return static_cast<size_t>(3e6 * std::pow(std::max(scale, 1.0), -0.85));
        },
-       5},
-      {"steps", [](int q) { return static_cast<size_t>(1000 + (q / 10) * 500); }, 14},
-      {"cliff", [](int q) { return static_cast<size_t>(q < 95 ? 500 + q : 90000 + q); }, 14},
+       4},
+      {"steps", [](int q) { return static_cast<size_t>(1000 + (q / 10) * 500); }, 21},
+      {"cliff", [](int q) { return static_cast<size_t>(q < 95 ? 500 + q : 90000 + q); }, 21},
   };
   for (const Shape& shape : shapes) {
     for (const int max_quality : {100, 90, 37, 1}) {
