@@ -107,18 +107,29 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
   int next = max_quality;  // the chosen quality first: usually it fits
   int guesses = 0;         // guessed probes since the last halving or check
   int width_at_guesses = 0;  // the bracket's width before the first of them
+  int last_fitted = -1;      // whether the last probe fitted (1) or not (0); -1 before the first
   while (hi - lo > 1) {
     if (!encode(next, trial)) {
       result.encode_failed = true;
       return false;
     }
     const Trial t{next, std::log(static_cast<double>(std::max<size_t>(trial.size(), 1)))};
+    // When a probe lands on the same side as the one before, the other end
+    // of the line counts half as far from the budget (the Illinois rule),
+    // so the guesses do not creep towards the boundary from one side.
+    auto halve = [&](std::optional<Trial>& kept) {
+      if (kept) kept->log_size = log_budget + (kept->log_size - log_budget) / 2;
+    };
     if (trial.size() <= budget) {
+      if (last_fitted == 1) halve(fails);
+      last_fitted = 1;
       lo = next;
       fits = t;
       result.bytes.swap(trial);
       result.quality = next;
     } else {
+      if (last_fitted == 0) halve(fits);
+      last_fitted = 0;
       hi = next;
       fails_before = fails;
       fails = t;
