@@ -101,7 +101,7 @@ void PrintSliceUsage(std::FILE* out) {
                "                     extension is appended. Default {base}_{row}_{col}\n"
                "  --manifest FILE    write FILE (JSON): every slice with its rectangle in the\n"
                "                     source and its processing, for 'tamberlo-cli join'\n"
-               "  --max-size SIZE    jpg: write each slice at the highest quality up to\n"
+               "  --max-size SIZE    jpg, webp: write each slice at the highest quality up to\n"
                "                     --quality whose file fits SIZE (bytes, or with K, M, G:\n"
                "                     500K, 2M); a slice that does not fit at quality 1 fails\n"
                "  --help             show this help\n"
@@ -306,8 +306,9 @@ std::string Parse(int argc, char** argv, Options& o) {
     if (smart_margin) o.workflow.smart->margin = *smart_margin;
   }
   if (o.workflow.fit_width > 0 && !o.workflow.stitch) return "--fit-width needs --stitch";
-  if (o.workflow.max_bytes > 0 && o.format != kit::Format::kJpeg)
-    return "--max-size applies to jpg slices only";
+  if (o.workflow.max_bytes > 0 &&
+      !ex::TakesSizeBudget(o.format, ex::WriteSettingsOf(o.format, o.quality)))
+    return "--max-size applies to " + kit::NamesTaking(kit::kTakesQuality) + " slices only";
   if (o.natural_order) tamberlo::intake::SortNaturally(o.files);
   if (o.workflow.names) {
     // Refused before anything is written: a template that gives some

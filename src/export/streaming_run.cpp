@@ -55,7 +55,7 @@ struct Piece {
   // For the manifest and the size budget's summary.
   int64_t row = 0, column = 0;
   Span rows, columns;
-  int quality = 0;  // JPEG: the quality written
+  int quality = 0;  // JPEG, lossy WebP: the quality written
 };
 
 struct RowPieces {
@@ -129,6 +129,7 @@ class StreamingRun {
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
         write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
+        budgeted_format_(TakesSizeBudget(plan_.format, write_settings_)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
@@ -193,6 +194,7 @@ class StreamingRun {
   RunFrame& frame_;
   FixedPlan plan_;
   const kit::WriteSettings write_settings_;
+  const bool budgeted_format_;  // written at a quality a size budget can lower
   const bool unprocessed_;  // no mirror, rotation or grey
   const WorkflowOptions& workflow_;
   BandPool bands_;
@@ -215,11 +217,12 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   if (Status fits = FitsFormat(plan_.format, whole ? rows_image : slice); !fits.ok()) return fits;
-  if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
-  if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
+  if (budgeted_format_) *quality = plan_.quality;
+  if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
-    if (!EncodeWithinBudget(JpegQualityEncoder(whole ? rows_image : slice, write_settings_),
-                            plan_.quality, workflow_.max_bytes, budgeted))
+    if (!EncodeWithinBudget(
+            QualityEncoderFor(plan_.format, whole ? rows_image : slice, write_settings_),
+            plan_.quality, workflow_.max_bytes, budgeted))
       return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
     return WriteToPart(
