@@ -1,6 +1,8 @@
 // Export from the window: the slicing engine reads its settings from the
 // live controls, the progress window follows it slice by slice, and the
-// pending events run between slices.
+// pending events run between slices. With smart cuts, stitching or overlap
+// set in the slice options the run is the command line's: every setting
+// read once at the start, the same core options, the same files.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include "app/export_result.h"
 #include "app/folder_memory.h"
 #include "app/main_window.h"
+#include "app/slice_options_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
@@ -28,7 +31,9 @@ int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().t
 // The settings of a run, read from the controls at every use.
 class WindowSettings : public exporter::ExportSettings {
  public:
-  WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
+  // files: the file list, in the order the run takes it.
+  WindowSettings(const MainControls& c, const std::vector<std::string>& files)
+      : c_(c), files_(files) {}
 
   int32_t RowCount() override { return ValueOf(c_.row_count_box); }
   int32_t ColumnCount() override { return ValueOf(c_.column_count_box); }
@@ -49,15 +54,15 @@ class WindowSettings : public exporter::ExportSettings {
   kit::Format OutputFormat() override { return exporter::FormatAt(c_.format_list->currentIndex()); }
   int Quality() override { return c_.quality_list->currentData().toInt(); }
   bool ToSourceFolder() override { return c_.to_source_folder->isChecked(); }
-  int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
+  int64_t FileCount() override { return static_cast<int64_t>(files_.size()); }
   std::string FileAt(int64_t position) override {
-    if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
-    return state_.file_list[static_cast<size_t>(position - 1)];
+    if (position < 1 || position > static_cast<int64_t>(files_.size())) return {};
+    return files_[static_cast<size_t>(position - 1)];
   }
 
  private:
   const MainControls& c_;
-  const SharedState& state_;
+  const std::vector<std::string>& files_;
 };
 
 }  // namespace
@@ -128,9 +133,20 @@ void MainWindow::ExportSlices() {
   export_running_ = true;
   c_.drop_target->SetEnabled(false);
 
-  WindowSettings settings(c_, state_);
+  const SliceOptions& options = CurrentSliceOptions();
+  exporter::ExportOptions run_options;
+  std::vector<std::string> ordered;
+  if (options.Active()) {
+    // One job: the slices are written on this thread, so the progress
+    // window and the abort button work between them as in the live run.
+    run_options.fixed_settings = true;
+    run_options.jobs = 1;
+    run_options.workflow = options.Workflow();
+    ordered = options.Ordered(state_.file_list);
+  }
+  WindowSettings settings(c_, options.Active() ? ordered : state_.file_list);
   WindowHooks hooks(*this);
-  exporter::ExportRun run(settings, hooks);
+  exporter::ExportRun run(settings, hooks, run_options);
   run_ = &run;
   const exporter::ExportSummary summary = run.Run();
   run_ = nullptr;

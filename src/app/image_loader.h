@@ -29,6 +29,9 @@ struct PreviewImage {
   preview::Picture plain;  // the unmirrored, unrotated picture at natural size
 };
 PreviewImage MakePreviewImage(DIB& image);
+// The longest side of a reduced copy of a picture of size `natural`:
+// kMaxSide, less where the pixel budget asks for it.
+int ReducedSide(QSize natural);
 
 struct LoadedImage {
   std::unique_ptr<DIB> image;  // empty when the file could not be read

@@ -41,6 +41,7 @@ void MainWindow::LoadImageList(const QStringList& paths) {
   state_.working_image->LoadData(std::vector<uint8_t>{});
   preview_ = PreviewImage();
   load_failure_.clear();
+  RequestStitchedStrip();
   if (state_.file_list.size() == 1) {
     c_.canvas->SetPictureMode(preview::kPictureCentredFit);
     ShowPlainWorkingImage();
@@ -84,6 +85,7 @@ void MainWindow::SetBusy(bool busy) {
 // The working image as the canvas's background picture, in the current
 // picture mode: the plain picture, without lines, names, mirror or rotation.
 void MainWindow::ShowPlainWorkingImage() {
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   c_.canvas->SetBackgroundPicture(CurrentPreview().plain);
 }
 

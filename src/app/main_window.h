@@ -39,6 +39,10 @@ class EditBox;
 class FileDropTarget;
 class PeriodTimer;
 class PreviewCanvas;
+class SliceOptionsWindow;
+struct SliceOptions;
+struct StitchedStrip;
+struct WorkflowPreview;
 
 // Every control of the main window. The comment after each member is its
 // object name, the name the window description gives it.
@@ -135,6 +139,17 @@ class MainWindow : public QWidget {
   bool ExportRunning() const { return export_running_; }
   ProgressWindow* Progress() const { return progress_; }
 
+  // Slice options (slice_options.cpp): smart cuts, stitching, overlap. The
+  // one entry point that shows their window (also Ctrl+K); the options the
+  // preview and the export follow.
+  void ShowSliceOptions();
+  SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
+  const SliceOptions& CurrentSliceOptions() const;
+  // Several images loaded with stitching on: they act as one picture.
+  bool Stitching() const;
+  // True while the stitched strip of the preview is being read.
+  bool BuildingStrip() const;
+
   // The window's outer size: its client size and the frame it had when it
   // was created. The frame a window manager adds later does not count, so
   // the layout stays a function of the client size alone.
@@ -184,6 +199,16 @@ class MainWindow : public QWidget {
   void OnDragLeft();
   void SetBusy(bool busy);
   const PreviewImage& CurrentPreview();
+  void BindSliceOptions();
+  // While stitching: the joined picture's size; else invalid.
+  QSize JoinedSize() const;
+  void OnSliceOptionsChanged();
+  void RequestStitchedStrip();
+  void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
+  // workflow_preview.cpp: the stitched strip in place of the list of names,
+  // and the smart cut lines; false when they do not apply.
+  bool DrawStitchedPreview();
+  bool DrawSmartRowLines(const QRect& picture);
 
   friend class WindowHooks;
 
@@ -206,6 +231,7 @@ class MainWindow : public QWidget {
   bool export_running_ = false;
   bool close_after_run_ = false;
   int redraw_count_ = 0;
+  std::unique_ptr<WorkflowPreview> workflow_;
 };
 
 }  // namespace tamberlo::app

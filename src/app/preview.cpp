@@ -46,6 +46,7 @@ void MainWindow::RedrawPreview() {
     }
   };
 
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
@@ -98,7 +99,7 @@ void MainWindow::RedrawPreview() {
       }
     }
   };
-  if (c_.cut_rows->isChecked()) {
+  if (c_.cut_rows->isChecked() && !DrawSmartRowLines(picture)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
              ? preview::CountModeLines(picture.height(), rows)

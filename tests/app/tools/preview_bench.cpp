@@ -1,7 +1,7 @@
 // Measures the desktop tool's responsiveness on one large image (not a
 // test): decoding alone, import until the picture shows, preview redraws
-// with mirror, rotation and many cut lines, and the longest stall of the
-// event loop during each.
+// with mirror, rotation, many cut lines and smart cuts, and the longest
+// stall of the event loop during each.
 //   tamberlo_preview_bench IMAGE [ROUNDS [quick]]   (quick: skips the
 //   full-image rotation by 350°, which takes many seconds)
 // Prints one line per measurement: name, median milliseconds, longest stall.
@@ -16,6 +16,7 @@
 
 #include "app/image_loader.h"
 #include "app/main_window.h"
+#include "app/slice_options_window.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
 #include "intake/load.h"
@@ -144,5 +145,15 @@ int main(int argc, char** argv) {
     c.mirror_horizontal->setChecked(false);
     c.row_count_box->Write(QStringLiteral("600"));
   });
+  // Smart cuts: every round another count, so the rows are planned anew on
+  // the full image (the first redraw after a change of a setting).
+  window.ShowSliceOptions();
+  SliceOptions smart;
+  smart.smart = true;
+  window.SliceOptionsShown()->SetOptions(smart);
+  int rows = 60;
+  redraw("redraw smart, rows planned",
+         [&] { c.row_count_box->Write(QString::number(++rows)); });
+  redraw("redraw smart, rows kept", [] {});
   return 0;
 }
