@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 
 #include "app/progress_window.h"
+#include "app/slice_options_window.h"
 #include "app/language.h"
 #include "app_test_support.h"
 
