@@ -44,9 +44,7 @@ bool MainWindow::Stitching() const {
   return workflow_->options.stitch && state_.file_list.size() >= 2;
 }
 
-QSize MainWindow::JoinedSize() const {
-  return Stitching() ? workflow_->stitched_size : QSize();
-}
+QSize MainWindow::JoinedSize() const { return Stitching() ? workflow_->stitched_size : QSize(); }
 
 bool MainWindow::BuildingStrip() const { return workflow_->builder->Busy(); }
 

@@ -87,10 +87,10 @@ SliceOptions SliceOptionsWindow::Options() const {
 
 void SliceOptionsWindow::SetOptions(const SliceOptions& o) {
   {
-    const QSignalBlocker blockers[] = {QSignalBlocker(smart_),        QSignalBlocker(sensitivity_),
-                                       QSignalBlocker(range_),        QSignalBlocker(margin_),
-                                       QSignalBlocker(stitch_),       QSignalBlocker(natural_order_),
-                                       QSignalBlocker(fit_width_),    QSignalBlocker(overlap_)};
+    const QSignalBlocker blockers[] = {QSignalBlocker(smart_),     QSignalBlocker(sensitivity_),
+                                       QSignalBlocker(range_),     QSignalBlocker(margin_),
+                                       QSignalBlocker(stitch_),    QSignalBlocker(natural_order_),
+                                       QSignalBlocker(fit_width_), QSignalBlocker(overlap_)};
     smart_->setChecked(o.smart);
     sensitivity_->setValue(o.sensitivity);
     range_->setValue(o.range);

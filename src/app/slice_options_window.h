@@ -28,8 +28,8 @@ namespace tamberlo::app {
 
 struct SliceOptions {
   bool smart = false;
-  int sensitivity = 90;   // 0..100
-  int32_t range = -1;     // < 0: a quarter of the row height
+  int sensitivity = 90;  // 0..100
+  int32_t range = -1;    // < 0: a quarter of the row height
   int32_t margin = 0;
   bool stitch = false;
   bool natural_order = false;  // with stitch: 2.png before 10.png

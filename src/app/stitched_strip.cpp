@@ -21,8 +21,8 @@ constexpr int kReducedRowsPerBand = 16;
 bool StripRequest::SameAs(const StripRequest& other) const {
   if (files != other.files || fit_width != other.fit_width) return false;
   if (smart.has_value() != other.smart.has_value()) return false;
-  return !smart || (smart->sensitivity == other.smart->sensitivity &&
-                    smart->margin == other.smart->margin);
+  return !smart ||
+         (smart->sensitivity == other.smart->sensitivity && smart->margin == other.smart->margin);
 }
 
 QSize StitchedSize(const StripRequest& request, std::string* why) {

@@ -24,8 +24,8 @@
 namespace tamberlo::app {
 
 struct StripRequest {
-  std::vector<std::string> files;  // in the order stitched
-  int32_t fit_width = 0;           // 0: the files must have one width
+  std::vector<std::string> files;                   // in the order stitched
+  int32_t fit_width = 0;                            // 0: the files must have one width
   std::optional<exporter::SmartCutSettings> smart;  // the quiet test, when smart cuts are on
 
   bool SameAs(const StripRequest& other) const;
@@ -33,9 +33,9 @@ struct StripRequest {
 
 struct StitchedStrip {
   StripRequest request;
-  QSize natural;       // the stitched picture's size
-  QImage reduced;      // at most the preview's reduced size, RGB32
-  std::string error;   // why the files cannot be stitched; empty when they can
+  QSize natural;      // the stitched picture's size
+  QImage reduced;     // at most the preview's reduced size, RGB32
+  std::string error;  // why the files cannot be stitched; empty when they can
   // With smart cuts: 1 for each quiet row of the stitched picture.
   std::vector<uint8_t> quiet;
 };

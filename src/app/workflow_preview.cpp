@@ -88,8 +88,7 @@ void DrawRowSpans(PreviewCanvas& canvas, const QRect& picture,
 }
 
 QString BaseName(const std::string& path) {
-  return QFile::decodeName(
-      QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
+  return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
 }
 
 bool SameSmart(const exporter::SmartCutSettings& a, const exporter::SmartCutSettings& b) {
@@ -179,11 +178,11 @@ bool MainWindow::DrawStitchedPreview() {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
         preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
-    canvas->WriteAt(kNameLeft, kNameTop, kWhite,
-                    workflow_->failure.isEmpty()
-                        ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")
-                        : QCoreApplication::translate("Tamberlo", "无法拼接：%1")
-                              .arg(workflow_->failure));
+    canvas->WriteAt(
+        kNameLeft, kNameTop, kWhite,
+        workflow_->failure.isEmpty()
+            ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")
+            : QCoreApplication::translate("Tamberlo", "无法拼接：%1").arg(workflow_->failure));
     return true;
   }
   preview::Picture shown = preview::PictureFromImage(strip->reduced);
@@ -205,12 +204,12 @@ bool MainWindow::DrawStitchedPreview() {
       DrawRowSpans(*canvas, picture, spans, height);
     } else {
       const int32_t rows = ValueOf(c_.row_count_box);
-      DrawPlainCuts(*canvas, picture,
-                    c_.row_count_radio->isChecked()
-                        ? preview::CountModeLines(picture.height(), rows)
-                        : preview::PixelModeLines(ValueOf(c_.row_pixels_box), height,
-                                                  picture.height(), rows),
-                    true);
+      DrawPlainCuts(
+          *canvas, picture,
+          c_.row_count_radio->isChecked()
+              ? preview::CountModeLines(picture.height(), rows)
+              : preview::PixelModeLines(ValueOf(c_.row_pixels_box), height, picture.height(), rows),
+          true);
     }
   }
   if (c_.cut_columns->isChecked()) {

@@ -11,9 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "app/language.h"
 #include "app/progress_window.h"
 #include "app/slice_options_window.h"
-#include "app/language.h"
 #include "app_test_support.h"
 
 using namespace tamberlo::app;

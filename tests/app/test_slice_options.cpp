@@ -46,7 +46,8 @@ QString WriteTextPage(const QDir& dir, const QString& name, int width = 40, int 
   page.fill(Qt::white);
   for (const auto& [top, bottom] : {std::pair{30, 60}, {90, 130}, {150, 185}}) {
     for (int y = top; y < std::min(bottom, height); ++y)
-      for (int x = 0; x < width; ++x) page.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+      for (int x = 0; x < width; ++x)
+        page.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
   }
   const QString path = dir.filePath(name);
   if (!page.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
@@ -190,8 +191,7 @@ class SliceOptionsTest : public QObject {
     QTest::newRow("plain pixels") << false << 100 << QList<int>{100} << QList<int>{100, 100};
     // The second cut is sought at 89 + 100 = 189, below the last block:
     // one slice more than plain cuts give.
-    QTest::newRow("smart pixels") << true << 100 << QList<int>{89, 189}
-                                  << QList<int>{89, 100, 11};
+    QTest::newRow("smart pixels") << true << 100 << QList<int>{89, 189} << QList<int>{89, 100, 11};
   }
   void smartLinesLieWhereTheCoreCuts() {
     QFETCH(bool, smart);
@@ -350,8 +350,8 @@ class SliceOptionsTest : public QObject {
 
     args << QStringLiteral("--cols") << QStringLiteral("2") << QStringLiteral("--format")
          << QStringLiteral("png") << QStringLiteral("--out") << cli_out
-         << QStringLiteral("--smart=80") << QStringLiteral("--smart-margin")
-         << QStringLiteral("1") << QStringLiteral("--quiet");
+         << QStringLiteral("--smart=80") << QStringLiteral("--smart-margin") << QStringLiteral("1")
+         << QStringLiteral("--quiet");
     if (stitch) {
       args << QStringLiteral("--stitch") << QStringLiteral("--natural-order")
            << QStringLiteral("--fit-width") << QStringLiteral("40") << QStringLiteral("--overlap")

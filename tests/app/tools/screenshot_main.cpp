@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3) {
     std::fprintf(
-        stderr, "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about|maximised|smart]]]\n");
+        stderr,
+        "usage: tamberlo_screenshot IMAGE OUTPUT.png [ROWS [COLUMNS [about|maximised|smart]]]\n");
     return 2;
   }
   SetUpApplication(app);
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
     const QImage main = window.grab().toImage();
     const QImage options = window.SliceOptionsShown()->grab().toImage();
     constexpr int kGap = 12;
-    picture = QImage(main.width() + kGap + options.width(), std::max(main.height(), options.height()),
-                     QImage::Format_RGB32);
+    picture = QImage(main.width() + kGap + options.width(),
+                     std::max(main.height(), options.height()), QImage::Format_RGB32);
     picture.fill(QColor(0x40, 0x40, 0x40));
     QPainter painter(&picture);
     painter.drawImage(0, 0, main);
