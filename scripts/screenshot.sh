@@ -33,6 +33,6 @@ TAMBERLO_LANG=zh QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0
 TAMBERLO_LANG=en QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
   "$shot" "$work/long.png" "$root/docs/screenshot-en.png" 6 2
 TAMBERLO_LANG=zh QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$shot" "$work/comic.png" "$root/docs/screenshot-options.png" 9 1 smart
+  "$shot" "$work/comic.png" "$root/docs/screenshot-options.png" 7 1 smart
 echo "wrote $root/docs/screenshot.png, screenshot-maximised.png, screenshot-2x.png," \
   "screenshot-en.png and screenshot-options.png"

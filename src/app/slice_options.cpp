@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "app/workflow_preview.h"
@@ -29,6 +31,18 @@ void MainWindow::ShowSliceOptions() {
     workflow_->window->SetOptions(workflow_->options);
     connect(workflow_->window, &SliceOptionsWindow::Changed, this,
             &MainWindow::OnSliceOptionsChanged);
+    // Beside the main window, on the right where the screen has room, so
+    // that the preview stays in sight.
+    SliceOptionsWindow* window = workflow_->window;
+    window->adjustSize();
+    const QRect main = frameGeometry();
+    QPoint at(main.right() + 8, main.top());
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      if (at.x() + window->width() > area.right())
+        at.setX(std::max(area.left(), main.left() - window->width() - 8));
+    }
+    window->move(at);
   }
   SliceOptionsWindow* window = workflow_->window;
   window->show();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -178,11 +179,24 @@ bool MainWindow::DrawStitchedPreview() {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
         preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
-    canvas->WriteAt(
-        kNameLeft, kNameTop, kWhite,
+    const QString text =
         workflow_->failure.isEmpty()
             ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")
-            : QCoreApplication::translate("Tamberlo", "无法拼接：%1").arg(workflow_->failure));
+            : QCoreApplication::translate("Tamberlo", "无法拼接：%1").arg(workflow_->failure);
+    // As many lines as the reason needs, each as wide as the canvas allows.
+    const QFontMetrics metrics(canvas->font());
+    const int room = std::max(1, canvas->width() - 2 * kNameLeft);
+    int top = kNameTop;
+    QString line;
+    for (const QChar c : text) {
+      if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > room) {
+        canvas->WriteAt(kNameLeft, top, kWhite, line);
+        top += metrics.height();
+        line.clear();
+      }
+      line += c;
+    }
+    canvas->WriteAt(kNameLeft, top, kWhite, line);
     return true;
   }
   preview::Picture shown = preview::PictureFromImage(strip->reduced);
