@@ -6,10 +6,11 @@
 // Speed: the smart rows of a single image are planned on the full working
 // image on the window thread, once per change of the image or of a setting
 // they follow (then kept); the planner asks the quiet test only of the rows
-// in each cut's search range, so a 1080 × 60,000 image takes a few
-// milliseconds (bench/RESULTS.md). A reduced copy would not do: whether a
-// row is quiet depends on its full-size pixels. The stitched strip is read
-// away from the window thread (stitched_strip.h).
+// in each cut's search range. On a 1080 × 60,000 image that is about 10 ms,
+// and under 50 ms when no row at all is quiet (a debug build on a loaded
+// machine; bench/RESULTS.md). A reduced copy would not do: whether a row is
+// quiet depends on its full-size pixels. The stitched strip is read away
+// from the window thread (stitched_strip.h).
 #include "app/workflow_preview.h"
 
 #include <QCheckBox>

@@ -276,6 +276,29 @@ class SliceOptionsTest : public QObject {
     QCOMPARE(w->c().canvas->Surface().PictureMode(), int(preview::kPictureTiled));
   }
 
+  // Smart cuts on the strip: the quiet rows found on the full-size rows as
+  // they are stitched, the cuts planned over the joined height.
+  void smartLinesOnTheStitchedStrip() {
+    auto w = TallWindow();
+    const QString a = WriteTextPage(dir_->path(), QStringLiteral("a.png"));
+    const QString b = WriteTextPage(dir_->path(), QStringLiteral("b.png"));
+    SliceOptions options;
+    options.smart = true;
+    options.stitch = true;
+    OpenOptions(*w)->SetOptions(options);
+    LoadAndWait(*w->window, {a, b});
+    w->c().row_count_box->Write(QStringLiteral("4"));
+    QTRY_VERIFY(!w->window->BuildingStrip());
+    w->window->RedrawPreview();
+    const QRect picture = w->c().canvas->Surface().PictureRect();
+    QCOMPARE(picture.size(), QSize(40, 400));
+    QList<int> drawn;
+    for (int y : HorizontalLines(w->c().canvas->Surface().Image(), picture))
+      drawn << y - picture.top();
+    // Plain cuts at 100, 200 and 300; the first and the last lie in text.
+    QCOMPARE(drawn, (QList<int>{89, 200, 289}));
+  }
+
   void picturesOfDifferentWidthsAreRefusedUnlessResized() {
     auto w = TallWindow();
     const QString a = Filled(dir_->path(), QStringLiteral("a.png"), QSize(30, 40), Qt::red);
