@@ -132,6 +132,7 @@ void MainWindow::ExportSlices() {
   if (export_running_) return;  // one run at a time
   export_running_ = true;
   c_.drop_target->SetEnabled(false);
+  LockSliceOptions(true);  // the run keeps the options it starts with
 
   const SliceOptions& options = CurrentSliceOptions();
   exporter::ExportOptions run_options;
@@ -153,6 +154,7 @@ void MainWindow::ExportSlices() {
 
   export_running_ = false;
   c_.drop_target->SetEnabled(true);
+  LockSliceOptions(false);
   if (close_after_run_) {
     close_after_run_ = false;
     close();

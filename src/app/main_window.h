@@ -203,6 +203,8 @@ class MainWindow : public QWidget {
   // While stitching: the joined picture's size; else invalid.
   QSize JoinedSize() const;
   void OnSliceOptionsChanged();
+  // During an export the options window shows its options unchangeable.
+  void LockSliceOptions(bool locked);
   void RequestStitchedStrip();
   void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
   // workflow_preview.cpp: the stitched strip in place of the list of names,

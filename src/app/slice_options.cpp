@@ -45,9 +45,14 @@ void MainWindow::ShowSliceOptions() {
     window->move(at);
   }
   SliceOptionsWindow* window = workflow_->window;
+  window->setEnabled(!export_running_);
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void MainWindow::LockSliceOptions(bool locked) {
+  if (workflow_->window) workflow_->window->setEnabled(!locked);
 }
 
 SliceOptionsWindow* MainWindow::SliceOptionsShown() const { return workflow_->window; }

@@ -367,7 +367,12 @@ class SliceOptionsTest : public QObject {
     w->c().column_count_box->Write(QStringLiteral("2"));
     w->c().format_list->setCurrentIndex(1);  // PNG
     w->chosen_folder = window_out;
+    // The run keeps the options it starts with: their window is locked.
+    bool locked = true;
+    w->between_slices = [&] { locked &= !w->window->SliceOptionsShown()->isEnabled(); };
     w->window->ExportSlices();
+    QVERIFY(locked);
+    QVERIFY(w->window->SliceOptionsShown()->isEnabled());
     QVERIFY2(w->c().info_line->text().startsWith(QStringLiteral("导出完成")),
              qPrintable(w->c().info_line->text()));
 
