@@ -44,6 +44,10 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
                                     &MainWindow::ShowSlices);
   slices->setObjectName(QStringLiteral("show_slices_action"));
   slices->setEnabled(one_image);
+  QAction* options = menu->addAction(QCoreApplication::translate("Tamberlo", "切片选项……"), this,
+                                     &MainWindow::ShowSliceOptions);
+  options->setObjectName(QStringLiteral("slice_options_action"));
+  options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
   QAction* folder = menu->addAction(QCoreApplication::translate("Tamberlo", "打开输出文件夹"), this,
                                     &MainWindow::OpenOutputFolder);
   folder->setObjectName(QStringLiteral("open_output_folder_action"));
@@ -108,7 +112,7 @@ void MainWindow::RefreshSlices() {
     slices_window_->Show(SliceThumbnails());
     return;
   }
-  WindowSettings settings(c_, state_);
+  WindowSettings settings(c_, state_.file_list);
   slices_window_->Show(MakeSliceThumbnails(*state_.working_image, state_.file_list.front(),
                                            settings, SlicesWindow::kLimit, SlicesWindow::kSide));
 }

@@ -1,6 +1,8 @@
 // Export from the window: the slicing engine reads its settings from the
 // live controls, the progress window follows it slice by slice, and the
-// pending events run between slices.
+// pending events run between slices. With smart cuts, stitching or overlap
+// set in the slice options the run is the command line's: every setting
+// read once at the start, the same core options, the same files.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/platform.h"
 #include "app/window_settings.h"
+#include "app/slice_options_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
@@ -92,16 +95,29 @@ void MainWindow::ExportSlices() {
   if (export_running_) return;  // one run at a time
   export_running_ = true;
   c_.drop_target->SetEnabled(false);
+  LockSliceOptions(true);  // the run keeps the options it starts with
 
-  WindowSettings settings(c_, state_);
+  const SliceOptions& options = CurrentSliceOptions();
+  exporter::ExportOptions run_options;
+  std::vector<std::string> ordered;
+  if (options.Active()) {
+    // One job: the slices are written on this thread, so the progress
+    // window and the abort button work between them as in the live run.
+    run_options.fixed_settings = true;
+    run_options.jobs = 1;
+    run_options.workflow = options.Workflow();
+    ordered = options.Ordered(state_.file_list);
+  }
+  WindowSettings settings(c_, options.Active() ? ordered : state_.file_list);
   WindowHooks hooks(*this);
-  exporter::ExportRun run(settings, hooks);
+  exporter::ExportRun run(settings, hooks, run_options);
   run_ = &run;
   const exporter::ExportSummary summary = run.Run();
   run_ = nullptr;
 
   export_running_ = false;
   c_.drop_target->SetEnabled(true);
+  LockSliceOptions(false);
   if (close_after_run_) {
     close_after_run_ = false;
     close();

@@ -9,18 +9,12 @@
 
 namespace tamberlo::app {
 
-namespace {
-
-// The longest side of the reduced copy: kMaxSide, less where the pixel
-// budget asks for it.
 int ReducedSide(QSize natural) {
   const double longest = std::max(natural.width(), natural.height());
   const double shortest = std::max(1, std::min(natural.width(), natural.height()));
   const double budget = std::sqrt(double(PreviewImage::kMaxPixels) * longest / shortest);
   return static_cast<int>(std::clamp(budget, 1.0, double(PreviewImage::kMaxSide)));
 }
-
-}  // namespace
 
 PreviewImage MakePreviewImage(DIB& image) {
   PreviewImage out;

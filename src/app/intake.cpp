@@ -42,6 +42,7 @@ void MainWindow::LoadImageList(const QStringList& paths) {
   preview_ = PreviewImage();
   actual_size_ = false;  // a new image shows fitted
   load_failure_.clear();
+  RequestStitchedStrip();
   if (state_.file_list.size() == 1) {
     c_.canvas->SetPictureMode(preview::kPictureCentredFit);
     ShowPlainWorkingImage();
@@ -85,6 +86,7 @@ void MainWindow::SetBusy(bool busy) {
 // The working image as the canvas's background picture, in the current
 // picture mode: the plain picture, without lines, names, mirror or rotation.
 void MainWindow::ShowPlainWorkingImage() {
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (actual_size_ && !state_.working_image->Empty()) {
     const QSize view = ViewSize();
     view_origin_ = ClampOrigin(

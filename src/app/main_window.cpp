@@ -22,6 +22,7 @@
 #include "app/progress_window.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
+#include "app/workflow_preview.h"
 #include "export/formats.h"
 #include "ui_main_window.h"
 
@@ -58,6 +59,7 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   ResolveControls();
   CompleteDescription();
   BindEvents();
+  BindSliceOptions();
 
   ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
                       const QString& folder) { return AskForImages(owner, title, filter, folder); };

@@ -42,6 +42,10 @@ class FileDropTarget;
 class PeriodTimer;
 class PreviewCanvas;
 class SlicesWindow;
+class SliceOptionsWindow;
+struct SliceOptions;
+struct StitchedStrip;
+struct WorkflowPreview;
 
 // Every control of the main window. The comment after each member is its
 // object name, the name the window description gives it.
@@ -155,6 +159,17 @@ class MainWindow : public QWidget {
   bool ExportRunning() const { return export_running_; }
   ProgressWindow* Progress() const { return progress_; }
 
+  // Slice options (slice_options.cpp): smart cuts, stitching, overlap. The
+  // one entry point that shows their window (also Ctrl+K); the options the
+  // preview and the export follow.
+  void ShowSliceOptions();
+  SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
+  const SliceOptions& CurrentSliceOptions() const;
+  // Several images loaded with stitching on: they act as one picture.
+  bool Stitching() const;
+  // True while the stitched strip of the preview is being read.
+  bool BuildingStrip() const;
+
   // The window's outer size: its client size and the frame it had when it
   // was created. The frame a window manager adds later does not count, so
   // the layout stays a function of the client size alone.
@@ -209,6 +224,21 @@ class MainWindow : public QWidget {
   QSize ViewSize() const;  // the canvas in device pixels
   void RefreshSlices();
   void AddShortcuts();
+  void BindSliceOptions();
+  // While stitching: the joined picture's size; else invalid.
+  QSize JoinedSize() const;
+  void OnSliceOptionsChanged();
+  // During an export the options window shows its options unchangeable.
+  void LockSliceOptions(bool locked);
+  void RequestStitchedStrip();
+  void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
+  // workflow_preview.cpp: the stitched strip in place of the list of names,
+  // and the smart cut lines; false when they do not apply.
+  bool DrawStitchedPreview();
+  // `placed`: the length the lines are placed on; at actual size the view
+  // starts `from` it, at `to_canvas` logical pixels per unit.
+  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from = 0,
+                         double to_canvas = 1.0);
 
   friend class WindowHooks;
 
@@ -235,6 +265,7 @@ class MainWindow : public QWidget {
   QPoint view_origin_;        // at actual size: the view's corner in the processed picture
   QPointer<SlicesWindow> slices_window_;
   QString last_output_folder_;  // where the last export wrote
+  std::unique_ptr<WorkflowPreview> workflow_;
 };
 
 }  // namespace tamberlo::app

@@ -1,6 +1,7 @@
 // The preview canvas drawing: the working image mirrored and rotated as
-// set, the cut lines and the base names; with several images, the list of
-// their names. The only place that enables the export button.
+// set (fitted, or at actual size), the cut lines and the base names; with
+// several images, the list of their names or the stitched strip. The only
+// place that enables the export button.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -49,6 +50,7 @@ void MainWindow::RedrawPreview() {
     }
   };
 
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
@@ -132,7 +134,8 @@ void MainWindow::RedrawPreview() {
       }
     }
   };
-  if (c_.cut_rows->isChecked()) {
+  if (c_.cut_rows->isChecked() &&
+      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
              ? preview::CountModeLines(placed.height(), rows)

@@ -36,10 +36,10 @@ kit::Format WindowSettings::OutputFormat() {
 }
 int WindowSettings::Quality() { return c_.quality_list->currentData().toInt(); }
 bool WindowSettings::ToSourceFolder() { return c_.to_source_folder->isChecked(); }
-int64_t WindowSettings::FileCount() { return static_cast<int64_t>(state_.file_list.size()); }
+int64_t WindowSettings::FileCount() { return static_cast<int64_t>(files_.size()); }
 std::string WindowSettings::FileAt(int64_t position) {
-  if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
-  return state_.file_list[static_cast<size_t>(position - 1)];
+  if (position < 1 || position > static_cast<int64_t>(files_.size())) return {};
+  return files_[static_cast<size_t>(position - 1)];
 }
 
 }  // namespace tamberlo::app

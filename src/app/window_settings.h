@@ -4,16 +4,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
-#include "app/shared_state.h"
 #include "export/export_run.h"
 
 namespace tamberlo::app {
 
 class WindowSettings : public exporter::ExportSettings {
  public:
-  WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
+  // files: the file list, in the order the run takes it.
+  WindowSettings(const MainControls& c, const std::vector<std::string>& files)
+      : c_(c), files_(files) {}
 
   int32_t RowCount() override;
   int32_t ColumnCount() override;
@@ -34,7 +36,7 @@ class WindowSettings : public exporter::ExportSettings {
 
  private:
   const MainControls& c_;
-  const SharedState& state_;
+  const std::vector<std::string>& files_;
 };
 
 }  // namespace tamberlo::app
