@@ -223,7 +223,7 @@ bool MainWindow::DrawStitchedPreview() {
       const std::vector<exporter::Span> spans =
           PlanRows(mode, ValueOf(c_.row_count_box), ValueOf(c_.row_pixels_box), height, *smart,
                    [&](int32_t r) { return strip->quiet[static_cast<size_t>(r)] != 0; });
-      DrawRowSpans(*canvas, picture, spans, height);
+      DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0);
     } else {
       const int32_t rows = ValueOf(c_.row_count_box);
       DrawPlainCuts(
