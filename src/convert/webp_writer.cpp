@@ -64,7 +64,8 @@ bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool
 }
 
 bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
-  return WriteWebp(path, image, settings.quality, settings.lossless == 1);
+  return WriteWebp(path, image, settings.quality, settings.lossless == 1) &&
+         (settings.icc.empty() || AddWebpProfile(path, settings.icc));
 }
 
 }  // namespace tamberlo::kit
