@@ -59,7 +59,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     source->base =
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
-    if (Status loaded = LoadSource(*source, route); !loaded.ok()) {
+    if (Status loaded = LoadSource(*source, route, frame.options.meta); !loaded.ok()) {
       frame.SourceFailed(i, source->path, loaded);
       continue;
     }

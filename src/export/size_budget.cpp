@@ -83,7 +83,7 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
 QualityEncoder JpegQualityEncoder(const kit::KitImage& image, const kit::WriteSettings& settings) {
   return [&image, settings](int quality, std::vector<uint8_t>& out) {
     return kit::EncodeJpeg(image, quality, settings.grey != 1, settings.optimise,
-                           settings.smoothing, out);
+                           settings.smoothing, out, settings.icc);
   };
 }
 
