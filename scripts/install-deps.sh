@@ -25,7 +25,7 @@ bench=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libjpeg-turbo-progs netpbm python3-pil python3-numpy webp
   imagemagick graphicsmagick libvips-tools
-  time hyperfine linux-perf valgrind
+  time hyperfine linux-perf valgrind libimage-exiftool-perl
 )
 package=(dpkg-dev file fakeroot)
 
