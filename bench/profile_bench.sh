@@ -2,7 +2,8 @@
 # What keeping the colour profile costs: the same slicing job on a source
 # with an ICC profile, once as it runs (the profile written into every
 # slice) and once with --strip (none written), in alternating rounds, and
-# the ratio of the median wall times. The target: at most 1.05.
+# the ratios of the median wall and processor times. The target: at most
+# 1.05; on a shared machine the processor time is the steadier figure.
 #
 #   P1  1080 x 40000 PNG with a profile  -> 40 rows, JPEG quality 90
 #   P2  1080 x 40000 JPEG with a profile -> 40 rows, JPEG quality 90
@@ -26,6 +27,7 @@ work="${BENCH_WORK:-${TMPDIR:-/tmp}/tamberlo-slice-bench}"
 py=/usr/bin/python3
 
 [ -x "$cli" ] || { echo "profile_bench: no tamberlo-cli at $cli (set TAMBERLO_CLI)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "profile_bench: /usr/bin/time is missing" >&2; exit 2; }
 command -v exiftool >/dev/null || { echo "profile_bench: exiftool is missing" >&2; exit 2; }
 inputs="$work/inputs"
 "$py" "$here/slice_make_inputs.py" "$inputs"
@@ -48,24 +50,29 @@ command_for() {
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "machine: $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg); rounds: $reps"
-printf '| job | kept: median wall s | --strip: median wall s | kept / --strip |\n|---|---|---|---|\n'
+printf '| job | kept: wall s | --strip: wall s | kept / --strip (wall) | kept: cpu s | --strip: cpu s | kept / --strip (cpu) |\n|---|---|---|---|---|---|---|\n'
 out="$work/profile-out"
 for job in P1 P2 P3; do
-  kept="" stripped=""
+  kept="" stripped="" kept_cpu="" stripped_cpu=""
   for ((i = 0; i < reps; i++)); do
     for variant in kept strip; do
       rm -rf "$out" && mkdir -p "$out"
       extra=""
       [ "$variant" = strip ] && extra="--strip"
-      start=$(date +%s.%N)
-      eval "'$cli' $(command_for $job) --out '$out' --quiet $extra"
-      t=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-      if [ "$variant" = kept ]; then kept+="$t "; else stripped+="$t "; fi
+      eval "/usr/bin/time -f '%e %U %S' -o '$work/profile-time.txt' '$cli' $(command_for $job) --out '$out' --quiet $extra"
+      read -r t u k < <(tail -n 1 "$work/profile-time.txt")
+      c=$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')
+      if [ "$variant" = kept ]; then kept+="$t "; kept_cpu+="$c "
+      else stripped+="$t "; stripped_cpu+="$c "; fi
     done
   done
   k=$(printf '%s\n' $kept | median)
   s=$(printf '%s\n' $stripped | median)
-  printf '| %s | %.3f | %.3f | %.3f |\n' "$job" "$k" "$s" "$(awk -v a="$k" -v b="$s" 'BEGIN { print a / b }')"
+  kc=$(printf '%s\n' $kept_cpu | median)
+  sc=$(printf '%s\n' $stripped_cpu | median)
+  printf '| %s | %.2f | %.2f | %.3f | %.2f | %.2f | %.3f |\n' "$job" "$k" "$s" \
+    "$(awk -v a="$k" -v b="$s" 'BEGIN { print a / b }')" "$kc" "$sc" \
+    "$(awk -v a="$kc" -v b="$sc" 'BEGIN { print a / b }')"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$out"
