@@ -17,12 +17,14 @@
 #   TAMBERLO_CLI   the tamberlo-cli to measure (default ./build-bench/src/tamberlo-cli;
 #                  use a Release build)
 #   BENCH_REPS     rounds (default 7)
+#   BENCH_JOBS     which jobs (default "P1 P2 P3")
 #   BENCH_WORK     work folder, inputs kept (default ${TMPDIR:-/tmp}/tamberlo-slice-bench)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 cli="${TAMBERLO_CLI:-$(dirname "$here")/build-bench/src/tamberlo-cli}"
 reps="${BENCH_REPS:-7}"
+jobs="${BENCH_JOBS:-P1 P2 P3}"
 work="${BENCH_WORK:-${TMPDIR:-/tmp}/tamberlo-slice-bench}"
 py=/usr/bin/python3
 
@@ -52,7 +54,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 echo "machine: $(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg); rounds: $reps"
 printf '| job | kept: wall s | --strip: wall s | kept / --strip (wall) | kept: cpu s | --strip: cpu s | kept / --strip (cpu) |\n|---|---|---|---|---|---|---|\n'
 out="$work/profile-out"
-for job in P1 P2 P3; do
+for job in $jobs; do
   kept="" stripped="" kept_cpu="" stripped_cpu=""
   for ((i = 0; i < reps; i++)); do
     for variant in kept strip; do
