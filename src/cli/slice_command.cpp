@@ -76,9 +76,15 @@ void PrintSliceUsage(std::FILE* out) {
                "                     %s\n"
                "  --quality Q        jpg and webp quality 1-100 (default 100; the desktop tool\n"
                "                     offers 100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
+               "  --lossless         webp: lossless instead of lossy at the quality\n"
                "                     webp holds at most 16383 pixels on a side: a larger\n"
                "                     slice is not cropped, it fails with that reason\n"
                "  --out DIR          write every slice into DIR (made when missing)\n"
+               "  --keep-orientation cut the stored pixels of a picture with an EXIF\n"
+               "                     orientation (by default it is cut upright, as shown)\n"
+               "  --strip            write no colour profile (by default the source's ICC\n"
+               "                     profile goes into every jpg, png, tif and webp slice\n"
+               "                     but grey ones)\n"
                "  --jobs N           threads (default: the number of cores)\n"
                "  --quiet            no progress bar and no summary; errors are still shown\n"
                "Beyond the grid (none of them by default):\n"
@@ -158,6 +164,8 @@ struct Options {
   int jobs = 1;
   bool quiet = false;
   bool help = false;
+  bool lossless = false;
+  kit::MetaRule meta;
   ex::WorkflowOptions workflow;
   bool natural_order = false;
   std::string name_text;
@@ -290,6 +298,12 @@ std::string Parse(int argc, char** argv, Options& o) {
       if (auto e = flag(o.grey); !e.empty()) return e;
     } else if (arg == "--quiet" || arg == "-q") {
       if (auto e = flag(o.quiet); !e.empty()) return e;
+    } else if (arg == "--lossless") {
+      if (auto e = flag(o.lossless); !e.empty()) return e;
+    } else if (arg == "--keep-orientation") {
+      if (auto e = flag(o.meta.keep_orientation); !e.empty()) return e;
+    } else if (arg == "--strip") {
+      if (auto e = flag(o.meta.strip); !e.empty()) return e;
     } else {
       return "unknown option '" + arg + "'";
     }
@@ -309,6 +323,9 @@ std::string Parse(int argc, char** argv, Options& o) {
   if (o.workflow.max_bytes > 0 &&
       !ex::TakesSizeBudget(o.format, ex::WriteSettingsOf(o.format, o.quality)))
     return "--max-size applies to " + kit::NamesTaking(kit::kTakesQuality) + " slices only";
+  if (o.lossless && (kit::RowOf(o.format).options & kit::kTakesLossless) == 0)
+    return "--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only";
+  if (o.lossless && o.workflow.max_bytes > 0) return "--max-size applies to lossy slices only";
   if (o.natural_order) tamberlo::intake::SortNaturally(o.files);
   if (o.workflow.names) {
     // Refused before anything is written: a template that gives some
@@ -492,6 +509,8 @@ int RunSlice(int argc, char** argv) {
   run_options.jobs = options.jobs;
   run_options.stop = &g_interrupted;
   run_options.workflow = options.workflow;
+  run_options.meta = options.meta;
+  run_options.lossless = options.lossless;
   ex::Manifest manifest;
   if (!options.manifest.empty()) {
     manifest.format = kit::RowOf(options.format).text;
@@ -545,6 +564,7 @@ int RunSlice(int argc, char** argv) {
     for (const ex::RenamedSource& r : summary.renamed)
       std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
                   r.path.c_str(), r.base.c_str(), r.usual.c_str());
+    for (const std::string& note : summary.notes) std::printf("note: %s\n", note.c_str());
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/file_bytes.h"
@@ -37,6 +38,7 @@ class HeifReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
     if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0 ||
@@ -82,6 +84,18 @@ class HeifReader final : public Reader {
     }
   }
 
+  // The primary image's ICC profile (prof or rICC), as stored. Its
+  // orientation is irot/imir, applied by the decoding itself.
+  void ReadProfile(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0 || size > kMaxIccBytes) return;
+    std::vector<uint8_t> icc(size);
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+      KeepProfile(meta_, icc);
+  }
+
   bool DecodeImage() {
     Context context(heif_context_alloc());
     if (context == nullptr) return false;
@@ -92,6 +106,7 @@ class HeifReader final : public Reader {
     error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
     if (error.code != heif_error_Ok) return Failed(error);
     Handle handle(raw_handle);
+    ReadProfile(handle.get());
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const int bpp = alpha ? 32 : 24;
     // The size as shown (after rotation), checked before libheif decodes.

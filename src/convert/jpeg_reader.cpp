@@ -7,6 +7,8 @@
 // Adobe APP14 marker (Adobe's programs store them inverted).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ class JpegReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
@@ -211,6 +214,9 @@ class JpegReader final : public Reader {
     progress_.progress_monitor = LimitScans;
     cinfo_.progress = &progress_;
     jpeg_stdio_src(&cinfo_, file_);
+    // APP1 (EXIF) and APP2 (ICC profile) are kept for ReadMeta.
+    jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);
     header_read_ = false;
     if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) {
       return Refuse(StatusCode::kCorrupt, "damaged JPEG: no picture in the file");
@@ -219,6 +225,7 @@ class JpegReader final : public Reader {
     cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
     inverted_ = cmyk_ && cinfo_.saw_Adobe_marker;
     if (cmyk_) cinfo_.out_color_space = JCS_CMYK;
+    ReadMeta();
     jpeg_calc_output_dimensions(&cinfo_);
     if (cinfo_.output_width < 1 || cinfo_.output_height < 1) {
       return Refuse(StatusCode::kCorrupt, "damaged JPEG header: the picture has no pixels");
@@ -241,6 +248,23 @@ class JpegReader final : public Reader {
     }
     started_ = true;
     return true;
+  }
+
+  // The ICC profile (libjpeg-turbo joins its APP2 chunks; a damaged set is
+  // passed over with a warning) and the orientation of the first EXIF APP1.
+  void ReadMeta() {
+    JOCTET* icc = nullptr;
+    unsigned int icc_size = 0;
+    if (jpeg_read_icc_profile(&cinfo_, &icc, &icc_size) && icc != nullptr)
+      KeepProfile(meta_, {icc, icc_size});
+    std::free(icc);
+    for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m != nullptr; m = m->next) {
+      if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+          std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+        meta_.orientation = ExifOrientation({m->data, m->data_length});
+        break;
+      }
+    }
   }
 
   bool ReadAllRows() {

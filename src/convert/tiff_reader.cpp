@@ -31,6 +31,7 @@ class TiffReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     lost_data_ = 0;
     tif_ = tiffio::OpenQuietly(path, "r", &lost_data_);
@@ -40,6 +41,7 @@ class TiffReader final : public Reader {
       Reset();
       return Refuse(StatusCode::kCorrupt, "damaged TIFF: no picture size in its first directory");
     }
+    ReadMeta();
     path_ = path;
     target_ = target;
     return true;
@@ -61,6 +63,19 @@ class TiffReader final : public Reader {
   }
 
  private:
+  // The ICC profile tag and the orientation tag (1-8; anything else is
+  // read as 1, the stored rows as they are).
+  void ReadMeta() {
+    uint32_t icc_size = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &icc_size, &icc) == 1 && icc != nullptr)
+      KeepProfile(meta_, {static_cast<const uint8_t*>(icc), icc_size});
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
+    stored_orientation_ = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+    meta_.orientation = stored_orientation_;
+  }
+
   bool ReadPicture() {
     // The raster holds four bytes per pixel: refuse, before anything is
     // allocated, a picture whose raster would pass the kit's limit.
@@ -103,11 +118,13 @@ class TiffReader final : public Reader {
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
     if (!raster) return false;
-    // Asking for the top-left origin gives the rows top row first, the same
-    // as reading bottom row first and reversing the rows afterwards. A strip
+    // Asking for the file's own orientation gives the stored pixels, rows
+    // in stored order (for top-left files the same as reading bottom row
+    // first and reversing the rows afterwards); the orientation is applied
+    // after decoding, by the kit's one rule. A strip
     // or tile that cannot be read or decoded (truncated, corrupt) stops the
     // read and fails the picture rather than leaving a hole in it.
-    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), ORIENTATION_TOPLEFT, 1) !=
+    if (TIFFReadRGBAImageOriented(tif_, width_, height_, raster.get(), stored_orientation_, 1) !=
             1 ||
         lost_data_ > 0) {
       return Refuse(StatusCode::kCorrupt,
@@ -238,6 +255,7 @@ class TiffReader final : public Reader {
   std::string path_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;
+  int stored_orientation_ = ORIENTATION_TOPLEFT;  // the orientation tag, read as stored
   int lost_data_ = 0;  // warnings of lost data since the file was opened
 };
 

@@ -19,7 +19,7 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
-bool SetFields(TIFF* tif, const KitImage& image, int depth) {
+bool SetFields(TIFF* tif, const KitImage& image, int depth, std::span<const uint8_t> icc) {
   bool ok = TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height())) == 1 &&
             TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width())) == 1 &&
             TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
@@ -34,6 +34,10 @@ bool SetFields(TIFF* tif, const KitImage& image, int depth) {
     ok = ok && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) == 1 &&
          TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
          TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1;
+    // The profile tag of colour files.
+    if (!icc.empty())
+      ok = ok && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()),
+                              icc.data()) == 1;
   }
   // The default strip size: 8192 bytes' worth of rows, at least one.
   return ok && TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
@@ -58,7 +62,8 @@ bool WriteRows(TIFF* tif, const KitImage& image) {
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
+bool WriteTiff(const std::string& path, const KitImage& image, int depth,
+               std::span<const uint8_t> icc) {
   if ((depth != 8 && depth != 24) || image.Empty()) return false;
   // Little-endian ("l") with the default MSB-first bit fill order. A host
   // fill order ("H") would be LSB-first on this machine, and libtiff 4.5.0
@@ -74,7 +79,7 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
     ok = ConvertDepth(image, converted, depth);
     source = &converted;
   }
-  ok = ok && SetFields(tif, *source, depth) && WriteRows(tif, *source);
+  ok = ok && SetFields(tif, *source, depth, icc) && WriteRows(tif, *source);
   // Flushing writes the directory; a failure there is a failed file.
   if (ok && TIFFFlush(tif) != 1) ok = false;
   TIFFClose(tif);
@@ -82,7 +87,7 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
 }
 
 bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
-  return WriteTiff(path, image, s.grey == 1 ? 8 : 24);
+  return WriteTiff(path, image, s.grey == 1 ? 8 : 24, s.icc);
 }
 
 }  // namespace tamberlo::kit

@@ -35,6 +35,7 @@ class WebpReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
     if (!IsWebp(head)) return false;
@@ -61,6 +62,7 @@ class WebpReader final : public Reader {
       ok = Refuse(StatusCode::kTooLarge, "WebP file over 4 GiB or unreadable");
     }
     if (ok) ok = features_.has_animation ? DecodeFirstFrame() : DecodeStill();
+    if (ok) ReadMeta();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();
     return ok;
@@ -74,6 +76,23 @@ class WebpReader final : public Reader {
   }
 
  private:
+  // The ICCP and EXIF chunks of an extended (VP8X) file, through the demuxer.
+  void ReadMeta() {
+    const WebPData data = {bytes_.data(), bytes_.size()};
+    std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
+    if (demux == nullptr) return;
+    const uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
+    WebPChunkIterator chunk;
+    if ((flags & ICCP_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
+      KeepProfile(meta_, {chunk.chunk.bytes, chunk.chunk.size});
+      WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    if ((flags & EXIF_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+      meta_.orientation = ExifOrientation({chunk.chunk.bytes, chunk.chunk.size});
+      WebPDemuxReleaseChunkIterator(&chunk);
+    }
+  }
+
   bool DecodeStill() {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;

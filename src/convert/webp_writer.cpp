@@ -89,7 +89,8 @@ bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<u
 }
 
 bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
-  return WriteWebp(path, image, settings.quality, settings.lossless == 1);
+  return WriteWebp(path, image, settings.quality, settings.lossless == 1) &&
+         (settings.icc.empty() || AddWebpProfile(path, settings.icc));
 }
 
 }  // namespace tamberlo::kit

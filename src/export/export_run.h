@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "convert/format_table.h"
+#include "convert/kit.h"
 #include "convert/status.h"
 #include "export/geometry.h"
 #include "export/workflow_options.h"
@@ -155,6 +156,12 @@ struct ExportOptions {
   // Fixed settings, streamed: smart cuts, overlap, names, size budget,
   // stitching, manifest (none by default).
   WorkflowOptions workflow;
+  // What becomes of a source's orientation and colour profile: by default
+  // each picture is cut upright and its profile goes into every slice whose
+  // format carries one (grey slices carry none).
+  kit::MetaRule meta;
+  // Fixed settings: WebP slices lossless rather than lossy at the quality.
+  bool lossless = false;
 };
 
 // A source whose slices take another base name than its usual one,
@@ -178,6 +185,9 @@ struct ExportSummary {
   std::vector<RenamedSource> renamed;  // of the sources visited, in list order
   int64_t slices_lowered = 0;          // size budget: slices written below the chosen quality
   int lowest_quality = 0;              // the lowest quality used for them
+  // Remarks on the run that are no failures, one line each, e.g. stitched
+  // pictures whose colour profiles differ.
+  std::vector<std::string> notes;
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.

@@ -60,7 +60,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
     Status loaded;
-    frame.hooks.RunStep([&] { loaded = LoadSource(*source, route); });
+    frame.hooks.RunStep([&] { loaded = LoadSource(*source, route, frame.options.meta); });
     if (!loaded.ok()) {
       frame.SourceFailed(i, source->path, loaded);
       continue;

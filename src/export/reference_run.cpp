@@ -124,6 +124,7 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
       job.processing = plan_.processing;
       job.format = plan_.format;
       job.quality = plan_.quality;
+      job.lossless = frame_.options.lossless;
       job.path = SlicePath(folder, source->base, j, k, plan_.extension);
       job.gate = gate;
       {
@@ -169,7 +170,7 @@ ExportSummary WholeDecodeRun::Run() {
       sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
     frame_.SourceVisited(planned.position, planned.path, planned.name);
-    if (Status loaded = LoadSource(*source, route_); !loaded.ok()) {
+    if (Status loaded = LoadSource(*source, route_, frame_.options.meta); !loaded.ok()) {
       frame_.SourceFailed(source->position, source->path, loaded);
       continue;
     }

@@ -171,7 +171,7 @@ QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
   }
   return [&image, settings](int quality, std::vector<uint8_t>& out) {
     return kit::EncodeJpeg(image, quality, settings.grey != 1, settings.optimise,
-                           settings.smoothing, out);
+                           settings.smoothing, out, settings.icc);
   };
 }
 

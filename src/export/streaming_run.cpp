@@ -81,6 +81,7 @@ struct StreamSource {
   std::deque<RowPieces> rows;
   size_t next_row = 0;      // the first row whose slices have not been named or dropped
   ManifestSource manifest;  // its slices as they take their names
+  std::vector<uint8_t> icc;  // the profile its slices carry; set before they are handed out
 };
 
 // One slice for the work queue.
@@ -114,6 +115,11 @@ struct RowReading {
 // many rows (a few hundred kilobytes of a picture 1,000 pixels wide).
 constexpr int32_t kReportRows = 256;
 
+kit::WriteSettings WithLossless(kit::WriteSettings settings, bool lossless) {
+  if (lossless) settings.lossless = 1;
+  return settings;
+}
+
 // Writes bytes made in memory as the file at destination; a kit result code.
 int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(destination, "wb");
@@ -128,7 +134,8 @@ class StreamingRun {
   StreamingRun(ExportSettings& settings, RunFrame& frame)
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
-        write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
+        write_settings_(WithLossless(WriteSettingsOf(plan_.format, plan_.quality),
+                                     frame.options.lossless)),
         budgeted_format_(TakesSizeBudget(plan_.format, write_settings_)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
@@ -209,6 +216,9 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
                             int* quality) {
   if (!kit::SettingsValid(plan_.format, write_settings_))
     return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
+  // The source's profile, which grey slices do not carry.
+  kit::WriteSettings settings = write_settings_;
+  if (!plan_.processing.grey) settings.icc = job.source->icc;
   const kit::KitImage& rows_image = job.band->image;
   const Span rows{job.rows.offset - job.band->top, job.rows.length};
   // A slice that is its whole band, unchanged, is written from the band.
@@ -221,7 +231,7 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
     if (!EncodeWithinBudget(
-            QualityEncoderFor(plan_.format, whole ? rows_image : slice, write_settings_),
+            QualityEncoderFor(plan_.format, whole ? rows_image : slice, settings),
             plan_.quality, workflow_.max_bytes, budgeted))
       return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
@@ -232,8 +242,7 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
-        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination,
-                               write_settings_);
+        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination, settings);
       },
       part);
 }
@@ -616,13 +625,25 @@ void StreamingRun::RunStitched(std::string* folder) {
   reading.stitch = std::make_unique<StitchSource>();
   std::optional<std::string> refusal;
   try {
-    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width);
+    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width,
+                                   frame_.options.meta.keep_orientation);
   } catch (const std::exception&) {
     refusal = "out of memory";
   }
   if (refusal) {
     EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
     return;
+  }
+  // The first picture's profile goes into the slices; a later one that
+  // differs is told once.
+  if (!frame_.options.meta.strip) {
+    source->icc = reading.stitch->icc();
+    if (reading.stitch->profiles_differ()) {
+      std::lock_guard lock(mutex_);
+      frame_.summary.notes.push_back(
+          "the stitched pictures have different colour profiles: the slices carry the first "
+          "one's ('" + first.path + "')");
+    }
   }
   *folder = first.folder;
   Status failure;
@@ -671,7 +692,9 @@ ExportSummary StreamingRun::Run() {
     RowReading reading;
     int code = kit::kUndecodable;
     try {
-      code = reading.reader.Open(source->path);
+      code = reading.reader.Open(source->path, frame_.options.meta.keep_orientation);
+      if (code == kit::kSuccess && !frame_.options.meta.strip)
+        source->icc = reading.reader.meta().icc;
       if (code == kit::kSuccess && reading.reader.whole()) {
         kit::KitImage picture;
         if (!reading.reader.TakeWhole(picture))
