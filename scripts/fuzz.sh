@@ -139,6 +139,7 @@ if [ "${TAMBERLO_FUZZ_NO_MERGE:-0}" != 1 ]; then
   [ -n "${TAMBERLO_FUZZ_SEEDS:-}" ] && outside=("$work/seeds")
   rm -rf "$work/merged" && mkdir -p "$work/merged"
   "$build/tests/fuzz/fuzz_$harness" -merge=1 -max_len="$max_len" "${limits[@]}" \
+    -artifact_prefix="$work/crashes/merge-" \
     "$work/merged" "$corpus" "$work/new" "${outside[@]}" >"$work/merge.log" 2>&1
   find "$corpus" -type f -delete
   cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
