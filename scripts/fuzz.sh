@@ -13,6 +13,8 @@
 #            file budget (5 s, 1 GiB) and take tests/fuzz/dict/KEY.dict as
 #            their libFuzzer dictionary when it exists
 #   SECONDS: fuzzing time, default 60
+#   The options also reach the merge step, so that a -timeout given for a
+#   machine busy with other work holds there too.
 #        scripts/fuzz.sh coverage
 #   builds the replay programs with clang's source coverage (build-fuzz-cov)
 #   and prints, per harness, the line coverage of src/ reached by its saved
@@ -139,7 +141,7 @@ if [ "${TAMBERLO_FUZZ_NO_MERGE:-0}" != 1 ]; then
   [ -n "${TAMBERLO_FUZZ_SEEDS:-}" ] && outside=("$work/seeds")
   rm -rf "$work/merged" && mkdir -p "$work/merged"
   "$build/tests/fuzz/fuzz_$harness" -merge=1 -max_len="$max_len" "${limits[@]}" \
-    -artifact_prefix="$work/crashes/merge-" \
+    -artifact_prefix="$work/crashes/merge-" "$@" \
     "$work/merged" "$corpus" "$work/new" "${outside[@]}" >"$work/merge.log" 2>&1
   find "$corpus" -type f -delete
   cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
