@@ -116,9 +116,12 @@ if [ -n "${TAMBERLO_FUZZ_SEEDS:-}" ]; then
   seed_dirs+=("${more[@]}")
 fi
 for pattern in "${seed_patterns[@]}"; do
+  # Named by content, so that a file found twice is one seed and a seed
+  # already there is not copied again.
   find "${seed_dirs[@]}" -type f -iname "$pattern" -size -"$((max_len / 1024 + 1))"k -print0 |
-    while IFS= read -r -d '' f; do
-      cp "$f" "$work/seeds/$(printf '%s' "$f" | sha1sum | cut -c1-16)"
+    xargs -0 -r sha1sum |
+    while read -r sum f; do
+      [ -e "$work/seeds/$sum" ] || cp "$f" "$work/seeds/$sum"
     done
 done
 
