@@ -124,6 +124,13 @@ std::vector<uint8_t> ReadAllRows(Reader& reader, const RowLayout& layout) {
 
 }  // namespace
 
+// The HEIF library's AV1 plugin leaks the block it hands the AV1 decoder
+// (made by dav1d_data_create, inside libdav1d) when that decoder refuses the
+// data: 40 bytes per damaged file, out of this program's reach. Blocks that
+// libdav1d allocates are excused (matched by module: the stack of such a leak
+// often stops inside the library); a leak of any other block still fails.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Entry();
   return 0;
