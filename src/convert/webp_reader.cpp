@@ -1,7 +1,8 @@
 // WebP reader: libwebp decodes lossy, lossless and alpha files straight into
 // the kit image (32-bit A, R, G, B when the file has alpha, else 24-bit RGB);
-// an animated file gives its first frame as it shows on the canvas. The open step checks the RIFF/WEBP signature
-// and reads the size; the file is read whole only by the decode step.
+// an animated file gives its first frame as it shows on the canvas. The open
+// step checks the RIFF/WEBP signature and reads the size; the file is read
+// whole only by the decode step.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -98,7 +99,8 @@ class WebpReader final : public Reader {
     }
     WebPIterator frame;
     if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) return false;
-    std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame, WebPDemuxReleaseIterator);
+    std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame,
+                                                                   WebPDemuxReleaseIterator);
     if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
         int64_t{frame.x_offset} + frame.width > target_->width() ||
         int64_t{frame.y_offset} + frame.height > target_->height()) {
@@ -111,7 +113,8 @@ class WebpReader final : public Reader {
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = target_->row(frame.y_offset) + size_t(frame.x_offset) * pixel;
     config.output.u.RGBA.stride = static_cast<int>(target_->stride());
-    config.output.u.RGBA.size = target_->stride() * size_t(frame.height - 1) + size_t(frame.width) * pixel;
+    config.output.u.RGBA.size =
+        target_->stride() * size_t(frame.height - 1) + size_t(frame.width) * pixel;
     const bool ok =
         WebPDecode(frame.fragment.bytes, frame.fragment.size, &config) == VP8_STATUS_OK &&
         config.output.width == frame.width && config.output.height == frame.height;
