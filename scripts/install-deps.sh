@@ -23,7 +23,7 @@ test=(
 )
 bench=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
-  libjpeg-turbo-progs netpbm python3-pil python3-numpy webp
+  libjpeg-turbo-progs netpbm python3-pil python3-numpy python3-natsort webp
   imagemagick graphicsmagick libvips-tools
   time hyperfine linux-perf valgrind
 )

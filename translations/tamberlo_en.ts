@@ -155,20 +155,20 @@
         <translation>0</translation>
     </message>
     <message>
-        <source>　　　　　　像素/切片</source>
-        <translation>　　　　　　px per slice</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;像素/切片</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;px per slice</translation>
     </message>
     <message>
-        <source>　　　　　　个横向切片，均匀分隔</source>
-        <translation>　　　　　　columns, even split</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个横向切片，均匀分隔</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;columns, even split</translation>
     </message>
     <message>
         <source>水平划分 纵</source>
         <translation>Rows</translation>
     </message>
     <message>
-        <source>　　　　　　个纵向切片，均匀分隔</source>
-        <translation>　　　　　　rows, even split</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个纵向切片，均匀分隔</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;rows, even split</translation>
     </message>
     <message>
         <source>垂直镜像</source>
@@ -338,7 +338,7 @@
     </message>
     <message>
         <source>每个切片的像素数：不大于图片的%1；切片数量随之按图片%1计算</source>
-        <translation>Pixels per slice: at most the picture's %1; the number of slices follows from the %1</translation>
+        <translation>Pixels per slice: at most the picture&apos;s %1; the number of slices follows from the %1</translation>
     </message>
     <message>
         <source>按数量均匀切分高度</source>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>切片的文件类型，也是切片文件的扩展名</source>
-        <translation>The slices' file type, also their file extension</translation>
+        <translation>The slices&apos; file type, also their file extension</translation>
     </message>
     <message>
         <source>JPG 品质：1 到 100，越大越清晰、文件越大；只用于 JPG</source>
@@ -423,6 +423,42 @@
     <message>
         <source>%1 条切线</source>
         <translation>%1 cut lines</translation>
+    </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>实际大小（100%）</source>
+        <translation>Actual size (100%)</translation>
+    </message>
+    <message>
+        <source>显示切片……</source>
+        <translation>Show slices…</translation>
+    </message>
+    <message>
+        <source>打开输出文件夹</source>
+        <translation>Open output folder</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹 %1</source>
+        <translation>Cannot open the folder %1</translation>
+    </message>
+    <message>
+        <source>切片一览</source>
+        <translation>Slices</translation>
+    </message>
+    <message>
+        <source>第 %1 行，第 %2 列：%3 × %4 像素</source>
+        <translation>Row %1, column %2: %3 × %4 pixels</translation>
+    </message>
+    <message>
+        <source>共 %1 个切片，显示前 %2 个</source>
+        <translation>%1 slices, the first %2 shown</translation>
+    </message>
+    <message>
+        <source>共 %1 个切片</source>
+        <translation>%1 slices</translation>
     </message>
 </context>
 </TS>

@@ -14,53 +14,14 @@
 #include "app/export_result.h"
 #include "app/folder_memory.h"
 #include "app/main_window.h"
+#include "app/platform.h"
+#include "app/window_settings.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
 #include "settings/rules.h"
 
 namespace tamberlo::app {
-
-namespace {
-
-int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
-
-// The settings of a run, read from the controls at every use.
-class WindowSettings : public exporter::ExportSettings {
- public:
-  WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
-
-  int32_t RowCount() override { return ValueOf(c_.row_count_box); }
-  int32_t ColumnCount() override { return ValueOf(c_.column_count_box); }
-  int32_t RowHeight() override { return ValueOf(c_.row_pixels_box); }
-  int32_t ColumnWidth() override { return ValueOf(c_.column_pixels_box); }
-  exporter::CutMode RowMode() override {
-    return c_.row_count_radio->isChecked() ? exporter::CutMode::kCount : exporter::CutMode::kPixels;
-  }
-  exporter::CutMode ColumnMode() override {
-    return c_.column_count_radio->isChecked() ? exporter::CutMode::kCount
-                                              : exporter::CutMode::kPixels;
-  }
-  bool MirrorHorizontal() override { return c_.mirror_horizontal->isChecked(); }
-  bool MirrorVertical() override { return c_.mirror_vertical->isChecked(); }
-  bool RotateSlices() override { return c_.rotate->isChecked(); }
-  std::string AngleText() override { return c_.angle_box->text().toStdString(); }
-  bool Grey() override { return c_.grey->isChecked(); }
-  kit::Format OutputFormat() override { return exporter::FormatAt(c_.format_list->currentIndex()); }
-  int Quality() override { return c_.quality_list->currentData().toInt(); }
-  bool ToSourceFolder() override { return c_.to_source_folder->isChecked(); }
-  int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
-  std::string FileAt(int64_t position) override {
-    if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
-    return state_.file_list[static_cast<size_t>(position - 1)];
-  }
-
- private:
-  const MainControls& c_;
-  const SharedState& state_;
-};
-
-}  // namespace
 
 // The run's requests to the window: folder browser, progress window, the
 // wait between slices, the folder opener.
@@ -117,6 +78,10 @@ class WindowHooks : public exporter::ExportHooks {
     }
   }
 
+  // Decoding and writing run away from the window thread: the windows keep
+  // painting and the abort button answers during a long step.
+  void RunStep(const std::function<void()>& step) override { RunWhileProcessingEvents(step); }
+
   ExportOutcome outcome;
 
  private:
@@ -144,6 +109,9 @@ void MainWindow::ExportSlices() {
   }
   // Every run ends with a one-line result.
   hooks.outcome.summary = summary;
+  if (!summary.folder.empty()) {
+    last_output_folder_ = QFile::decodeName(QByteArray::fromStdString(summary.folder));
+  }
   const QString result = ExportResultLine(hooks.outcome);
   if (!result.isEmpty()) c_.info_line->setText(result);
 }

@@ -2,6 +2,11 @@
 // interface, which handles whatever photometric interpretations, sample
 // layouts and compressions the library build supports. The result is always
 // 24-bit RGB; alpha is dropped without blending.
+//
+// Striped grey and RGB pictures of 16 bits per sample (without alpha, in
+// the default orientation) are read by scanline instead, as the RGBA
+// interface keeps only each sample's high byte: their samples become 8 bits
+// with rounding (Scale16To8, the PNG reader's rule).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +14,7 @@
 #include <string>
 
 #include "convert/reader.h"
+#include "convert/sample_scale.h"
 #include "convert/tiff_shared.h"
 
 namespace tamberlo::kit {
@@ -93,6 +99,7 @@ class TiffReader final : public Reader {
     if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0)) {
       return Refuse(PictureTooLarge(width_, height_, 3));
     }
+    if (WideSamples()) return ReadWideSamples();
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
     if (!raster) return false;
@@ -115,6 +122,66 @@ class TiffReader final : public Reader {
         out[1] = static_cast<uint8_t>(TIFFGetG(pixel));
         out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
         out += 3;
+      }
+    }
+    return true;
+  }
+
+  // Grey (either polarity) or RGB of 16-bit unsigned samples, without extra
+  // samples, in strips, top row first: the pictures ReadWideSamples reads.
+  bool WideSamples() {
+    uint16_t bits = 0, samples = 0, format = SAMPLEFORMAT_UINT, photometric = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT, extra_count = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    if (TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        samples == 1;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
+    return bits == 16 && format == SAMPLEFORMAT_UINT && (grey || rgb) && extra_count == 0 &&
+           orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif_) == 0;
+  }
+
+  bool ReadWideSamples() {
+    uint16_t samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool white_is_zero = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    const tmsize_t line_bytes = TIFFScanlineSize(tif_);
+    const uint64_t needed = uint64_t{width_} * (separate ? 1 : samples) * 2;
+    if (line_bytes <= 0 || static_cast<uint64_t>(line_bytes) < needed) return false;
+    std::unique_ptr<uint16_t, FreeDeleter> line(
+        static_cast<uint16_t*>(std::malloc(static_cast<size_t>(line_bytes))));
+    if (!line) return false;
+    const auto failed = [this] {
+      return Refuse(StatusCode::kCorrupt,
+                    lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
+    };
+    // Planes one after the other (each a pass over all rows), or all
+    // samples of a row together.
+    const uint16_t passes = separate ? samples : 1;
+    for (uint16_t plane = 0; plane < passes; ++plane) {
+      for (uint32_t r = 0; r < height_; ++r) {
+        if (TIFFReadScanline(tif_, line.get(), r, plane) != 1 || lost_data_ > 0) return failed();
+        uint8_t* out = target_->row(static_cast<int32_t>(r));
+        const uint16_t* in = line.get();
+        if (separate) {
+          for (uint32_t x = 0; x < width_; ++x) out[3 * x + plane] = Scale16To8(in[x]);
+        } else if (samples == 3) {
+          for (uint32_t x = 0; x < 3 * width_; ++x) out[x] = Scale16To8(in[x]);
+        } else {
+          for (uint32_t x = 0; x < width_; ++x, out += 3) {
+            const uint16_t v = white_is_zero ? static_cast<uint16_t>(65535 - in[x]) : in[x];
+            out[0] = out[1] = out[2] = Scale16To8(v);
+          }
+        }
       }
     }
     return true;

@@ -37,9 +37,13 @@ class WebpReader final : public Reader {
     Reset();
     if (target == nullptr) return false;
     const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
-    if (!IsWebp(head) || WebPGetFeatures(head.data(), head.size(), &features_) != VP8_STATUS_OK ||
-        features_.width < 1 || features_.height < 1) {
-      return false;
+    if (!IsWebp(head)) return false;
+    const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features_);
+    if (status != VP8_STATUS_OK) return Failed(status, "header");
+    if (features_.width < 1 || features_.height < 1) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged WebP header: " + std::to_string(features_.width) + " x " +
+                        std::to_string(features_.height) + " pixels");
     }
     path_ = path;
     target_ = target;
@@ -47,10 +51,15 @@ class WebpReader final : public Reader {
   }
 
   bool Decode() override {
-    bool ok =
-        target_ != nullptr &&
-        target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0) &&
-        WholeFile(path_, kMaxFileBytes, bytes_);
+    bool ok = target_ != nullptr;
+    if (ok &&
+        !target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0)) {
+      ok = Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height),
+                                  features_.has_alpha ? 4 : 3));
+    }
+    if (ok && !WholeFile(path_, kMaxFileBytes, bytes_)) {
+      ok = Refuse(StatusCode::kTooLarge, "WebP file over 4 GiB or unreadable");
+    }
     if (ok) ok = features_.has_animation ? DecodeFirstFrame() : DecodeStill();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();
@@ -68,19 +77,40 @@ class WebpReader final : public Reader {
   bool DecodeStill() {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
-    if (WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input) != VP8_STATUS_OK ||
-        config.input.width != target_->width() || config.input.height != target_->height() ||
+    const VP8StatusCode status = WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input);
+    if (status != VP8_STATUS_OK) return Failed(status, "header");
+    if (config.input.width != target_->width() || config.input.height != target_->height() ||
         config.input.has_alpha != features_.has_alpha) {
-      return false;
+      return Refuse(StatusCode::kCorrupt, "damaged WebP: the file changed while it was read");
     }
     config.output.colorspace = features_.has_alpha ? MODE_ARGB : MODE_RGB;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = target_->pixels();
     config.output.u.RGBA.stride = static_cast<int>(target_->stride());
     config.output.u.RGBA.size = target_->size_bytes();
-    const bool ok = WebPDecode(bytes_.data(), bytes_.size(), &config) == VP8_STATUS_OK;
+    const VP8StatusCode decoded = WebPDecode(bytes_.data(), bytes_.size(), &config);
     WebPFreeDecBuffer(&config.output);
-    return ok;
+    return decoded == VP8_STATUS_OK || Failed(decoded, "data");
+  }
+
+  // Refuses with libwebp's status: where (header or data) and what.
+  bool Failed(VP8StatusCode status, const char* where) {
+    switch (status) {
+      case VP8_STATUS_NOT_ENOUGH_DATA:
+        return Refuse(StatusCode::kCorrupt,
+                      std::string("truncated WebP: the file ends inside its ") + where);
+      case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return Refuse(StatusCode::kUnsupported, "WebP with a feature libwebp does not support");
+      case VP8_STATUS_OUT_OF_MEMORY:
+        return Refuse(PictureTooLarge(uint64_t(features_.width), uint64_t(features_.height), 4));
+      case VP8_STATUS_BITSTREAM_ERROR:
+        return Refuse(StatusCode::kCorrupt,
+                      std::string("damaged WebP ") + where + ": libwebp finds a bitstream error");
+      default:
+        return Refuse(StatusCode::kCorrupt, std::string("damaged WebP ") + where +
+                                                " (libwebp status " +
+                                                std::to_string(static_cast<int>(status)) + ")");
+    }
   }
 
   // The first frame of an animation shows on a transparent canvas (a key
@@ -92,19 +122,29 @@ class WebpReader final : public Reader {
   bool DecodeFirstFrame() {
     const WebPData data = {bytes_.data(), bytes_.size()};
     std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
-    if (demux == nullptr ||
-        WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH) != uint32_t(target_->width()) ||
-        WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT) != uint32_t(target_->height())) {
-      return false;
+    if (demux == nullptr) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its frames cannot be read");
+    }
+    const uint32_t frames = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
+    if (WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH) != uint32_t(target_->width()) ||
+        WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT) != uint32_t(target_->height()) ||
+        frames < 1) {
+      return Refuse(StatusCode::kCorrupt, "damaged animated WebP: " + std::to_string(frames) +
+                                              " frames on a canvas unlike its header's");
     }
     WebPIterator frame;
-    if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) return false;
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged or truncated animated WebP: its first frame cannot be decoded");
+    }
     std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame,
                                                                    WebPDemuxReleaseIterator);
     if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
         int64_t{frame.x_offset} + frame.width > target_->width() ||
         int64_t{frame.y_offset} + frame.height > target_->height()) {
-      return false;
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged animated WebP: its first frame leaves the canvas");
     }
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
@@ -115,11 +155,12 @@ class WebpReader final : public Reader {
     config.output.u.RGBA.stride = static_cast<int>(target_->stride());
     config.output.u.RGBA.size =
         target_->stride() * size_t(frame.height - 1) + size_t(frame.width) * pixel;
-    const bool ok =
-        WebPDecode(frame.fragment.bytes, frame.fragment.size, &config) == VP8_STATUS_OK &&
-        config.output.width == frame.width && config.output.height == frame.height;
+    const VP8StatusCode decoded = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+    const bool fits = config.output.width == frame.width && config.output.height == frame.height;
     WebPFreeDecBuffer(&config.output);
-    return ok;
+    if (decoded != VP8_STATUS_OK) return Failed(decoded, "first frame");
+    return fits || Refuse(StatusCode::kCorrupt,
+                          "damaged animated WebP: its first frame is not the size it declares");
   }
 
   WebPBitstreamFeatures features_{};

@@ -30,5 +30,7 @@ bool WriteSgi(const std::string& path, const KitImage& image);
 inline constexpr int32_t kWebpMaxSide = 16383;
 bool WebpFits(int32_t width, int32_t height);
 bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless);
+// The bytes WriteWebp would write with the same arguments, into out.
+bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out);
 
 }  // namespace tamberlo::kit

@@ -83,7 +83,8 @@ void WholeDecodeRun::FinishSource(Source& source) {
 
 bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::string& folder) {
   const SourceGrid grid = GridOf(plan_, source->width, source->height);
-  frame_.SourceLoaded(grid.rows * grid.columns);
+  frame_.SourceLoaded(grid.rows * grid.columns, source->height);
+  frame_.RowsRead(source->height);  // decoded whole
   {
     std::lock_guard lock(sources_mutex_);
     ++in_flight_;

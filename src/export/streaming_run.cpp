@@ -55,7 +55,7 @@ struct Piece {
   // For the manifest and the size budget's summary.
   int64_t row = 0, column = 0;
   Span rows, columns;
-  int quality = 0;  // JPEG: the quality written
+  int quality = 0;  // JPEG, lossy WebP: the quality written
 };
 
 struct RowPieces {
@@ -77,6 +77,7 @@ struct StreamSource {
   State state = State::kReading;
   Status failure;              // kFailed: why
   bool rows_complete = false;  // every row of the source is in `rows`
+  int64_t slices_planned = 0;  // its grid's slices, for the progress
   std::deque<RowPieces> rows;
   size_t next_row = 0;      // the first row whose slices have not been named or dropped
   ManifestSource manifest;  // its slices as they take their names
@@ -109,6 +110,10 @@ struct RowReading {
   bool Finish() { return stitch ? stitch->Finish() : reader.Finish(); }
 };
 
+// How often the frame hears how far a source has been read: every this
+// many rows (a few hundred kilobytes of a picture 1,000 pixels wide).
+constexpr int32_t kReportRows = 256;
+
 // Writes bytes made in memory as the file at destination; a kit result code.
 int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(destination, "wb");
@@ -124,6 +129,7 @@ class StreamingRun {
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
         write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
+        budgeted_format_(TakesSizeBudget(plan_.format, write_settings_)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
@@ -149,6 +155,10 @@ class StreamingRun {
   std::set<std::string> template_names_;  // folder identity + first slice name
   // Stitching: every file read as one source, named after the first.
   void RunStitched(std::string* folder);
+  // Reads `count` rows of the source into `rows` (null pointers drop
+  // theirs), telling the frame the rows read at every kReportRows-th row
+  // and at the last.
+  bool ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count);
   // Reads (and drops) the rows up to `row`.
   bool SkipTo(RowReading& reading, int32_t row);
   // The slice's file name: the template's, or base_row_col.
@@ -165,6 +175,11 @@ class StreamingRun {
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
   Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
 
+  // A source that failed while being read is passed: its rows count as
+  // read and the slices it did not hand out as done, so the progress still
+  // meets its totals.
+  void PassFailedSource(const StreamSource& source, const RowReading& reading);
+
   // The ordered commit.
   void EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
                  Status failure);
@@ -179,6 +194,7 @@ class StreamingRun {
   RunFrame& frame_;
   FixedPlan plan_;
   const kit::WriteSettings write_settings_;
+  const bool budgeted_format_;  // written at a quality a size budget can lower
   const bool unprocessed_;  // no mirror, rotation or grey
   const WorkflowOptions& workflow_;
   BandPool bands_;
@@ -201,11 +217,12 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   if (Status fits = FitsFormat(plan_.format, whole ? rows_image : slice); !fits.ok()) return fits;
-  if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
-  if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
+  if (budgeted_format_) *quality = plan_.quality;
+  if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
-    if (!EncodeWithinBudget(JpegQualityEncoder(whole ? rows_image : slice, write_settings_),
-                            plan_.quality, workflow_.max_bytes, budgeted))
+    if (!EncodeWithinBudget(
+            QualityEncoderFor(plan_.format, whole ? rows_image : slice, write_settings_),
+            plan_.quality, workflow_.max_bytes, budgeted))
       return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
     return WriteToPart(
@@ -238,6 +255,7 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     }
   }
   job.band.reset();  // its memory may serve the next band now
+  frame_.SlicesMade(1);  // before the slice can pass through writing
   {
     std::lock_guard lock(mutex_);
     RowPieces& row = job.source->rows[job.row];
@@ -249,6 +267,17 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     NameReadyRowsLocked();
   }
   job = StreamJob();
+}
+
+void StreamingRun::PassFailedSource(const StreamSource& source, const RowReading& reading) {
+  frame_.RowsRead(reading.height());
+  int64_t handed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const RowPieces& row : source.rows)
+      for (const Piece& piece : row.pieces) handed += piece.empty_count > 0 ? piece.empty_count : 1;
+  }
+  if (source.slices_planned > handed) frame_.SlicesMade(source.slices_planned - handed);
 }
 
 void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
@@ -358,9 +387,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     return StreamSource::State::kFailed;
   };
   RowCarry carry(width, [&](uint8_t* const* rows, int32_t count) {
-    if (!reading.ReadRows(rows, count)) return false;
-    reading.next_row += count;
-    return true;
+    return ReadRows(reading, rows, count);
   });
   std::optional<SmartCuts> cuts;
   if (workflow_.smart)
@@ -391,6 +418,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
           Piece& piece = source->rows.emplace_back().pieces.emplace_back();
           piece.path = SliceName(*source, folder, j, 1, grid.columns);
           piece.empty_count = empty;
+          frame_.SlicesMade(empty);
         }
         j = next - 1;
         continue;
@@ -419,13 +447,24 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
   return StreamSource::State::kSound;
 }
 
+bool StreamingRun::ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count) {
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(count - done, kReportRows - reading.next_row % kReportRows);
+    if (!reading.ReadRows(rows + done, n)) return false;
+    done += n;
+    reading.next_row += n;
+    if (reading.next_row % kReportRows == 0 || reading.next_row == reading.height())
+      frame_.RowsRead(reading.next_row);
+  }
+  return true;
+}
+
 bool StreamingRun::SkipTo(RowReading& reading, int32_t row) {
   if (reading.whole_picture) return true;
-  row_pointers_.assign(64, nullptr);
+  row_pointers_.assign(kReportRows, nullptr);
   while (reading.next_row < row) {
-    const int32_t n = std::min<int32_t>(64, row - reading.next_row);
-    if (!reading.ReadRows(row_pointers_.data(), n)) return false;
-    reading.next_row += n;
+    const int32_t n = std::min<int32_t>(kReportRows, row - reading.next_row);
+    if (!ReadRows(reading, row_pointers_.data(), n)) return false;
   }
   return true;
 }
@@ -451,6 +490,7 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
         const int64_t next =
             NextNonEmptyPiece(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
         piece.empty_count = next - k;
+        frame_.SlicesMade(piece.empty_count);
         k = next - 1;
         continue;
       }
@@ -481,9 +521,11 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   const int32_t height = reading.height();
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
   const SourceGrid grid = GridOf(plan_, width, height);
-  frame_.SourceLoaded(grid.rows * grid.columns);
+  frame_.SourceLoaded(grid.rows * grid.columns, height);
+  if (reading.whole_picture) frame_.RowsRead(height);
   {
     std::lock_guard lock(mutex_);
+    source->slices_planned = grid.rows * grid.columns;
     source->manifest.path = source->path;
     source->manifest.width = width;
     source->manifest.height = height;
@@ -512,6 +554,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
         Piece& piece = row.pieces.emplace_back();
         piece.path = SliceName(*source, folder, j, 1, grid.columns);
         piece.empty_count = empty;
+        frame_.SlicesMade(empty);
       }
       j = next - 1;
       continue;
@@ -536,11 +579,10 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       row_pointers_.resize(static_cast<size_t>(row_span.length));
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
-      if (!reading.ReadRows(row_pointers_.data(), row_span.length)) {
+      if (!ReadRows(reading, row_pointers_.data(), row_span.length)) {
         *failure = Unreadable(reading.reader);
         return StreamSource::State::kFailed;
       }
-      reading.next_row = row_span.offset + row_span.length;
     }
     SubmitRow(source, std::move(band), grid, width, j, row_span, folder);
   }
@@ -585,6 +627,7 @@ void StreamingRun::RunStitched(std::string* folder) {
   *folder = first.folder;
   Status failure;
   const StreamSource::State state = ReadSource(source, reading, *folder, &failure);
+  if (state == StreamSource::State::kFailed) PassFailedSource(*source, reading);
   reading.stitch.reset();
   EndSource(source, state, std::move(failure));
 }
@@ -649,6 +692,7 @@ ExportSummary StreamingRun::Run() {
     folder = planned.folder;
     Status failure;
     const StreamSource::State state = ReadSource(source, reading, folder, &failure);
+    if (state == StreamSource::State::kFailed) PassFailedSource(*source, reading);
     reading.whole.reset();
     reading.reader.Close();
     EndSource(source, state, std::move(failure));

@@ -283,7 +283,12 @@ TEST_F(SliceCliTest, ProgressBarOnlyOnATerminal) {
   close(master);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(screen.find("\r["), std::string::npos) << screen;
-  EXPECT_NE(screen.find("5 slices written"), std::string::npos) << screen;
+  // The bar's last state stays on its own line, cleared to its end, before
+  // the summary.
+  const size_t summary = screen.find("5 slices written");
+  ASSERT_NE(summary, std::string::npos) << screen;
+  const std::string last_bar = "] 100 %  rows 50/50  slices 5/5\033[K\r\n";
+  EXPECT_EQ(screen.rfind(last_bar, summary), summary - last_bar.size()) << screen;
 }
 
 TEST_F(SliceCliTest, InterruptStopsAfterTheCurrentRowWithExit130) {
