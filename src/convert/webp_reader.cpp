@@ -1,8 +1,8 @@
 // WebP reader: libwebp decodes lossy, lossless and alpha files straight into
 // the kit image (32-bit A, R, G, B when the file has alpha, else 24-bit RGB);
-// an animated file gives its first frame as it shows on the canvas, through
-// libwebp's animation decoder. The open step checks the RIFF/WEBP signature
-// and reads the size; the file is read whole only by the decode step.
+// an animated file gives its first frame as it shows on the canvas. The open
+// step checks the RIFF/WEBP signature and reads the size; the file is read
+// whole only by the decode step.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -132,45 +132,54 @@ class WebpReader final : public Reader {
     }
   }
 
-  // The animation decoder composes frames on a canvas of R, G, B, A pixels.
+  // The first frame of an animation shows on a transparent canvas (a key
+  // frame is not blended), so it is decoded straight into the picture at its
+  // offset, the rest left transparent black: no canvases of the animation
+  // decoder, which would hold the picture twice more however small the
+  // frame. The demuxer checks the whole file first, every frame inside the
+  // canvas.
   bool DecodeFirstFrame() {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return false;
-    options.color_mode = MODE_RGBA;
-    options.use_threads = 0;
     const WebPData data = {bytes_.data(), bytes_.size()};
-    std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
-        WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
-    WebPAnimInfo info;
-    if (decoder == nullptr || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
+    std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
+    if (demux == nullptr) {
       return Refuse(StatusCode::kCorrupt,
                     "damaged or truncated animated WebP: its frames cannot be read");
     }
-    if (info.canvas_width != static_cast<uint32_t>(target_->width()) ||
-        info.canvas_height != static_cast<uint32_t>(target_->height()) || info.frame_count < 1) {
-      return Refuse(StatusCode::kCorrupt,
-                    "damaged animated WebP: " + std::to_string(info.frame_count) +
-                        " frames on a canvas unlike its header's");
+    const uint32_t frames = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
+    if (WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH) != uint32_t(target_->width()) ||
+        WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT) != uint32_t(target_->height()) ||
+        frames < 1) {
+      return Refuse(StatusCode::kCorrupt, "damaged animated WebP: " + std::to_string(frames) +
+                                              " frames on a canvas unlike its header's");
     }
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || canvas == nullptr) {
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) {
       return Refuse(StatusCode::kCorrupt,
                     "damaged or truncated animated WebP: its first frame cannot be decoded");
     }
-    const size_t width = static_cast<size_t>(target_->width());
-    const bool alpha = target_->bpp() == 32;
-    for (int32_t y = 0; y < target_->height(); ++y) {
-      const uint8_t* s = canvas + static_cast<size_t>(y) * width * 4;
-      uint8_t* d = target_->row(y);
-      for (size_t x = 0; x < width; ++x, s += 4) {
-        if (alpha) *d++ = s[3];
-        *d++ = s[0];
-        *d++ = s[1];
-        *d++ = s[2];
-      }
+    std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame,
+                                                                   WebPDemuxReleaseIterator);
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
+        int64_t{frame.x_offset} + frame.width > target_->width() ||
+        int64_t{frame.y_offset} + frame.height > target_->height()) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged animated WebP: its first frame leaves the canvas");
     }
-    return true;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    const size_t pixel = size_t(target_->bpp() / 8);
+    config.output.colorspace = target_->bpp() == 32 ? MODE_ARGB : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = target_->row(frame.y_offset) + size_t(frame.x_offset) * pixel;
+    config.output.u.RGBA.stride = static_cast<int>(target_->stride());
+    config.output.u.RGBA.size =
+        target_->stride() * size_t(frame.height - 1) + size_t(frame.width) * pixel;
+    const VP8StatusCode decoded = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+    const bool fits = config.output.width == frame.width && config.output.height == frame.height;
+    WebPFreeDecBuffer(&config.output);
+    if (decoded != VP8_STATUS_OK) return Failed(decoded, "first frame");
+    return fits || Refuse(StatusCode::kCorrupt,
+                          "damaged animated WebP: its first frame is not the size it declares");
   }
 
   WebPBitstreamFeatures features_{};
