@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The slicing benchmark in one command: installs its dependencies, builds
 # tamberlo-cli (Release), generates the inputs, runs every job with every
-# peer and the codec floor, prints the ratios and peak memory, and writes
-# them with the machine line into bench/RESULTS.md.
+# peer and the codec floor, then the workflow benchmark (stitching against
+# SmartStitch, smart cuts, size budgets, WebP slices, 16-bit sources), prints
+# the ratios and peak memory, and writes them with the machine line into
+# bench/RESULTS.md.
 #
 #   bench/run.sh
 #
@@ -10,9 +12,12 @@
 #   BENCH_BUILD          build folder (default build-bench in the repository)
 #   BENCH_NO_INSTALL=1   do not run bench/install-deps.sh
 #   BENCH_NO_RESULTS=1   print only; leave bench/RESULTS.md as it is
+#   BENCH_PARTS          which benchmarks (default "slice workflow")
 #   BENCH_REPS, BENCH_SLOW_REPS, BENCH_JOBS, BENCH_TOOLS, BENCH_WORK
 #                        passed on to bench/slice_bench.sh (defaults here:
 #                        3 runs per cell, 1 for the long J3 and J4)
+#   BENCH_WORKFLOW_JOBS, BENCH_BUDGET
+#                        passed on to bench/workflow_bench.sh
 # A full run takes about ten minutes on 2 cores, the first one a minute more
 # for the inputs (kept in BENCH_WORK for later runs).
 set -euo pipefail
@@ -37,10 +42,17 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 cpu_model="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 load_before="$(load)"
 
+parts="${BENCH_PARTS:-slice workflow}"
 mkdir -p "$work"
 cells="$work/cells.tsv"
-rm -f "$cells"
-TAMBERLO_CLI="$build/src/tamberlo-cli" BENCH_TSV="$cells" "$here/slice_bench.sh" >&2
+workflow_cells="$work/workflow-cells.tsv"
+rm -f "$cells" "$workflow_cells"
+if [[ " $parts " == *" slice "* ]]; then
+  TAMBERLO_CLI="$build/src/tamberlo-cli" BENCH_TSV="$cells" "$here/slice_bench.sh" >&2
+fi
+if [[ " $parts " == *" workflow "* ]]; then
+  TAMBERLO_CLI="$build/src/tamberlo-cli" BENCH_TSV="$workflow_cells" "$here/workflow_bench.sh" >&2
+fi
 
 machine="$(nproc) cores ($cpu_model), $(free -g | awk '/Mem:/ { print $2 }') GiB;"
 machine+=" $(. /etc/os-release && echo "$PRETTY_NAME"), $(gcc -dumpfullversion 2>/dev/null | sed 's/^/GCC /'),"
@@ -52,4 +64,9 @@ machine+=" load average before the run $load_before, after $(load); $(date -u '+
 
 results=()
 [ -n "${BENCH_NO_RESULTS:-}" ] || results=("$here/RESULTS.md")
-/usr/bin/python3 "$here/report.py" "$cells" "$machine" "${results[@]}"
+[ -s "$cells" ] && /usr/bin/python3 "$here/report.py" "$cells" "$machine" "${results[@]}"
+if [ -s "$workflow_cells" ]; then
+  machine+="; SmartStitch at f2ca544 (bench/peers),"
+  machine+=" libwebp $(version libwebp7), python3-numpy $(version python3-numpy)"
+  /usr/bin/python3 "$here/workflow_report.py" "$workflow_cells" "$machine" "${results[@]}"
+fi

@@ -4,6 +4,8 @@
 watermark_window.png  294 x 289 RGBA, black diagonal text mark, alpha 0..15
 watermark_canvas.png  the same mark in white, for the black preview canvas
 about.png             210 x 400 credits picture, white text on black
+NAME@2x.png           each of them drawn at twice the size, for screens with
+                      two device pixels to a logical one
 
 Run with a Python that has Pillow (Debian: /usr/bin/python3 with python3-pil).
 The outputs are committed; run this again only to change the pictures.
@@ -29,39 +31,39 @@ def font(candidates, size):
     raise SystemExit("no font found among: " + ", ".join(candidates))
 
 
-def watermark(rgb):
+def watermark(rgb, s=1):
     """A diagonal text mark stamped twice, wrapped at the edges so that the
-    tiles join without seams."""
-    w, h = TILE
-    big = font(LATIN_FONTS, 30)
-    small = font(CJK_FONTS, 16)
-    stamp = Image.new("L", (200, 90), 0)
+    tiles join without seams; s: device pixels per logical pixel."""
+    w, h = TILE[0] * s, TILE[1] * s
+    big = font(LATIN_FONTS, 30 * s)
+    small = font(CJK_FONTS, 16 * s)
+    stamp = Image.new("L", (200 * s, 90 * s), 0)
     draw = ImageDraw.Draw(stamp)
-    draw.text((10, 8), "Tamberlo", font=big, fill=255)
-    draw.text((30, 50), "长图切片", font=small, fill=255)
+    draw.text((10 * s, 8 * s), "Tamberlo", font=big, fill=255)
+    draw.text((30 * s, 50 * s), "长图切片", font=small, fill=255)
     stamp = stamp.rotate(30, resample=Image.BICUBIC, expand=True)
-    mask = Image.new("L", TILE, 0)
-    for x, y in ((10, 20), (157, 164)):
+    mask = Image.new("L", (w, h), 0)
+    for x, y in ((10 * s, 20 * s), (157 * s, 164 * s)):
         for dx in (-w, 0, w):
             for dy in (-h, 0, h):
-                layer = Image.new("L", TILE, 0)
+                layer = Image.new("L", (w, h), 0)
                 layer.paste(stamp, (x + dx, y + dy))
                 mask = Image.composite(layer, mask, layer)
     alpha = mask.point(lambda v: v * MAX_ALPHA // 255)
-    tile = Image.new("RGBA", TILE, rgb + (0,))
+    tile = Image.new("RGBA", (w, h), rgb + (0,))
     tile.putalpha(alpha)
     return tile
 
 
-def about_picture():
-    picture = Image.new("RGB", ABOUT, (0, 0, 0))
+def about_picture(s=1):
+    picture = Image.new("RGB", (ABOUT[0] * s, ABOUT[1] * s), (0, 0, 0))
     draw = ImageDraw.Draw(picture)
-    title = font(LATIN_FONTS, 26)
-    text = font(CJK_FONTS, 14)
-    small = font(CJK_FONTS, 12)
-    draw.text((105, 48), "Tamberlo", font=title, fill=(255, 255, 255), anchor="mm")
-    draw.text((105, 78), "0.1", font=text, fill=(255, 255, 255), anchor="mm")
-    draw.line((30, 100, 180, 100), fill=(255, 255, 255))
+    title = font(LATIN_FONTS, 26 * s)
+    text = font(CJK_FONTS, 14 * s)
+    small = font(CJK_FONTS, 12 * s)
+    draw.text((105 * s, 48 * s), "Tamberlo", font=title, fill=(255, 255, 255), anchor="mm")
+    draw.text((105 * s, 78 * s), "0.1", font=text, fill=(255, 255, 255), anchor="mm")
+    draw.line((30 * s, 100 * s, 180 * s, 100 * s), fill=(255, 255, 255), width=s)
     lines = [
         "长图切片工具",
         "",
@@ -78,19 +80,22 @@ def about_picture():
     y = 120
     for line in lines:
         if line:
-            draw.text((105, y), line, font=text, fill=(255, 255, 255), anchor="mm")
+            draw.text((105 * s, y * s), line, font=text, fill=(255, 255, 255), anchor="mm")
         y += 19
-    draw.line((30, y + 6, 180, y + 6), fill=(255, 255, 255))
-    draw.text((105, y + 24), "libjpeg · libpng · libtiff · zlib", font=small,
+    draw.line((30 * s, (y + 6) * s, 180 * s, (y + 6) * s), fill=(255, 255, 255), width=s)
+    draw.text((105 * s, (y + 24) * s), "libjpeg · libpng · libtiff · zlib", font=small,
               fill=(255, 255, 255), anchor="mm")
-    draw.text((105, y + 42), "Qt 6", font=small, fill=(255, 255, 255), anchor="mm")
+    draw.text((105 * s, (y + 42) * s), "Qt 6", font=small, fill=(255, 255, 255), anchor="mm")
     return picture
 
 
 def main():
-    watermark((0, 0, 0)).save(os.path.join(HERE, "watermark_window.png"), optimize=True)
-    watermark((255, 255, 255)).save(os.path.join(HERE, "watermark_canvas.png"), optimize=True)
-    about_picture().save(os.path.join(HERE, "about.png"), optimize=True)
+    for s, suffix in ((1, ""), (2, "@2x")):
+        watermark((0, 0, 0), s).save(os.path.join(HERE, f"watermark_window{suffix}.png"),
+                                     optimize=True)
+        watermark((255, 255, 255), s).save(os.path.join(HERE, f"watermark_canvas{suffix}.png"),
+                                           optimize=True)
+        about_picture(s).save(os.path.join(HERE, f"about{suffix}.png"), optimize=True)
 
 
 if __name__ == "__main__":

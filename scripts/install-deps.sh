@@ -12,20 +12,20 @@ build=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
-  libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev
+  libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev libexif-dev
 )
 test=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  libjpeg-turbo-progs imagemagick python3-pil netpbm webp libheif-examples
+  libjpeg-turbo-progs imagemagick python3-pil netpbm webp libheif-examples libimage-exiftool-perl
   xvfb xauth fonts-wqy-zenhei
   desktop-file-utils appstream man-db parallel zsh dpkg-dev file fakeroot
 )
 bench=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
-  libjpeg-turbo-progs netpbm python3-pil python3-numpy webp
+  libjpeg-turbo-progs netpbm python3-pil python3-numpy python3-natsort webp
   imagemagick graphicsmagick libvips-tools
-  time hyperfine linux-perf valgrind
+  time hyperfine linux-perf valgrind libimage-exiftool-perl
 )
 package=(dpkg-dev file fakeroot)
 

@@ -155,20 +155,20 @@
         <translation>0</translation>
     </message>
     <message>
-        <source>　　　　　　像素/切片</source>
-        <translation>　　　　　　px per slice</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;像素/切片</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;px per slice</translation>
     </message>
     <message>
-        <source>　　　　　　个横向切片，均匀分隔</source>
-        <translation>　　　　　　columns, even split</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个横向切片，均匀分隔</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;columns, even split</translation>
     </message>
     <message>
         <source>水平划分 纵</source>
         <translation>Rows</translation>
     </message>
     <message>
-        <source>　　　　　　个纵向切片，均匀分隔</source>
-        <translation>　　　　　　rows, even split</translation>
+        <source>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;个纵向切片，均匀分隔</source>
+        <translation>&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;&#x3000;rows, even split</translation>
     </message>
     <message>
         <source>垂直镜像</source>
@@ -208,6 +208,57 @@
     <message>
         <source>中止</source>
         <translation>Abort</translation>
+    </message>
+</context>
+<context>
+    <name>SliceOptionsForm</name>
+    <message>
+        <source>切片选项</source>
+        <translation>Slice options</translation>
+    </message>
+    <message>
+        <source>智能切线（切线移到空白行，不切断文字）</source>
+        <translation>Smart cuts (cuts move onto quiet rows, never through text)</translation>
+    </message>
+    <message>
+        <source>灵敏度（0–100）</source>
+        <translation>Sensitivity (0–100)</translation>
+    </message>
+    <message>
+        <source>向上搜索（像素）</source>
+        <translation>Search upwards (px)</translation>
+    </message>
+    <message>
+        <source>自动（行高的四分之一）</source>
+        <translation>Auto (a quarter of the row height)</translation>
+    </message>
+    <message>
+        <source>两侧忽略（像素）</source>
+        <translation>Ignore at each side (px)</translation>
+    </message>
+    <message>
+        <source>多张图片先拼接再切片（从上到下）</source>
+        <translation>Stitch several images, then slice (top to bottom)</translation>
+    </message>
+    <message>
+        <source>按自然顺序排列（2.png 在 10.png 之前）</source>
+        <translation>Natural order (2.png before 10.png)</translation>
+    </message>
+    <message>
+        <source>统一宽度（像素）</source>
+        <translation>Common width (px)</translation>
+    </message>
+    <message>
+        <source>不缩放（宽度须相同）</source>
+        <translation>Keep the widths (they must match)</translation>
+    </message>
+    <message>
+        <source>上下重叠（像素）</source>
+        <translation>Overlap (px)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -338,7 +389,7 @@
     </message>
     <message>
         <source>每个切片的像素数：不大于图片的%1；切片数量随之按图片%1计算</source>
-        <translation>Pixels per slice: at most the picture's %1; the number of slices follows from the %1</translation>
+        <translation>Pixels per slice: at most the picture&apos;s %1; the number of slices follows from the %1</translation>
     </message>
     <message>
         <source>按数量均匀切分高度</source>
@@ -402,7 +453,7 @@
     </message>
     <message>
         <source>切片的文件类型，也是切片文件的扩展名</source>
-        <translation>The slices' file type, also their file extension</translation>
+        <translation>The slices&apos; file type, also their file extension</translation>
     </message>
     <message>
         <source>JPG 品质：1 到 100，越大越清晰、文件越大；只用于 JPG</source>
@@ -423,6 +474,76 @@
     <message>
         <source>%1 条切线</source>
         <translation>%1 cut lines</translation>
+    </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>实际大小（100%）</source>
+        <translation>Actual size (100%)</translation>
+    </message>
+    <message>
+        <source>显示切片……</source>
+        <translation>Show slices…</translation>
+    </message>
+    <message>
+        <source>打开输出文件夹</source>
+        <translation>Open output folder</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹 %1</source>
+        <translation>Cannot open the folder %1</translation>
+    </message>
+    <message>
+        <source>切片一览</source>
+        <translation>Slices</translation>
+    </message>
+    <message>
+        <source>第 %1 行，第 %2 列：%3 × %4 像素</source>
+        <translation>Row %1, column %2: %3 × %4 pixels</translation>
+    </message>
+    <message>
+        <source>共 %1 个切片，显示前 %2 个</source>
+        <translation>%1 slices, the first %2 shown</translation>
+    </message>
+    <message>
+        <source>共 %1 个切片</source>
+        <translation>%1 slices</translation>
+        <source>更多切片选项（智能切线、拼接后切片、重叠）：Ctrl+K</source>
+        <translation>More slice options (smart cuts, stitching, overlap): Ctrl+K</translation>
+    </message>
+    <message>
+        <source>空白行：相邻像素的灰度差都不超过 (100 − 灵敏度)% × 255。0 时每一行都算空白，即普通切线</source>
+        <translation>A quiet row: no two neighbouring pixels differ in grey by more than (100 − sensitivity) % of 255. At 0 every row is quiet: plain cuts</translation>
+    </message>
+    <message>
+        <source>每条切线最多向上移动的像素数；切片因此不会比设定的更高</source>
+        <translation>How many pixels each cut may move up; so no slice gets taller than set</translation>
+    </message>
+    <message>
+        <source>判断空白行时不看左右两侧各这么多像素</source>
+        <translation>Pixels at each side of a row that the quiet-row test ignores</translation>
+    </message>
+    <message>
+        <source>载入多张图片时，把它们从上到下拼成一张长图再切；切片以第一个文件命名</source>
+        <translation>With several images loaded, join them top to bottom into one long image and cut that; the slices take the first file's name</translation>
+    </message>
+    <message>
+        <source>把每张图片等比缩放到这个宽度后再拼接；为 0 时各图宽度必须相同</source>
+        <translation>Resize every image to this width (aspect kept) before joining; at 0 all images must be equally wide</translation>
+    </message>
+    <message>
+        <source>除最后一行外，每行切片向下多带这么多像素</source>
+        <translation>Every row of slices but the last reaches this many pixels into the next</translation>
+    </message>
+    <message>
+        <source>正在拼接预览……</source>
+        <translation>Joining the images for the preview…</translation>
+    </message>
+    <message>
+        <source>无法拼接：%1</source>
+        <translation>Cannot join the images: %1</translation>
     </message>
 </context>
 </TS>

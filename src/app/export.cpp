@@ -1,6 +1,8 @@
 // Export from the window: the slicing engine reads its settings from the
 // live controls, the progress window follows it slice by slice, and the
-// pending events run between slices.
+// pending events run between slices. With smart cuts, stitching or overlap
+// set in the slice options the run is the command line's: every setting
+// read once at the start, the same core options, the same files.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,53 +16,15 @@
 #include "app/export_result.h"
 #include "app/folder_memory.h"
 #include "app/main_window.h"
+#include "app/platform.h"
+#include "app/window_settings.h"
+#include "app/slice_options_window.h"
 #include "app/toolkit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
 #include "settings/rules.h"
 
 namespace tamberlo::app {
-
-namespace {
-
-int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
-
-// The settings of a run, read from the controls at every use.
-class WindowSettings : public exporter::ExportSettings {
- public:
-  WindowSettings(const MainControls& c, const SharedState& state) : c_(c), state_(state) {}
-
-  int32_t RowCount() override { return ValueOf(c_.row_count_box); }
-  int32_t ColumnCount() override { return ValueOf(c_.column_count_box); }
-  int32_t RowHeight() override { return ValueOf(c_.row_pixels_box); }
-  int32_t ColumnWidth() override { return ValueOf(c_.column_pixels_box); }
-  exporter::CutMode RowMode() override {
-    return c_.row_count_radio->isChecked() ? exporter::CutMode::kCount : exporter::CutMode::kPixels;
-  }
-  exporter::CutMode ColumnMode() override {
-    return c_.column_count_radio->isChecked() ? exporter::CutMode::kCount
-                                              : exporter::CutMode::kPixels;
-  }
-  bool MirrorHorizontal() override { return c_.mirror_horizontal->isChecked(); }
-  bool MirrorVertical() override { return c_.mirror_vertical->isChecked(); }
-  bool RotateSlices() override { return c_.rotate->isChecked(); }
-  std::string AngleText() override { return c_.angle_box->text().toStdString(); }
-  bool Grey() override { return c_.grey->isChecked(); }
-  kit::Format OutputFormat() override { return exporter::FormatAt(c_.format_list->currentIndex()); }
-  int Quality() override { return c_.quality_list->currentData().toInt(); }
-  bool ToSourceFolder() override { return c_.to_source_folder->isChecked(); }
-  int64_t FileCount() override { return static_cast<int64_t>(state_.file_list.size()); }
-  std::string FileAt(int64_t position) override {
-    if (position < 1 || position > static_cast<int64_t>(state_.file_list.size())) return {};
-    return state_.file_list[static_cast<size_t>(position - 1)];
-  }
-
- private:
-  const MainControls& c_;
-  const SharedState& state_;
-};
-
-}  // namespace
 
 // The run's requests to the window: folder browser, progress window, the
 // wait between slices, the folder opener.
@@ -117,6 +81,10 @@ class WindowHooks : public exporter::ExportHooks {
     }
   }
 
+  // Decoding and writing run away from the window thread: the windows keep
+  // painting and the abort button answers during a long step.
+  void RunStep(const std::function<void()>& step) override { RunWhileProcessingEvents(step); }
+
   ExportOutcome outcome;
 
  private:
@@ -127,16 +95,29 @@ void MainWindow::ExportSlices() {
   if (export_running_) return;  // one run at a time
   export_running_ = true;
   c_.drop_target->SetEnabled(false);
+  LockSliceOptions(true);  // the run keeps the options it starts with
 
-  WindowSettings settings(c_, state_);
+  const SliceOptions& options = CurrentSliceOptions();
+  exporter::ExportOptions run_options;
+  std::vector<std::string> ordered;
+  if (options.Active()) {
+    // One job: the slices are written on this thread, so the progress
+    // window and the abort button work between them as in the live run.
+    run_options.fixed_settings = true;
+    run_options.jobs = 1;
+    run_options.workflow = options.Workflow();
+    ordered = options.Ordered(state_.file_list);
+  }
+  WindowSettings settings(c_, options.Active() ? ordered : state_.file_list);
   WindowHooks hooks(*this);
-  exporter::ExportRun run(settings, hooks);
+  exporter::ExportRun run(settings, hooks, run_options);
   run_ = &run;
   const exporter::ExportSummary summary = run.Run();
   run_ = nullptr;
 
   export_running_ = false;
   c_.drop_target->SetEnabled(true);
+  LockSliceOptions(false);
   if (close_after_run_) {
     close_after_run_ = false;
     close();
@@ -144,6 +125,9 @@ void MainWindow::ExportSlices() {
   }
   // Every run ends with a one-line result.
   hooks.outcome.summary = summary;
+  if (!summary.folder.empty()) {
+    last_output_folder_ = QFile::decodeName(QByteArray::fromStdString(summary.folder));
+  }
   const QString result = ExportResultLine(hooks.outcome);
   if (!result.isEmpty()) c_.info_line->setText(result);
 }

@@ -9,18 +9,12 @@
 
 namespace tamberlo::app {
 
-namespace {
-
-// The longest side of the reduced copy: kMaxSide, less where the pixel
-// budget asks for it.
 int ReducedSide(QSize natural) {
   const double longest = std::max(natural.width(), natural.height());
   const double shortest = std::max(1, std::min(natural.width(), natural.height()));
   const double budget = std::sqrt(double(PreviewImage::kMaxPixels) * longest / shortest);
   return static_cast<int>(std::clamp(budget, 1.0, double(PreviewImage::kMaxSide)));
 }
-
-}  // namespace
 
 PreviewImage MakePreviewImage(DIB& image) {
   PreviewImage out;
@@ -30,20 +24,30 @@ PreviewImage MakePreviewImage(DIB& image) {
       preview::PictureFromDib(image.Block(), image.BlockSize(), ReducedSide(out.natural));
   if (reduced.IsNull()) return out;
   out.plain = reduced;
-  // Into a bitmap object through a BMP file image, so that mirror and
-  // rotation run the bitmap object's own rules.
+  out.reduced = ReducedCopy(reduced.image, std::max(reduced.image.width(), reduced.image.height()));
+  if (!out.reduced) return out;
+  out.scale = double(std::max(out.natural.width(), out.natural.height())) /
+              double(std::max(reduced.image.width(), reduced.image.height()));
+  return out;
+}
+
+// Into a bitmap object through a BMP file image, so that mirror and
+// rotation run the bitmap object's own rules.
+std::unique_ptr<DIB> ReducedCopy(const QImage& image, int max_side) {
+  if (image.isNull()) return nullptr;
+  QImage copy = image;
+  if (copy.width() > max_side || copy.height() > max_side) {
+    copy = copy.scaled(max_side, max_side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
   QByteArray bmp;
   QBuffer buffer(&bmp);
   buffer.open(QIODevice::WriteOnly);
-  reduced.image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-  out.reduced = std::make_unique<DIB>();
-  if (!out.reduced->LoadData(reinterpret_cast<const uint8_t*>(bmp.constData()),
-                             static_cast<size_t>(bmp.size()))) {
-    out.reduced.reset();
-    return out;
+  copy.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+  auto out = std::make_unique<DIB>();
+  if (!out->LoadData(reinterpret_cast<const uint8_t*>(bmp.constData()),
+                     static_cast<size_t>(bmp.size()))) {
+    return nullptr;
   }
-  out.scale = double(std::max(out.natural.width(), out.natural.height())) /
-              double(std::max(reduced.image.width(), reduced.image.height()));
   return out;
 }
 

@@ -29,6 +29,12 @@ struct PreviewImage {
   preview::Picture plain;  // the unmirrored, unrotated picture at natural size
 };
 PreviewImage MakePreviewImage(DIB& image);
+// A 24-bit bitmap object of `image` reduced (smoothly) to at most
+// `max_side` pixels on either side; null when it cannot be made.
+std::unique_ptr<DIB> ReducedCopy(const QImage& image, int max_side);
+// The longest side of a reduced copy of a picture of size `natural`:
+// kMaxSide, less where the pixel budget asks for it.
+int ReducedSide(QSize natural);
 
 struct LoadedImage {
   std::unique_ptr<DIB> image;  // empty when the file could not be read

@@ -40,7 +40,9 @@ void MainWindow::LoadImageList(const QStringList& paths) {
     state_.file_list.push_back(QFile::encodeName(path).toStdString());
   state_.working_image->LoadData(std::vector<uint8_t>{});
   preview_ = PreviewImage();
+  actual_size_ = false;  // a new image shows fitted
   load_failure_.clear();
+  RequestStitchedStrip();
   if (state_.file_list.size() == 1) {
     c_.canvas->SetPictureMode(preview::kPictureCentredFit);
     ShowPlainWorkingImage();
@@ -84,6 +86,18 @@ void MainWindow::SetBusy(bool busy) {
 // The working image as the canvas's background picture, in the current
 // picture mode: the plain picture, without lines, names, mirror or rotation.
 void MainWindow::ShowPlainWorkingImage() {
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
+  if (actual_size_ && !state_.working_image->Empty()) {
+    const QSize view = ViewSize();
+    view_origin_ = ClampOrigin(
+        view_origin_, QSize(state_.working_image->GetWidth(), state_.working_image->GetHeight()), view);
+    preview::Picture shown;
+    shown.image = DrawActualSize(*state_.working_image, Processing(), view_origin_, view);
+    shown.natural = c_.canvas->Surface().Size();
+    c_.canvas->SetPictureMode(preview::kPictureTiled);
+    c_.canvas->SetBackgroundPicture(std::move(shown));
+    return;
+  }
   c_.canvas->SetBackgroundPicture(CurrentPreview().plain);
 }
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -21,6 +22,7 @@
 #include "app/progress_window.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
+#include "app/workflow_preview.h"
 #include "export/formats.h"
 #include "ui_main_window.h"
 
@@ -57,6 +59,7 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   ResolveControls();
   CompleteDescription();
   BindEvents();
+  BindSliceOptions();
 
   ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
                       const QString& folder) { return AskForImages(owner, title, filter, folder); };
@@ -202,6 +205,9 @@ void MainWindow::BindEvents() {
   connect(c_.drop_target, &FileDropTarget::DragEntered, this, &MainWindow::OnDragEntered);
   connect(c_.drop_target, &FileDropTarget::DragLeft, this, &MainWindow::OnDragLeft);
   connect(c_.redraw_timer, &PeriodTimer::Tick, this, &MainWindow::OnRedrawTimer);
+  connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
+  connect(c_.canvas, &PreviewCanvas::Scrolled, this, &MainWindow::ScrollView);
+  AddShortcuts();
   for (QAbstractButton* button :
        {static_cast<QAbstractButton*>(c_.cut_columns), static_cast<QAbstractButton*>(c_.cut_rows),
         static_cast<QAbstractButton*>(c_.column_pixels_radio),
@@ -224,7 +230,8 @@ void MainWindow::OnMainWindowCreated() {
   // The result of an export names its folder: it can be selected and copied.
   c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
   c_.canvas->SetBackgroundPicture(
-      preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
+      preview::PictureFromImage(
+            QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
   // Formats beyond the list's ten items follow them, in the table's order.
   for (size_t i = exporter::kListSize; i < kit::kFormatCount; ++i) {
     c_.format_list->addItem(QString::fromLatin1(kit::kFormatTable[i].text));

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/about_window.h"
+#include "app/actual_size.h"
 #include "app/image_loader.h"
 #include "app/progress_window.h"
 #include "app/shared_state.h"
@@ -22,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -39,6 +41,11 @@ class EditBox;
 class FileDropTarget;
 class PeriodTimer;
 class PreviewCanvas;
+class SlicesWindow;
+class SliceOptionsWindow;
+struct SliceOptions;
+struct StitchedStrip;
+struct WorkflowPreview;
 
 // Every control of the main window. The comment after each member is its
 // object name, the name the window description gives it.
@@ -129,11 +136,39 @@ class MainWindow : public QWidget {
   void OnRedrawTimer();
   int RedrawCount() const { return redraw_count_; }
 
+  // The canvas's context menu (canvas_menu.cpp): the picture fitted to the
+  // canvas or at actual size (Ctrl+0 / Ctrl+1), scrolled by the wheel or by
+  // dragging; the slices window; the output folder.
+  void ShowCanvasMenu(QPoint global);
+  std::unique_ptr<QMenu> MakeCanvasMenu();
+  void SetActualSize(bool on);
+  bool ActualSize() const { return actual_size_; }
+  void ScrollView(QPoint by);  // device pixels
+  QPoint ViewOrigin() const { return view_origin_; }
+  // The slices as they will be written, in a window of their own.
+  void ShowSlices();
+  SlicesWindow* Slices() const;
+  // The folder the last export wrote to, else the single source's folder
+  // when slices go next to it; empty when neither is known.
+  QString OutputFolder() const;
+  void OpenOutputFolder();
+
   // Export.
   void ExportSlices();
   void Abort();
   bool ExportRunning() const { return export_running_; }
   ProgressWindow* Progress() const { return progress_; }
+
+  // Slice options (slice_options.cpp): smart cuts, stitching, overlap. The
+  // one entry point that shows their window (also Ctrl+K); the options the
+  // preview and the export follow.
+  void ShowSliceOptions();
+  SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
+  const SliceOptions& CurrentSliceOptions() const;
+  // Several images loaded with stitching on: they act as one picture.
+  bool Stitching() const;
+  // True while the stitched strip of the preview is being read.
+  bool BuildingStrip() const;
 
   // The window's outer size: its client size and the frame it had when it
   // was created. The frame a window manager adds later does not count, so
@@ -184,6 +219,26 @@ class MainWindow : public QWidget {
   void OnDragLeft();
   void SetBusy(bool busy);
   const PreviewImage& CurrentPreview();
+  Processing PreviewProcessing() const;
+  preview::Picture ProcessedPicture();
+  QSize ViewSize() const;  // the canvas in device pixels
+  void RefreshSlices();
+  void AddShortcuts();
+  void BindSliceOptions();
+  // While stitching: the joined picture's size; else invalid.
+  QSize JoinedSize() const;
+  void OnSliceOptionsChanged();
+  // During an export the options window shows its options unchangeable.
+  void LockSliceOptions(bool locked);
+  void RequestStitchedStrip();
+  void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
+  // workflow_preview.cpp: the stitched strip in place of the list of names,
+  // and the smart cut lines; false when they do not apply.
+  bool DrawStitchedPreview();
+  // `placed`: the length the lines are placed on; at actual size the view
+  // starts `from` it, at `to_canvas` logical pixels per unit.
+  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from = 0,
+                         double to_canvas = 1.0);
 
   friend class WindowHooks;
 
@@ -206,6 +261,11 @@ class MainWindow : public QWidget {
   bool export_running_ = false;
   bool close_after_run_ = false;
   int redraw_count_ = 0;
+  bool actual_size_ = false;  // the canvas shows the picture at actual size
+  QPoint view_origin_;        // at actual size: the view's corner in the processed picture
+  QPointer<SlicesWindow> slices_window_;
+  QString last_output_folder_;  // where the last export wrote
+  std::unique_ptr<WorkflowPreview> workflow_;
 };
 
 }  // namespace tamberlo::app

@@ -2,6 +2,8 @@
 // folder browser, the system's file browser and a wait that lets events run.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +33,8 @@ bool OpenFolder(const QString& folder);
 
 // Lets pending window events run until more than `milliseconds` have passed.
 void WaitProcessingEvents(int milliseconds);
+// Runs `step` on a thread of its own and handles the window events until it
+// has ended.
+void RunWhileProcessingEvents(const std::function<void()>& step);
 
 }  // namespace tamberlo::app

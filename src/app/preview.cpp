@@ -1,16 +1,20 @@
 // The preview canvas drawing: the working image mirrored and rotated as
-// set, the cut lines and the base names; with several images, the list of
-// their names. The only place that enables the export button.
+// set (fitted, or at actual size), the cut lines and the base names; with
+// several images, the list of their names or the stitched strip. The only
+// place that enables the export button.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
 #include <vector>
 
+#include "app/actual_size.h"
 #include "app/main_window.h"
 #include "app/preview_canvas.h"
+#include "app/slices_window.h"
 #include "app/toolkit.h"
 #include "intake/names.h"
 #include "preview/cut_lines.h"
@@ -46,10 +50,11 @@ void MainWindow::RedrawPreview() {
     }
   };
 
+  if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
-        preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
+        preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
     write_names();
     c_.export_button->setEnabled(true);
     return;
@@ -58,63 +63,136 @@ void MainWindow::RedrawPreview() {
   if (state_.working_image->Empty() || !c_.cut_preview->isChecked()) return;
   c_.export_button->setEnabled(true);
 
-  if (c_.cut_rows->isChecked()) {
-    // Mirror and rotation work on the reduced copy, never the full image.
-    const PreviewImage& source = CurrentPreview();
-    if (source.reduced) {
-      std::unique_ptr<DIB> display = source.reduced->Mirror(
-          c_.mirror_horizontal->isChecked() ? 1 : 0, c_.mirror_vertical->isChecked() ? 1 : 0);
-      if (c_.rotate->isChecked()) {
-        display = display->Rotate(settings::TextToAngle(c_.angle_box->text().toStdString()), 0);
-      }
-      preview::Picture shown = preview::PictureFromDib(display->Block(), display->BlockSize());
-      shown.natural = QSize(static_cast<int>(std::lround(shown.natural.width() * source.scale)),
-                            static_cast<int>(std::lround(shown.natural.height() * source.scale)));
-      canvas->SetPictureMode(preview::kPictureCentredFit);
+  const double ratio = canvas->devicePixelRatioF();
+  // The part of the canvas the picture covers (logical pixels), and the
+  // picture's length along each side in the units the lines are placed in:
+  // the drawn picture's logical pixels, or at actual size the processed
+  // picture's pixels, seen from the view's origin.
+  QRect picture;
+  QSize placed;
+  QPoint from;
+  double to_canvas = 1.0;  // logical canvas pixels per unit
+  if (actual_size_) {
+    const Processing processing = PreviewProcessing();
+    const QSize view = ViewSize();
+    placed = ProcessedSize(
+        QSize(state_.working_image->GetWidth(), state_.working_image->GetHeight()), processing);
+    view_origin_ = ClampOrigin(view_origin_, placed, view);
+    if (c_.cut_rows->isChecked()) {
+      preview::Picture shown;
+      shown.image = DrawActualSize(*state_.working_image, processing, view_origin_, view);
+      shown.natural = canvas->Surface().Size();
+      canvas->SetPictureMode(preview::kPictureTiled);
       canvas->SetBackgroundPicture(std::move(shown));
     }
+    from = view_origin_;
+    to_canvas = 1.0 / ratio;
+    const QRect seen = QRect(QPoint(), placed).translated(-from).intersected(QRect(QPoint(), view));
+    picture = QRect(
+        QPoint(static_cast<int>(seen.left() * to_canvas), static_cast<int>(seen.top() * to_canvas)),
+        QPoint(static_cast<int>((seen.right() + 1) * to_canvas) - 1,
+               static_cast<int>((seen.bottom() + 1) * to_canvas) - 1));
+  } else {
+    if (c_.cut_rows->isChecked()) {
+      preview::Picture shown = ProcessedPicture();
+      if (!shown.IsNull()) {
+        canvas->SetPictureMode(preview::kPictureCentredFit);
+        canvas->SetBackgroundPicture(std::move(shown));
+      }
+    }
+    // The lines divide the rectangle the picture is drawn in.
+    picture = canvas->Surface().PictureRect();
+    placed = picture.size();
   }
-  // The lines divide the rectangle the picture is drawn in.
-  const QRect picture = canvas->Surface().PictureRect();
-  const double ratio = canvas->devicePixelRatioF();
   // Lines closer than 3 device pixels would merge into a solid block: a
   // hatched band with their count stands for them.
   auto draw = [&](const preview::CutLines& lines, int32_t length, bool across) {
     std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
     while (!at.empty() && at.back() >= length) at.pop_back();
-    if (at.size() >= 2 && lines.step * ratio < kNearestLines) {
-      const QRect band = across ? QRect(picture.left(), picture.top() + at.front(), picture.width(),
-                                        at.back() - at.front() + 1)
-                                : QRect(picture.left() + at.front(), picture.top(),
-                                        at.back() - at.front() + 1, picture.height());
+    // Only the lines in view, placed on the canvas.
+    const int32_t skip = across ? from.y() : from.x();
+    const int32_t seen = across ? picture.height() : picture.width();
+    std::vector<int32_t> on_canvas;
+    for (int32_t p : at) {
+      const int32_t c = static_cast<int32_t>(std::floor((p - std::max(skip, 0)) * to_canvas));
+      if (p >= skip && c >= 0 && c < seen) on_canvas.push_back(c);
+    }
+    if (at.size() >= 2 && lines.step * ratio * to_canvas < kNearestLines) {
+      if (on_canvas.empty()) return;
+      const int32_t first = on_canvas.front(), extent = on_canvas.back() - first + 1;
+      const QRect band =
+          across ? QRect(picture.left(), picture.top() + first, picture.width(), extent)
+                 : QRect(picture.left() + first, picture.top(), extent, picture.height());
       canvas->DrawBand(band, QCoreApplication::translate("Tamberlo", "%1 条切线").arg(lines.count));
       return;
     }
-    for (int32_t p : at) {
+    for (int32_t c : on_canvas) {
       if (across) {
-        canvas->DrawLine(picture.left(), picture.top() + p, picture.right(), picture.top() + p);
+        canvas->DrawLine(picture.left(), picture.top() + c, picture.right(), picture.top() + c);
       } else {
-        canvas->DrawLine(picture.left() + p, picture.top(), picture.left() + p, picture.bottom());
+        canvas->DrawLine(picture.left() + c, picture.top(), picture.left() + c, picture.bottom());
       }
     }
   };
-  if (c_.cut_rows->isChecked()) {
+  if (c_.cut_rows->isChecked() &&
+      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
-             ? preview::CountModeLines(picture.height(), rows)
+             ? preview::CountModeLines(placed.height(), rows)
              : preview::PixelModeLines(ValueOf(c_.row_pixels_box), state_.image_height,
-                                       picture.height(), rows),
-         picture.height(), true);
+                                       placed.height(), rows),
+         placed.height(), true);
   }
   if (c_.cut_columns->isChecked()) {
     const int32_t columns = ValueOf(c_.column_count_box);
     draw(c_.column_count_radio->isChecked()
-             ? preview::CountModeLines(picture.width(), columns)
+             ? preview::CountModeLines(placed.width(), columns)
              : preview::PixelModeLines(ValueOf(c_.column_pixels_box), state_.image_width,
-                                       picture.width(), columns),
-         picture.width(), false);
+                                       placed.width(), columns),
+         placed.width(), false);
     write_names();
   }
+  if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
+}
+
+Processing MainWindow::PreviewProcessing() const {
+  Processing p;
+  p.mirror_horizontal = c_.mirror_horizontal->isChecked();
+  p.mirror_vertical = c_.mirror_vertical->isChecked();
+  p.rotate = c_.rotate->isChecked();
+  p.angle = settings::TextToAngle(c_.angle_box->text().toStdString());
+  return p;
+}
+
+// Mirror and rotation work on the reduced copy, never the full image; a
+// rotation at any angle visits every pixel it turns, so it turns a copy no
+// larger than the picture is drawn (device pixels).
+preview::Picture MainWindow::ProcessedPicture() {
+  const PreviewImage& source = CurrentPreview();
+  if (!source.reduced) return preview::Picture();
+  const Processing p = PreviewProcessing();
+  DIB* from = source.reduced.get();
+  std::unique_ptr<DIB> smaller;
+  if (p.rotate) {
+    const QSize turned = ProcessedSize(QSize(from->GetWidth(), from->GetHeight()), p);
+    const QSize area =
+        (QSizeF(c_.canvas->Surface().Size()) * c_.canvas->devicePixelRatioF()).toSize();
+    const QSize fitted = preview::FittedRect(turned, area).size();
+    if (!turned.isEmpty() && fitted.width() < turned.width() * 0.9) {
+      const double shrink = double(fitted.width()) / turned.width();
+      const int side = std::max(
+          1, static_cast<int>(std::ceil(std::max(from->GetWidth(), from->GetHeight()) * shrink)));
+      smaller = ReducedCopy(source.plain.image, side);
+      if (smaller) from = smaller.get();
+    }
+  }
+  std::unique_ptr<DIB> display =
+      from->Mirror(p.mirror_horizontal ? 1 : 0, p.mirror_vertical ? 1 : 0);
+  if (p.rotate) display = display->Rotate(p.angle, 0);
+  preview::Picture shown = preview::PictureFromDib(display->Block(), display->BlockSize());
+  // Drawn at the size the full image has once processed.
+  shown.natural = ProcessedSize(source.natural, p);
+  return shown;
 }
 
 void MainWindow::OnCutPreviewClicked() {

@@ -1,13 +1,18 @@
 #include "app/preview_canvas.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace tamberlo::app {
 
 namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kPenColour = 0xFF8800;  // 0x00BBGGRR: RGB(0, 136, 255)
+constexpr double kPixelsPerNotch = 48.0;  // one wheel notch (120 units), in logical pixels
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QFrame(parent) {
@@ -60,6 +65,36 @@ void PreviewCanvas::paintEvent(QPaintEvent* event) {
 void PreviewCanvas::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   surface_.Resize(contentsRect().size(), devicePixelRatioF());
+}
+
+void PreviewCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  emit MenuAsked(event->globalPos());
+  event->accept();
+}
+
+// A wheel notch moves 48 logical pixels; the picture moves with the content,
+// so turning the wheel towards the user shows what lies further down.
+void PreviewCanvas::wheelEvent(QWheelEvent* event) {
+  QPointF by = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * kPixelsPerNotch
+                                            : QPointF(event->pixelDelta());
+  if (event->modifiers() & Qt::ShiftModifier && by.x() == 0) by = QPointF(by.y(), 0);
+  by *= -devicePixelRatioF();
+  emit Scrolled(QPoint(static_cast<int>(std::lround(by.x())), static_cast<int>(std::lround(by.y()))));
+  event->accept();
+}
+
+void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) drag_from_ = event->position();
+  QFrame::mousePressEvent(event);
+}
+
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return QFrame::mouseMoveEvent(event);
+  const QPointF by = (drag_from_ - event->position()) * devicePixelRatioF();
+  const QPoint whole(static_cast<int>(std::lround(by.x())), static_cast<int>(std::lround(by.y())));
+  if (whole.isNull()) return;
+  drag_from_ -= QPointF(whole) / devicePixelRatioF();
+  emit Scrolled(whole);
 }
 
 // The ratio is known for certain once the control is on its screen.

@@ -2,6 +2,8 @@
 // surface (black background colour, pen RGB(0, 136, 255) of width 1, white
 // text on a transparent background). Its width and height are those of the
 // control, border included; drawing coordinates start inside the border.
+// It passes on what the pointer asks of it: the context menu, and scrolling
+// by the wheel or by dragging.
 #pragma once
 
 #include <QFrame>
@@ -26,13 +28,25 @@ class PreviewCanvas : public QFrame {
   void DrawBand(QRect area, const QString& label);
   void WriteAt(int x, int y, uint32_t colour, const QString& text);
 
+ signals:
+  // The context menu, asked for at `global` (screen coordinates).
+  void MenuAsked(QPoint global);
+  // Scrolling by `by` device pixels: the wheel (vertical; horizontal with
+  // Shift) or a drag with the left button (the view follows the pointer).
+  void Scrolled(QPoint by);
+
  protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   preview::CanvasSurface surface_;
+  QPointF drag_from_;  // where the last drag step ended (logical pixels)
 };
 
 }  // namespace tamberlo::app

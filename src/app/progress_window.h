@@ -1,9 +1,11 @@
 // The progress window of an export: a bar, the slice counter with the slice
 // just written, and the abort button. A tool window owned by the main window
-// (it stays above it), a caption without buttons; Esc closes it. It tells
-// when it is being closed, and deletes itself when closed.
+// (it stays above it) with a frame of its own: a caption without buttons;
+// Esc closes it. It tells when it is being closed, and deletes itself when
+// closed.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -41,12 +43,18 @@ class ProgressWindow : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   std::unique_ptr<Ui::ProgressWindowForm> ui_;
   QPushButton* abort_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QLabel* detail_ = nullptr;
+  int caption_height_ = 0;
+  QPoint drag_from_;  // a drag of the caption the window manager does not take
 };
 
 }  // namespace tamberlo::app

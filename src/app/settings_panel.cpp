@@ -57,6 +57,11 @@ void MainWindow::UpdateEnableStates() {
 void MainWindow::RecomputeDivision() {
   state_.image_width = state_.working_image->GetWidth();
   state_.image_height = state_.working_image->GetHeight();
+  // Several images stitched act as one picture of their joined size.
+  if (const QSize stitched = JoinedSize(); stitched.isValid()) {
+    state_.image_width = stitched.width();
+    state_.image_height = stitched.height();
+  }
   // Columns first, then rows. Every write runs the written box's handler
   // before the next step.
   for (Direction d : {Direction::kColumns, Direction::kRows}) {

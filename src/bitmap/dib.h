@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamberlo {
@@ -83,6 +84,10 @@ class DIB {
   // source by the rotation rule (truncated coordinates) into the bounding
   // box, filling what no source pixel reaches.
   std::unique_ptr<DIB> Rotate(float degrees, int32_t fill);
+  // The size Rotate gives an image of width × height: swapped or kept for
+  // quarter turns, else the bounding box of the truncated corners (100 × 50
+  // by 30 degrees: 111 × 92). {0, 0} for an angle that is not finite.
+  static std::pair<int64_t, int64_t> RotatedSize(int64_t width, int64_t height, float degrees);
 
   const std::string& LastError() const { return last_error_; }
 

@@ -294,6 +294,20 @@ void DIB::Impl::QuarterTurn(DIB& s, const Layout& sl, DIB& r, int quarters, int3
   }
 }
 
+std::pair<int64_t, int64_t> DIB::RotatedSize(int64_t width, int64_t height, float degrees) {
+  const double a = static_cast<double>(degrees) * kRadiansPerDegree;
+  if (!std::isfinite(a)) return {0, 0};
+  const int quarters = QuarterTurns(static_cast<double>(degrees));
+  if (quarters >= 0) return quarters % 2 == 0 ? std::pair{width, height} : std::pair{height, width};
+  const double cos_a = std::cos(a), sin_a = std::sin(a);
+  const double wd = static_cast<double>(width), hd = static_cast<double>(height);
+  const int64_t x1 = Trunc(hd * sin_a), y1 = Trunc(hd * cos_a);
+  const int64_t x2 = Trunc(wd * cos_a + hd * sin_a), y2 = Trunc(hd * cos_a - wd * sin_a);
+  const int64_t x3 = Trunc(wd * cos_a), y3 = Trunc(-wd * sin_a);
+  return {std::max({int64_t(0), x1, x2, x3}) - std::min({int64_t(0), x1, x2, x3}),
+          std::max({int64_t(0), y1, y2, y3}) - std::min({int64_t(0), y1, y2, y3})};
+}
+
 std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
   last_error_.clear();
   std::unique_ptr<DIB> result = Impl::NewResult(*this);
@@ -309,12 +323,7 @@ std::unique_ptr<DIB> DIB::Rotate(float degrees, int32_t fill) {
       return true;
     }
     const double cos_a = std::cos(a), sin_a = std::sin(a);
-    const double wd = sl.width, hd = sl.height;
-    const int64_t x1 = Trunc(hd * sin_a), y1 = Trunc(hd * cos_a);
-    const int64_t x2 = Trunc(wd * cos_a + hd * sin_a), y2 = Trunc(hd * cos_a - wd * sin_a);
-    const int64_t x3 = Trunc(wd * cos_a), y3 = Trunc(-wd * sin_a);
-    const int64_t new_w = std::max({int64_t(0), x1, x2, x3}) - std::min({int64_t(0), x1, x2, x3});
-    const int64_t new_h = std::max({int64_t(0), y1, y2, y3}) - std::min({int64_t(0), y1, y2, y3});
+    const auto [new_w, new_h] = RotatedSize(sl.width, sl.height, degrees);
     Impl::CreateImage(r, new_w, new_h, sl.bits, fill);
     if (sl.Paletted()) r.SetColourTable(sl.table, 4 * static_cast<size_t>(sl.colours));
     if (fast_paths_ && Impl::FastRotate(*this, sl, r, cos_a, sin_a)) {

@@ -46,6 +46,10 @@ void PrintConvertUsage(std::FILE* out) {
       "  --no-optimise     jpg: standard instead of optimised Huffman tables\n"
       "  --grey            jpg, tif: write greyscale\n"
       "  --plain           ppm, pgm: write the plain (text) variant; pbm is always plain\n"
+      "  --keep-orientation  keep the stored pixels of a picture with an EXIF\n"
+      "                    orientation (by default it is turned upright)\n"
+      "  --strip           write no colour profile (by default the source's ICC\n"
+      "                    profile goes into jpg, png, tif and webp colour files)\n"
       "  --help            show this help\n"
       "\n"
       "Prints nothing on success. Exit status: 0 converted, 1 conversion failed,\n"
@@ -79,6 +83,7 @@ struct Request {
   bool grey = false;
   bool plain = false;
   bool lossless = false;
+  kit::MetaRule meta;
 };
 
 }  // namespace
@@ -133,6 +138,10 @@ int RunConvert(int argc, char** argv) {
       r.plain = true;
     } else if (name == "--lossless") {
       r.lossless = true;
+    } else if (name == "--keep-orientation") {
+      r.meta.keep_orientation = true;
+    } else if (name == "--strip") {
+      r.meta.strip = true;
     } else {
       return UsageError("unknown option '" + name + "'");
     }
@@ -180,7 +189,7 @@ int RunConvert(int argc, char** argv) {
   settings.grey = r.grey ? 1 : 0;
   settings.raw = r.plain ? 0 : 1;
   settings.lossless = r.lossless ? 1 : 0;
-  const Status status = kit::ConvertFile(r.source, r.destination, row->format, settings);
+  const Status status = kit::ConvertFile(r.source, r.destination, row->format, settings, r.meta);
   switch (status.code()) {
     case StatusCode::kOk:
       return kExitOk;

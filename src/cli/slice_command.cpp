@@ -6,6 +6,7 @@
 // source could not be read or a slice not written; 2 usage error; 130
 // interrupted (Ctrl-C stops like the abort button: no new row starts).
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "export/export_run.h"
 #include "export/formats.h"
 #include "export/manifest.h"
@@ -77,9 +79,15 @@ void PrintSliceUsage(std::FILE* out) {
                "                     with alpha; the others drop it and keep the colours\n"
                "  --quality Q        jpg and webp quality 1-100 (default 100; the desktop tool\n"
                "                     offers 100 95 90 85 80 75 70 65 60 50 40 30 20 10 1)\n"
+               "  --lossless         webp: lossless instead of lossy at the quality\n"
                "                     webp holds at most 16383 pixels on a side: a larger\n"
                "                     slice is not cropped, it fails with that reason\n"
                "  --out DIR          write every slice into DIR (made when missing)\n"
+               "  --keep-orientation cut the stored pixels of a picture with an EXIF\n"
+               "                     orientation (by default it is cut upright, as shown)\n"
+               "  --strip            write no colour profile (by default the source's ICC\n"
+               "                     profile goes into every jpg, png, tif and webp slice\n"
+               "                     but grey ones)\n"
                "  --jobs N           threads (default: the number of cores)\n"
                "  --quiet            no progress bar and no summary; errors are still shown\n"
                "Beyond the grid (none of them by default):\n"
@@ -102,7 +110,7 @@ void PrintSliceUsage(std::FILE* out) {
                "                     extension is appended. Default {base}_{row}_{col}\n"
                "  --manifest FILE    write FILE (JSON): every slice with its rectangle in the\n"
                "                     source and its processing, for 'tamberlo-cli join'\n"
-               "  --max-size SIZE    jpg: write each slice at the highest quality up to\n"
+               "  --max-size SIZE    jpg, webp: write each slice at the highest quality up to\n"
                "                     --quality whose file fits SIZE (bytes, or with K, M, G:\n"
                "                     500K, 2M); a slice that does not fit at quality 1 fails\n"
                "  --help             show this help\n"
@@ -159,6 +167,8 @@ struct Options {
   int jobs = 1;
   bool quiet = false;
   bool help = false;
+  bool lossless = false;
+  kit::MetaRule meta;
   ex::WorkflowOptions workflow;
   bool natural_order = false;
   std::string name_text;
@@ -291,6 +301,12 @@ std::string Parse(int argc, char** argv, Options& o) {
       if (auto e = flag(o.grey); !e.empty()) return e;
     } else if (arg == "--quiet" || arg == "-q") {
       if (auto e = flag(o.quiet); !e.empty()) return e;
+    } else if (arg == "--lossless") {
+      if (auto e = flag(o.lossless); !e.empty()) return e;
+    } else if (arg == "--keep-orientation") {
+      if (auto e = flag(o.meta.keep_orientation); !e.empty()) return e;
+    } else if (arg == "--strip") {
+      if (auto e = flag(o.meta.strip); !e.empty()) return e;
     } else {
       return "unknown option '" + arg + "'";
     }
@@ -307,8 +323,12 @@ std::string Parse(int argc, char** argv, Options& o) {
     if (smart_margin) o.workflow.smart->margin = *smart_margin;
   }
   if (o.workflow.fit_width > 0 && !o.workflow.stitch) return "--fit-width needs --stitch";
-  if (o.workflow.max_bytes > 0 && o.format != kit::Format::kJpeg)
-    return "--max-size applies to jpg slices only";
+  if (o.workflow.max_bytes > 0 &&
+      !ex::TakesSizeBudget(o.format, ex::WriteSettingsOf(o.format, o.quality)))
+    return "--max-size applies to " + kit::NamesTaking(kit::kTakesQuality) + " slices only";
+  if (o.lossless && (kit::RowOf(o.format).options & kit::kTakesLossless) == 0)
+    return "--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only";
+  if (o.lossless && o.workflow.max_bytes > 0) return "--max-size applies to lossy slices only";
   if (o.natural_order) tamberlo::intake::SortNaturally(o.files);
   if (o.workflow.names) {
     // Refused before anything is written: a template that gives some
@@ -360,37 +380,23 @@ class FixedSettings : public ex::ExportSettings {
   const Options& o_;
 };
 
+// The progress bar on stderr when it is a terminal (redrawn in place at
+// most ten times a second, its last state left on its own line at the end),
+// and the failures as they happen.
 class TerminalHooks : public ex::ExportHooks {
  public:
   TerminalHooks(const Options& o, bool bar) : o_(o), bar_(bar) {}
 
   std::string AskOutputFolder() override { return o_.out; }
 
-  void AfterSlice(const ex::ExportProgress& p) override {
-    if (!bar_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
-    last_draw_ = now;
-    const double fraction =
-        p.total > 0 ? std::min(1.0, static_cast<double>(p.counter) / static_cast<double>(p.total))
-                    : 0.0;
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(fraction * kWidth);
-    std::string line = "\r[";
-    line.append(static_cast<size_t>(filled), '#');
-    line.append(static_cast<size_t>(kWidth - filled), '-');
-    char tail[96];
-    std::snprintf(tail, sizeof tail, "] %3d%%  %lld slices  %lld/%lld sources",
-                  static_cast<int>(fraction * 100), static_cast<long long>(p.counter),
-                  static_cast<long long>(p.sources_done), static_cast<long long>(p.source_count));
-    line += tail;
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
+  void OpenProgress() override { start_ = std::chrono::steady_clock::now(); }
+
+  void AfterSlice(const ex::ExportProgress& p) override { Update(p); }
+  void Progressed(const ex::ExportProgress& p) override { Update(p); }
 
   void CloseProgress() override {
-    ClearBar();
+    if (bar_ && seen_) Draw("\n");
+    drawn_ = false;
     if (empty_slices_ > 0) {
       std::fprintf(
           stderr,
@@ -422,6 +428,32 @@ class TerminalHooks : public ex::ExportHooks {
   }
 
  private:
+  void Update(const ex::ExportProgress& p) {
+    if (!bar_) return;
+    last_ = p;
+    seen_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
+    last_draw_ = now;
+    Draw("");
+  }
+
+  // The line for the last progress over what was drawn before (unless it
+  // is on the terminal already), then `end`.
+  void Draw(const char* end) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    int columns = 80;
+    struct winsize size {};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns = size.ws_col;
+    const std::string line = ProgressLine(last_, seconds, columns);
+    if (!drawn_ || line != drawn_line_) std::fputs(("\r" + line + "\033[K").c_str(), stderr);
+    std::fputs(end, stderr);
+    std::fflush(stderr);
+    drawn_line_ = line;
+    drawn_ = true;
+  }
+
   void ClearBar() {
     if (!drawn_) return;
     std::fputs("\r\033[K", stderr);
@@ -431,9 +463,13 @@ class TerminalHooks : public ex::ExportHooks {
 
   const Options& o_;
   bool bar_;
-  bool drawn_ = false;
+  bool drawn_ = false;  // a line is on the terminal's last line
+  std::string drawn_line_;
+  bool seen_ = false;   // a progress has been told
+  ex::ExportProgress last_;
   int64_t empty_slices_ = 0;
   std::string first_empty_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
@@ -476,6 +512,8 @@ int RunSlice(int argc, char** argv) {
   run_options.jobs = options.jobs;
   run_options.stop = &g_interrupted;
   run_options.workflow = options.workflow;
+  run_options.meta = options.meta;
+  run_options.lossless = options.lossless;
   ex::Manifest manifest;
   if (!options.manifest.empty()) {
     manifest.format = kit::RowOf(options.format).text;
@@ -529,6 +567,7 @@ int RunSlice(int argc, char** argv) {
     for (const ex::RenamedSource& r : summary.renamed)
       std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
                   r.path.c_str(), r.base.c_str(), r.usual.c_str());
+    for (const std::string& note : summary.notes) std::printf("note: %s\n", note.c_str());
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;

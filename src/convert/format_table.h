@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct WriteSettings {
   int smoothing = 0;  // JPEG: 0..100
   int raw = 1;        // PPM, PGM: 1 binary, else plain text
   int lossless = 0;   // WebP: 1 lossless, else lossy at quality
+  // An ICC colour profile to embed (JPEG, PNG, TIFF and WebP colour files;
+  // grey files carry none). Empty: none, and the file is as without it. The
+  // bytes belong to the caller and outlive the write.
+  std::span<const uint8_t> icc;
 };
 
 // The settings a format takes; the command line refuses the others.

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -41,7 +42,7 @@ class GifReader final : public Reader {
     if (target == nullptr || !IsGif(FirstBytes(path, 6))) return false;
     int error = 0;
     gif_ = DGifOpenFileName(path.c_str(), &error);
-    if (gif_ == nullptr) return false;
+    if (gif_ == nullptr) return Failed(error);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return Fail();
     file_size_ = own::FileSize(file);
@@ -74,29 +75,44 @@ class GifReader final : public Reader {
     return false;
   }
 
+  // Refuses with giflib's error code.
+  bool Failed(int error) {
+    if (error == D_GIF_ERR_READ_FAILED || error == D_GIF_ERR_EOF_TOO_SOON) {
+      return Refuse(StatusCode::kCorrupt, "truncated GIF: the file ends early");
+    }
+    if (error == D_GIF_ERR_NOT_ENOUGH_MEM) {
+      return Refuse(StatusCode::kTooLarge, "too large: giflib ran out of memory");
+    }
+    const char* text = GifErrorString(error);
+    std::string why = text != nullptr ? text : "unknown error";
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return Refuse(StatusCode::kCorrupt, "damaged GIF: " + why);
+  }
+  bool Failed() { return Failed(gif_ != nullptr ? gif_->Error : 0); }
+
   // Records up to the first image descriptor; the graphic control extension
   // before it names the transparent colour.
   bool FindFirstImage() {
     for (;;) {
       GifRecordType type;
-      if (DGifGetRecordType(gif_, &type) != GIF_OK) return false;
+      if (DGifGetRecordType(gif_, &type) != GIF_OK) return Failed();
       switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
-          return DGifGetImageDesc(gif_) == GIF_OK;
+          return DGifGetImageDesc(gif_) == GIF_OK || Failed();
         case EXTENSION_RECORD_TYPE: {
           int code = 0;
           GifByteType* block = nullptr;
-          if (DGifGetExtension(gif_, &code, &block) != GIF_OK) return false;
+          if (DGifGetExtension(gif_, &code, &block) != GIF_OK) return Failed();
           if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
             transparent_ = (block[1] & 1) != 0 ? block[4] : -1;
           }
           while (block != nullptr) {
-            if (DGifGetExtensionNext(gif_, &block) != GIF_OK) return false;
+            if (DGifGetExtensionNext(gif_, &block) != GIF_OK) return Failed();
           }
           break;
         }
         default:  // the trailer before any image, or an unknown record
-          return false;
+          return Refuse(StatusCode::kCorrupt, "damaged GIF: no picture before its end");
       }
     }
   }
@@ -105,21 +121,28 @@ class GifReader final : public Reader {
     if (!FindFirstImage()) return false;
     const GifImageDesc& frame = gif_->Image;
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif_->SColorMap;
-    if (map == nullptr || map->ColorCount < 1 || map->ColorCount > 256 || frame.Width < 1 ||
-        frame.Height < 1 || frame.Left < 0 || frame.Top < 0) {
-      return false;
+    if (map == nullptr || map->ColorCount < 1 || map->ColorCount > 256) {
+      return Refuse(StatusCode::kCorrupt, "damaged GIF: the first frame has no colour table");
+    }
+    if (frame.Width < 1 || frame.Height < 1 || frame.Left < 0 || frame.Top < 0) {
+      return Refuse(StatusCode::kCorrupt, "damaged GIF: a frame of " + std::to_string(frame.Width) +
+                                              " x " + std::to_string(frame.Height) + " pixels at " +
+                                              std::to_string(frame.Left) + ", " +
+                                              std::to_string(frame.Top));
     }
     const int64_t width = std::max<int64_t>(gif_->SWidth, int64_t{frame.Left} + frame.Width);
     const int64_t height = std::max<int64_t>(gif_->SHeight, int64_t{frame.Top} + frame.Height);
     const uint64_t most = static_cast<uint64_t>(file_size_) * kMostPixelsPerByte;
     if (static_cast<uint64_t>(frame.Width) * static_cast<uint64_t>(frame.Height) > most ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > most) {
-      return false;
+      return Refuse(StatusCode::kCorrupt, "damaged GIF: " + std::to_string(file_size_) +
+                                              " bytes cannot hold " + std::to_string(width) +
+                                              " x " + std::to_string(height) + " pixels");
     }
     const bool alpha = transparent_ >= 0;
     if (!target_->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height),
                            alpha ? 32 : 8, alpha ? 0 : map->ColorCount)) {
-      return false;
+      return Refuse(PictureTooLarge(uint64_t(width), uint64_t(height), alpha ? 4 : 1));
     }
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     if (!alpha) {
@@ -140,7 +163,7 @@ class GifReader final : public Reader {
       const int start = frame.Interlace ? kStart[pass] : 0;
       const int step = frame.Interlace ? kStep[pass] : 1;
       for (int y = start; y < frame.Height; y += step) {
-        if (DGifGetLine(gif_, line.data(), frame.Width) != GIF_OK) return false;
+        if (DGifGetLine(gif_, line.data(), frame.Width) != GIF_OK) return Failed();
         PutLine(line, *map, frame.Top + y, frame.Left, alpha);
       }
     }

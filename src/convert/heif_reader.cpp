@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/file_bytes.h"
@@ -37,6 +38,7 @@ class HeifReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
     if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0 ||
@@ -50,7 +52,11 @@ class HeifReader final : public Reader {
   }
 
   bool Decode() override {
-    const bool ok = target_ != nullptr && WholeFile(path_, kMaxFileBytes, bytes_) && DecodeImage();
+    bool ok = target_ != nullptr;
+    if (ok && !WholeFile(path_, kMaxFileBytes, bytes_)) {
+      ok = Refuse(StatusCode::kTooLarge, "HEIF file too large or unreadable");
+    }
+    ok = ok && DecodeImage();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();
     return ok;
@@ -64,33 +70,61 @@ class HeifReader final : public Reader {
   }
 
  private:
+  // Refuses with libheif's error: what kind, and its message.
+  bool Failed(const heif_error& error) {
+    std::string text = error.message != nullptr ? error.message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    switch (error.code) {
+      case heif_error_Unsupported_feature:
+        return Refuse(StatusCode::kUnsupported, "unsupported HEIF: " + text);
+      case heif_error_Memory_allocation_error:
+        return Refuse(StatusCode::kTooLarge, "too large: libheif ran out of memory");
+      default:
+        return Refuse(StatusCode::kCorrupt, "damaged or truncated HEIF: " + text);
+    }
+  }
+
+  // The primary image's ICC profile (prof or rICC), as stored. Its
+  // orientation is irot/imir, applied by the decoding itself.
+  void ReadProfile(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return;
+    const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0 || size > kMaxIccBytes) return;
+    std::vector<uint8_t> icc(size);
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+      KeepProfile(meta_, icc);
+  }
+
   bool DecodeImage() {
     Context context(heif_context_alloc());
-    if (context == nullptr || heif_context_read_from_memory_without_copy(
-                                  context.get(), bytes_.data(), bytes_.size(), nullptr)
-                                      .code != heif_error_Ok) {
-      return false;
-    }
+    if (context == nullptr) return false;
+    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes_.data(),
+                                                                  bytes_.size(), nullptr);
+    if (error.code != heif_error_Ok) return Failed(error);
     heif_image_handle* raw_handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &raw_handle).code != heif_error_Ok)
-      return false;
+    error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
+    if (error.code != heif_error_Ok) return Failed(error);
     Handle handle(raw_handle);
+    ReadProfile(handle.get());
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const int bpp = alpha ? 32 : 24;
     // The size as shown (after rotation), checked before libheif decodes.
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
-    if (width < 1 || height < 1 ||
-        uint64_t(width) * uint64_t(height) * uint64_t(bpp / 8) > kMaxPixelBytes) {
-      return false;
+    if (width < 1 || height < 1) {
+      return Refuse(StatusCode::kCorrupt, "damaged HEIF: the primary image has " +
+                                              std::to_string(width) + " x " +
+                                              std::to_string(height) + " pixels");
+    }
+    if (uint64_t(width) * uint64_t(height) * uint64_t(bpp / 8) > kMaxPixelBytes) {
+      return Refuse(PictureTooLarge(uint64_t(width), uint64_t(height), unsigned(bpp / 8)));
     }
     heif_image* raw_image = nullptr;
-    if (heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          nullptr)
-            .code != heif_error_Ok) {
-      return false;
-    }
+    error = heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                              nullptr);
+    if (error.code != heif_error_Ok) return Failed(error);
     Image image(raw_image);
     const int shown_width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int shown_height = heif_image_get_height(image.get(), heif_channel_interleaved);
@@ -98,10 +132,16 @@ class HeifReader final : public Reader {
     const uint8_t* plane =
         heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (plane == nullptr || shown_width < 1 || shown_height < 1 ||
-        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8 ||
-        !target_->Allocate(shown_width, shown_height, bpp, 0) ||
-        static_cast<size_t>(stride) < target_->stride()) {
-      return false;
+        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8) {
+      return Refuse(StatusCode::kCorrupt, "damaged HEIF: libheif gave no 8-bit picture");
+    }
+    if (!target_->Allocate(shown_width, shown_height, bpp, 0)) {
+      return Refuse(
+          PictureTooLarge(uint64_t(shown_width), uint64_t(shown_height), unsigned(bpp / 8)));
+    }
+    if (static_cast<size_t>(stride) < target_->stride()) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged HEIF: libheif gave rows shorter than the picture");
     }
     for (int32_t y = 0; y < shown_height; ++y) {
       const uint8_t* s = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);

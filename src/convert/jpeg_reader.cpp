@@ -1,9 +1,14 @@
 // JPEG reader: libjpeg decodes straight into the kit image's rows. The open
 // step checks the FF D8 start, reads the header and starts decompression with
-// the library's default output (RGB for colour, grey for greyscale); only 1-
-// and 3-component output is taken, so CMYK and YCCK files are refused there.
+// the library's default output (RGB for colour, grey for greyscale). CMYK
+// and YCCK files are decoded to CMYK and turned into RGB row by row:
+// R = round((255 - C) * (255 - K) / 255), likewise G from M and B from Y,
+// with C, M, Y, K the stored values inverted first when the file carries an
+// Adobe APP14 marker (Adobe's programs store them inverted).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,7 @@ class JpegReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
@@ -89,7 +95,8 @@ class JpegReader final : public Reader {
     if (target_ != nullptr && !started_ && created_) {
       TooLarge();  // the open step stops short of starting such a picture
     } else if (target_ != nullptr && started_) {
-      const int bpp = cinfo_.output_components == 3 ? 24 : 8;
+      const int bpp = OutComponents() == 3 ? 24 : 8;
+      if (cmyk_) spare_.resize(size_t{4} * cinfo_.output_width);
       if (!target_->Allocate(static_cast<int32_t>(cinfo_.output_width),
                              static_cast<int32_t>(cinfo_.output_height), bpp, 0)) {
         TooLarge();
@@ -107,7 +114,7 @@ class JpegReader final : public Reader {
     if (target_ == nullptr || !started_) return RowStart::kFailed;
     layout.width = static_cast<int32_t>(cinfo_.output_width);
     layout.height = static_cast<int32_t>(cinfo_.output_height);
-    layout.bpp = cinfo_.output_components == 3 ? 24 : 8;
+    layout.bpp = OutComponents() == 3 ? 24 : 8;
     layout.palette_size = 0;
     spare_.resize(static_cast<size_t>(cinfo_.output_width) *
                   static_cast<size_t>(cinfo_.output_components));
@@ -131,6 +138,8 @@ class JpegReader final : public Reader {
     if (created_) jpeg_destroy_decompress(&cinfo_);
     created_ = false;
     started_ = false;
+    cmyk_ = false;
+    inverted_ = false;
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     target_ = nullptr;
@@ -141,7 +150,25 @@ class JpegReader final : public Reader {
   bool TooLarge() {
     refusal_set_ = true;
     return Refuse(PictureTooLarge(cinfo_.output_width, cinfo_.output_height,
-                                  static_cast<unsigned>(cinfo_.output_components)));
+                                  static_cast<unsigned>(OutComponents())));
+  }
+
+  // Bytes per pixel of the rows handed out: CMYK rows become RGB.
+  int OutComponents() const { return cmyk_ ? 3 : cinfo_.output_components; }
+
+  // One decoded CMYK row (spare_) into RGB.
+  void CmykToRgb(uint8_t* out) const {
+    const uint8_t flip = inverted_ ? 255 : 0;
+    const uint8_t* in = spare_.data();
+    for (JDIMENSION x = 0; x < cinfo_.output_width; ++x, in += 4, out += 3) {
+      const unsigned white = 255u - (in[3] ^ flip);
+      for (int i = 0; i < 3; ++i) out[i] = MulDiv255(255u - (in[i] ^ flip), white);
+    }
+  }
+  // round(a * b / 255) for a, b in 0..255, exactly.
+  static uint8_t MulDiv255(unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return static_cast<uint8_t>(((t >> 8) + t) >> 8);
   }
 
   // Why reading the rows stopped: the file ended, or its data are damaged.
@@ -187,26 +214,31 @@ class JpegReader final : public Reader {
     progress_.progress_monitor = LimitScans;
     cinfo_.progress = &progress_;
     jpeg_stdio_src(&cinfo_, file_);
+    // APP1 (EXIF) and APP2 (ICC profile) are kept for ReadMeta.
+    jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);
     header_read_ = false;
     if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) {
       return Refuse(StatusCode::kCorrupt, "damaged JPEG: no picture in the file");
     }
     header_read_ = true;
+    cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    inverted_ = cmyk_ && cinfo_.saw_Adobe_marker;
+    if (cmyk_) cinfo_.out_color_space = JCS_CMYK;
+    ReadMeta();
     jpeg_calc_output_dimensions(&cinfo_);
     if (cinfo_.output_width < 1 || cinfo_.output_height < 1) {
       return Refuse(StatusCode::kCorrupt, "damaged JPEG header: the picture has no pixels");
     }
-    if (cinfo_.output_components != 1 && cinfo_.output_components != 3) {
-      const J_COLOR_SPACE space = cinfo_.jpeg_color_space;
-      return Refuse(StatusCode::kUnsupported, space == JCS_CMYK || space == JCS_YCCK
-                                                  ? std::string("CMYK JPEG is not supported")
-                                                  : std::to_string(cinfo_.output_components) +
-                                                        "-component JPEG is not supported");
+    if (cmyk_ ? cinfo_.output_components != 4
+              : cinfo_.output_components != 1 && cinfo_.output_components != 3) {
+      return Refuse(StatusCode::kUnsupported,
+                    std::to_string(cinfo_.num_components) + "-component JPEG is not supported");
     }
     // A picture over the kit's limit has a valid header but cannot be
     // decoded: the decode step refuses it before anything large exists.
     const uint64_t bytes = uint64_t{cinfo_.output_width} * cinfo_.output_height *
-                           static_cast<uint64_t>(cinfo_.output_components);
+                           static_cast<uint64_t>(OutComponents());
     if (bytes > kMaxPixelBytes) return true;
     jpeg_start_decompress(&cinfo_);
     // A multi-scan file has been read whole by now: if the file ended before
@@ -218,11 +250,30 @@ class JpegReader final : public Reader {
     return true;
   }
 
+  // The ICC profile (libjpeg-turbo joins its APP2 chunks; a damaged set is
+  // passed over with a warning) and the orientation of the first EXIF APP1.
+  void ReadMeta() {
+    JOCTET* icc = nullptr;
+    unsigned int icc_size = 0;
+    if (jpeg_read_icc_profile(&cinfo_, &icc, &icc_size) && icc != nullptr)
+      KeepProfile(meta_, {icc, icc_size});
+    std::free(icc);
+    for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m != nullptr; m = m->next) {
+      if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+          std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+        meta_.orientation = ExifOrientation({m->data, m->data_length});
+        break;
+      }
+    }
+  }
+
   bool ReadAllRows() {
     if (setjmp(errors_.jump)) return false;
     while (cinfo_.output_scanline < cinfo_.output_height) {
-      JSAMPROW row = target_->row(static_cast<int32_t>(cinfo_.output_scanline));
+      uint8_t* const out = target_->row(static_cast<int32_t>(cinfo_.output_scanline));
+      JSAMPROW row = cmyk_ ? spare_.data() : out;
       if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) return false;
+      if (cmyk_) CmykToRgb(out);
     }
     return true;
   }
@@ -233,11 +284,12 @@ class JpegReader final : public Reader {
       return false;
     }
     for (done_ = 0; done_ < count_; ++done_) {
-      JSAMPROW row = rows_[done_] != nullptr ? rows_[done_] : spare_.data();
+      JSAMPROW row = rows_[done_] != nullptr && !cmyk_ ? rows_[done_] : spare_.data();
       if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) {
         started_ = false;
         return false;
       }
+      if (cmyk_ && rows_[done_] != nullptr) CmykToRgb(rows_[done_]);
     }
     return true;
   }
@@ -260,6 +312,8 @@ class JpegReader final : public Reader {
   bool refusal_set_ = false;  // a too-large refusal is not to be replaced
   bool header_read_ = false;  // past jpeg_read_header: later faults lie in the data
   bool file_ended_ = false;
+  bool cmyk_ = false;      // CMYK or YCCK, decoded to CMYK and handed out as RGB
+  bool inverted_ = false;  // the CMYK values are stored inverted (Adobe marker)
 };
 
 }  // namespace

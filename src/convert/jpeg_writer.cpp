@@ -30,7 +30,7 @@ struct Compressor {
 // nothing here with an indeterminate value. A null file writes into
 // c->memory instead.
 bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality, bool colour,
-              int optimise, int smoothing) {
+              int optimise, int smoothing, std::span<const uint8_t> icc) {
   c->cinfo.err = jpeg::InstallErrorManager(c->errors);
   if (setjmp(c->errors.jump)) return false;
   jpeg_create_compress(&c->cinfo);
@@ -48,6 +48,9 @@ bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality
   c->cinfo.smoothing_factor = smoothing;
   jpeg_set_quality(&c->cinfo, quality, TRUE);
   jpeg_start_compress(&c->cinfo, TRUE);
+  // The profile in APP2 chunks after the JFIF header; grey files carry none.
+  if (colour && !icc.empty())
+    jpeg_write_icc_profile(&c->cinfo, icc.data(), static_cast<unsigned int>(icc.size()));
   while (c->cinfo.next_scanline < c->cinfo.image_height) {
     // libjpeg copies the rows it is given; it never writes to them.
     JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int32_t>(c->cinfo.next_scanline)));
@@ -60,7 +63,7 @@ bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality
 }  // namespace
 
 bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
-               int optimise, int smoothing) {
+               int optimise, int smoothing, std::span<const uint8_t> icc) {
   if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
   if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
   StdioBuffer buffer(kWriteBufferBytes);  // outlives the file
@@ -77,14 +80,14 @@ bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool
   }
 
   Compressor compressor;
-  ok = ok && Compress(&compressor, file, *source, quality, colour, optimise, smoothing);
+  ok = ok && Compress(&compressor, file, *source, quality, colour, optimise, smoothing, icc);
   if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
   if (std::fclose(file) != 0) ok = false;
   return ok;
 }
 
 bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
-                std::vector<uint8_t>& out) {
+                std::vector<uint8_t>& out, std::span<const uint8_t> icc) {
   out.clear();
   if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
   if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
@@ -96,7 +99,7 @@ bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, i
     source = &converted;
   }
   Compressor compressor;
-  ok = ok && Compress(&compressor, nullptr, *source, quality, colour, optimise, smoothing);
+  ok = ok && Compress(&compressor, nullptr, *source, quality, colour, optimise, smoothing, icc);
   if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
   if (ok && compressor.memory != nullptr)
     out.assign(compressor.memory, compressor.memory + compressor.memory_size);
@@ -105,7 +108,7 @@ bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, i
 }
 
 bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
-  return WriteJpeg(path, image, s.quality, s.grey != 1, s.optimise, s.smoothing);
+  return WriteJpeg(path, image, s.quality, s.grey != 1, s.optimise, s.smoothing, s.icc);
 }
 
 }  // namespace tamberlo::kit

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "convert/reader_registry.h"
 
@@ -52,8 +53,9 @@ ResultCode CodeOf(const Status& status) {
 
 namespace {
 
-// Opens with the choice's readers and decodes whole.
-Status Decode(ReaderChoice& choice, const std::string& path, KitImage& image) {
+// Opens with the choice's readers and decodes whole, turned by the rule.
+Status Decode(ReaderChoice& choice, const std::string& path, KitImage& image,
+              const MetaRule& rule = {}, SourceMeta* meta = nullptr) {
   Reader* reader = choice.Open(path, &image);
   if (reader == nullptr) {
     image.Clear();
@@ -61,7 +63,15 @@ Status Decode(ReaderChoice& choice, const std::string& path, KitImage& image) {
   }
   const bool decoded = reader->Decode();
   reader->Reset();
-  if (decoded && !image.Empty()) return Status::Ok();
+  if (decoded && !image.Empty()) {
+    SourceMeta found = reader->meta();
+    if (!Upright(image, found, rule.keep_orientation)) {
+      image.Clear();
+      return OutOfMemory();
+    }
+    if (meta != nullptr) *meta = std::move(found);
+    return Status::Ok();
+  }
   image.Clear();
   return choice.DecodeFailure(*reader);
 }
@@ -75,16 +85,22 @@ ResultCode LoadWithReaders(const std::string& path, KitImage& image,
   return CodeOf(Decode(choice, path, image));
 }
 
-Status LoadImage(const std::string& path, KitImage& image) {
+Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule,
+                 SourceMeta* meta) {
   image.Clear();
+  if (meta != nullptr) *meta = SourceMeta();
   try {
     ReaderChoice choice;
     if (Status sniffed = choice.Sniff(path); !sniffed.ok()) return sniffed;
-    return Decode(choice, path, image);
+    return Decode(choice, path, image, rule, meta);
   } catch (const std::exception&) {  // out of memory inside a reader
     image.Clear();
     return OutOfMemory();
   }
+}
+
+Status LoadImage(const std::string& path, KitImage& image) {
+  return LoadImage(path, image, MetaRule(), nullptr);
 }
 
 ResultCode LoadAnyImage(const std::string& path, KitImage& image) {
@@ -104,16 +120,24 @@ ResultCode WriteImage(Format format, const KitImage& image, const char* destinat
 }
 
 Status ConvertFile(const char* source, const char* destination, Format format,
-                   const WriteSettings& settings) {
+                   const WriteSettings& settings, const MetaRule& rule) {
   if (!SettingsValid(format, settings) || !Given(source) || !Given(destination)) {
     return Failure(kBadArguments);
   }
   KitImage image;
-  Status loaded = LoadImage(source, image);
+  SourceMeta meta;
+  Status loaded = LoadImage(source, image, rule, &meta);
   if (!loaded.ok()) return loaded;
   // The operations write colour only, whatever the format could hold.
   if (image.bpp() == 32 && !ConvertDepth(image, image, 24)) return OutOfMemory();
-  return Failure(WriteImage(format, image, destination, settings));
+  WriteSettings with_profile = settings;
+  with_profile.icc = rule.strip ? std::span<const uint8_t>() : std::span<const uint8_t>(meta.icc);
+  return Failure(WriteImage(format, image, destination, with_profile));
+}
+
+Status ConvertFile(const char* source, const char* destination, Format format,
+                   const WriteSettings& settings) {
+  return ConvertFile(source, destination, format, settings, MetaRule());
 }
 
 ResultCode ConvertToJpeg(const char* source, const char* destination, int grey, int quality,

@@ -9,6 +9,7 @@
 
 #include "convert/format_table.h"
 #include "convert/kit_image.h"
+#include "convert/source_meta.h"
 #include "convert/status.h"
 
 namespace tamberlo::kit {
@@ -42,6 +43,21 @@ ResultCode LoadAnyImage(const std::string& path, KitImage& image);
 // supported", ...).
 Status LoadImage(const std::string& path, KitImage& image);
 
+// What decoding and writing do with what a file holds beside its pixels.
+// By default the picture is turned upright by its EXIF orientation (see
+// OrientationToApply) and its ICC profile goes into every output that can
+// carry it.
+struct MetaRule {
+  bool keep_orientation = false;  // the stored pixels, not turned
+  bool strip = false;             // write no colour profile
+};
+
+// LoadImage under a rule, telling what the file holds beside its pixels
+// (meta may be null; its orientation is 1 once the picture is turned).
+// LoadImage(path, image) is this with the default rule.
+Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule,
+                 SourceMeta* meta);
+
 // LoadAnyImage's loop over a given list of readers (null entries are
 // skipped): a reader whose open step fails is reset and the next one tried;
 // the first that opens decides, its decode failing ends the load with -3.
@@ -67,8 +83,13 @@ class RowSource {
   // For the pictures opened from now on: a picture LoadAnyImage gives with
   // 32 bits (A, R, G, B) is handed out so, alpha kept. Off at first.
   void KeepAlpha(bool keep);
-  // 1, -1 or -3, as LoadAnyImage.
-  ResultCode Open(const std::string& path);
+  // 1, -1 or -3, as LoadAnyImage. The rows are those of the picture turned
+  // upright by its orientation unless keep_orientation; a picture that
+  // needs turning is decoded whole.
+  ResultCode Open(const std::string& path, bool keep_orientation = false);
+  // What the open file holds beside its pixels; its orientation is 1 once
+  // the rows are turned. Known after Open.
+  const SourceMeta& meta() const;
   int32_t width() const;
   int32_t height() const;
   // The rows' depth: 24, or 32 when alpha is kept and the picture has it.
@@ -115,6 +136,11 @@ ResultCode ConvertToSgi(const char* source, const char* destination);
 // why it failed.
 Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings);
+// ConvertFile under a rule: the source's profile written unless rule.strip
+// (settings.icc is ignored), its orientation applied unless
+// rule.keep_orientation. The plain ConvertFile is this with the default rule.
+Status ConvertFile(const char* source, const char* destination, Format format,
+                   const WriteSettings& settings, const MetaRule& rule);
 
 // The output step of the operations on an image already decoded: the writer
 // of the format with the settings; a 32-bit picture keeps its alpha in the

@@ -1,5 +1,8 @@
 // PCX input: one plane of 8-bit palette indexes with the 256-colour palette
-// at the end of the file, or three 8-bit planes (red, green, blue).
+// at the end of the file; three 8-bit planes (red, green, blue); one plane
+// of 1, 2 or 4-bit indexes, or 2 to 4 planes of 1 bit (each plane one bit of
+// the index, the first plane the lowest), with the 16-colour palette of the
+// header; one plane of 1 bit without it is black and white.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -81,23 +84,34 @@ class PcxReader final : public Reader {
     if (std::fread(h, 1, sizeof h, file_) != sizeof h || h[0] != 10) return Fail();
     const uint32_t x_min = own::GetLe16(h + 4), y_min = own::GetLe16(h + 6);
     const uint32_t x_max = own::GetLe16(h + 8), y_max = own::GetLe16(h + 10);
-    if (x_max <= x_min || y_max <= y_min) {
+    // The bounds are inclusive: equal ones give one column or row.
+    if (x_max < x_min || y_max < y_min) {
       Refuse(StatusCode::kCorrupt, "damaged PCX header: the picture has no pixels");
       return Fail();
     }
     width_ = static_cast<int32_t>(x_max - x_min + 1);
     height_ = static_cast<int32_t>(y_max - y_min + 1);
     planes_ = h[65];
-    const int depth = planes_ * h[3];
-    if (depth != 8 && depth != 24) {
-      Refuse(StatusCode::kUnsupported, std::to_string(planes_) + " plane(s) of " +
-                                           std::to_string(h[3]) +
-                                           " bits: PCX is supported with 8 or 24 bits only");
+    bits_ = h[3];
+    const bool packed = planes_ == 1 && (bits_ == 1 || bits_ == 2 || bits_ == 4);
+    const bool planar = bits_ == 1 && planes_ >= 2 && planes_ <= 4;
+    if (!(bits_ == 8 && (planes_ == 1 || planes_ == 3)) && !packed && !planar) {
+      Refuse(StatusCode::kUnsupported,
+             std::to_string(planes_) + " plane(s) of " + std::to_string(bits_) +
+                 " bits: PCX is supported with 1, 2, 4 or 8 bits in one plane, 1 bit in 2 to 4 "
+                 "planes and 8 bits in 3");
       return Fail();
     }
-    rgb_ = depth == 24;
+    rgb_ = bits_ == 8 && planes_ == 3;
+    // The header's 16-colour palette (1 bit in one plane: black and white).
+    header_colours_ = bits_ == 8 ? 0 : 1 << (bits_ * planes_);
+    for (int i = 0; i < 16; ++i) header_palette_[i] = {h[16 + 3 * i], h[17 + 3 * i], h[18 + 3 * i]};
+    if (header_colours_ == 2 && planes_ == 1) {
+      header_palette_[0] = {0, 0, 0};
+      header_palette_[1] = {255, 255, 255};
+    }
     bytes_per_line_ = own::GetLe16(h + 66);
-    if (bytes_per_line_ < static_cast<uint32_t>(width_)) {  // also catches 0
+    if (uint64_t{bytes_per_line_} * 8 < uint64_t(width_) * bits_) {  // also catches 0
       Refuse(StatusCode::kCorrupt, "damaged PCX header: lines shorter than the picture is wide");
       return Fail();
     }
@@ -126,11 +140,12 @@ class PcxReader final : public Reader {
 
   bool DecodeImage() {
     const int64_t file_size = own::FileSize(file_);
+    const bool end_palette = !rgb_ && header_colours_ == 0;
     const int64_t data_size =
-        file_size - (rgb_ ? static_cast<int64_t>(kHeaderSize) : kPaletteBlock);
+        file_size - (end_palette ? kPaletteBlock : static_cast<int64_t>(kHeaderSize));
     if (file_size < 0 || data_size <= 0) return false;
 
-    const uint64_t line_length = uint64_t{bytes_per_line_} * (rgb_ ? 3u : planes_);
+    const uint64_t line_length = uint64_t{bytes_per_line_} * planes_;
     // Every two data bytes yield at most 63 image bytes: data too short for
     // the whole picture are refused before anything is allocated.
     if (line_length * static_cast<uint64_t>(height_) * 2 > static_cast<uint64_t>(data_size) * 63) {
@@ -142,12 +157,14 @@ class PcxReader final : public Reader {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    if (!target_->Allocate(width_, height_, rgb_ ? 24 : 8, rgb_ ? 0 : 256)) {
+    const int colours = rgb_ ? 0 : header_colours_ != 0 ? header_colours_ : 256;
+    if (!target_->Allocate(width_, height_, rgb_ ? 24 : 8, colours)) {
       return Refuse(PictureTooLarge(static_cast<uint64_t>(width_), static_cast<uint64_t>(height_),
                                     rgb_ ? 3 : 1));
     }
 
-    if (!rgb_) {
+    std::copy(header_palette_, header_palette_ + header_colours_, target_->palette);
+    if (end_palette) {
       uint8_t palette[kPaletteSize];
       if (std::fseek(file_, static_cast<long>(file_size - static_cast<int64_t>(kPaletteSize)),
                      SEEK_SET) != 0 ||
@@ -166,8 +183,12 @@ class PcxReader final : public Reader {
     for (int32_t y = 0; y < height_; ++y) {
       if (!DecodeLine(*data, line)) return false;
       uint8_t* row = target_->row(y);
-      if (!rgb_) {
+      if (end_palette) {
         std::memcpy(row, line.data(), width);
+        continue;
+      }
+      if (!rgb_) {
+        UnpackIndexes(line.data(), row, width);
         continue;
       }
       const uint8_t* red = line.data();
@@ -182,11 +203,28 @@ class PcxReader final : public Reader {
     return true;
   }
 
+  // Indexes of 1, 2 or 4 bits (most significant first) in one plane, or
+  // bit p of each index in plane p.
+  void UnpackIndexes(const uint8_t* line, uint8_t* row, size_t width) const {
+    const unsigned mask = (1u << bits_) - 1;
+    for (size_t x = 0; x < width; ++x) {
+      unsigned index = 0;
+      for (uint32_t p = 0; p < planes_; ++p) {
+        const size_t bit = x * bits_;
+        const uint8_t byte = line[p * bytes_per_line_ + bit / 8];
+        index |= ((byte >> (8 - bits_ - bit % 8)) & mask) << p;
+      }
+      row[x] = static_cast<uint8_t>(index);
+    }
+  }
+
   std::FILE* file_ = nullptr;
   KitImage* target_ = nullptr;
   int32_t width_ = 0, height_ = 0;
-  uint32_t planes_ = 0, bytes_per_line_ = 0;
+  uint32_t planes_ = 0, bits_ = 0, bytes_per_line_ = 0;
   bool rgb_ = false;
+  int header_colours_ = 0;  // palette size from the header; 0: the one at the end
+  PaletteEntry header_palette_[16];
 };
 
 }  // namespace

@@ -37,13 +37,21 @@ class PicReader final : public StdioReader {
   bool Open(const std::string& path, KitImage* target) override {
     if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
-    if (std::fread(h, 1, sizeof h, file()) != sizeof h || own::GetBe32(h) != kMagic ||
-        std::memcmp(h + 88, "PICT", 4) != 0) {
-      return Fail();
+    const size_t got = std::fread(h, 1, sizeof h, file());
+    if (got < 4 || own::GetBe32(h) != kMagic) return Fail();
+    if (got != sizeof h) {
+      return Fail(StatusCode::kCorrupt, "truncated PIC: the file ends inside its header");
+    }
+    if (std::memcmp(h + 88, "PICT", 4) != 0) {
+      return Fail(StatusCode::kCorrupt, "damaged PIC header: no PICT identifier");
     }
     width_ = static_cast<int32_t>(own::GetBe16(h + 92));
     height_ = static_cast<int32_t>(own::GetBe16(h + 94));
-    if (width_ < 1 || height_ < 1 || !ReadPackets()) return Fail();
+    if (width_ < 1 || height_ < 1) {
+      return Fail(StatusCode::kCorrupt, "damaged PIC header: " + std::to_string(width_) + " x " +
+                                            std::to_string(height_) + " pixels");
+    }
+    if (!ReadPackets()) return Fail();
     return Accept(target);
   }
 
@@ -58,9 +66,22 @@ class PicReader final : public StdioReader {
     bool chained = true;
     while (chained) {
       uint8_t p[4];
-      if (packets_.size() == kMaxPackets || std::fread(p, 1, 4, file()) != 4 || p[1] != 8 ||
-          p[2] > kMixedRun || (p[3] & 0xF0) == 0) {
-        return false;
+      if (packets_.size() == kMaxPackets) {
+        return Refuse(StatusCode::kCorrupt, "damaged PIC header: more than 8 channel packets");
+      }
+      if (std::fread(p, 1, 4, file()) != 4) {
+        return Refuse(StatusCode::kCorrupt, "truncated PIC: the file ends inside its packets");
+      }
+      if (p[1] != 8) {
+        return Refuse(StatusCode::kUnsupported,
+                      "PIC with " + std::to_string(p[1]) + "-bit channels is not supported");
+      }
+      if (p[2] > kMixedRun) {
+        return Refuse(StatusCode::kCorrupt,
+                      "damaged PIC header: packet storage " + std::to_string(p[2]));
+      }
+      if ((p[3] & 0xF0) == 0) {
+        return Refuse(StatusCode::kCorrupt, "damaged PIC header: a packet of no channels");
       }
       chained = p[0] != 0;
       Packet packet;
@@ -98,9 +119,14 @@ class PicReader final : public StdioReader {
   bool DecodeImage() override {
     const int64_t size = own::FileSize(file());
     const long at = std::ftell(file());
-    if (size < 0 || at < 0 || uint64_t(size - at) < LeastRowBytes() * uint64_t(height_))
-      return false;
-    if (!target()->Allocate(width_, height_, alpha_ ? 32 : 24, 0)) return false;
+    if (size < 0 || at < 0 || uint64_t(size - at) < LeastRowBytes() * uint64_t(height_)) {
+      return Refuse(StatusCode::kCorrupt,
+                    "truncated PIC: " + std::to_string(size - at) + " bytes of data cannot hold " +
+                        std::to_string(width_) + " x " + std::to_string(height_) + " pixels");
+    }
+    if (!target()->Allocate(width_, height_, alpha_ ? 32 : 24, 0)) {
+      return Refuse(PictureTooLarge(uint64_t(width_), uint64_t(height_), alpha_ ? 4 : 3));
+    }
     if (alpha_) {  // alpha not carried by any pixel stays opaque
       for (int32_t y = 0; y < height_; ++y) {
         uint8_t* d = target()->row(y);
@@ -109,7 +135,12 @@ class PicReader final : public StdioReader {
     }
     for (int32_t y = 0; y < height_; ++y) {
       for (const Packet& packet : packets_) {
-        if (!ReadPart(packet, target()->row(y))) return false;
+        if (!ReadPart(packet, target()->row(y))) {
+          if (std::feof(file()))
+            return Refuse(StatusCode::kCorrupt, "truncated PIC: the file ends early");
+          return Refuse(StatusCode::kCorrupt,
+                        "damaged PIC: a run of a wrong length in row " + std::to_string(y));
+        }
       }
     }
     return true;

@@ -33,11 +33,12 @@ constexpr double kDefaultFileGamma = 0.45455;
 constexpr double kScreenGamma = 2.2;
 
 // Ancillary chunks the kit never uses (text, scale, calibration, suggested
-// palettes, time, placement): skipped unread, so none costs memory.
+// palettes, time, placement): skipped unread, so none costs memory. iCCP
+// and eXIf are read: the profile and the orientation are kept.
 constexpr png_byte kSkippedChunks[] =
     "tEXt\0zTXt\0iTXt\0sCAL\0pCAL\0sPLT\0tIME\0pHYs\0oFFs\0"
-    "hIST\0eXIf\0sTER";
-constexpr int kSkippedChunkCount = 12;
+    "hIST\0sTER";
+constexpr int kSkippedChunkCount = 11;
 static_assert(sizeof kSkippedChunks == 5 * kSkippedChunkCount, "4 letters and a 0 each");
 
 // libpng reads the file strictly in order: the signature, then each chunk's
@@ -91,6 +92,7 @@ class PngReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
@@ -248,6 +250,7 @@ class PngReader final : public Reader {
     png_read_info(png_, info_);
     png_get_IHDR(png_, info_, &width_, &height_, &bit_depth_, &colour_type_, nullptr, nullptr,
                  nullptr);
+    ReadMeta();
     if (bit_depth_ == 16) png_set_scale_16(png_);
     png_set_packing(png_);
     if (colour_type_ == PNG_COLOR_TYPE_PALETTE) {
@@ -290,6 +293,22 @@ class PngReader final : public Reader {
   // A row of palette indexes into A, R, G, B pixels.
   void LookUp(const uint8_t* indexes, uint8_t* argb, int32_t width) const {
     for (int32_t x = 0; x < width; ++x, argb += 4) std::memcpy(argb, lookup_[indexes[x]], 4);
+  }
+
+  // The iCCP profile (decompressed and checked by libpng) and the
+  // orientation of an eXIf chunk before the pixels.
+  void ReadMeta() {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    if (png_get_iCCP(png_, info_, &name, &compression, &profile, &profile_size) == PNG_INFO_iCCP &&
+        profile != nullptr)
+      KeepProfile(meta_, {profile, profile_size});
+    png_uint_32 exif_size = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png_, info_, &exif_size, &exif) == PNG_INFO_eXIf && exif != nullptr)
+      meta_.orientation = ExifOrientation({exif, exif_size});
   }
 
   bool CopyPalette() {

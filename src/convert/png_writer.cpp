@@ -27,7 +27,8 @@ void FlushData(png_structp png) {
 
 // libpng's state lives in the caller's frame; nothing local here is read
 // after a jump back.
-bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& image, int depth) {
+bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& image, int depth,
+            std::span<const uint8_t> icc) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, file, WriteData, FlushData);
   // The format allows widths and heights up to 2^31 - 1; libpng's defaults
@@ -46,6 +47,13 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& im
     }
     png_set_PLTE(png, info, palette, image.palette_size());
   }
+  // The profile as an iCCP chunk of colour files (libpng compresses it);
+  // one libpng finds unfit is left out with a warning, not a failure.
+  if (depth != 8 && !icc.empty()) {
+    png_set_benign_errors(png, 1);
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, icc.data(),
+                 static_cast<png_uint_32>(icc.size()));
+  }
   png_write_info(png, info);
   if (colour_type == PNG_COLOR_TYPE_RGB_ALPHA) png_set_swap_alpha(png);  // A,R,G,B in
   const int passes = png_set_interlace_handling(png);
@@ -58,7 +66,8 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& im
 
 }  // namespace
 
-bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size) {
+bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size,
+              std::span<const uint8_t> icc) {
   const bool depth_ok =
       depth == 24 || depth == 32 || (depth == 8 && palette_size >= 1 && palette_size <= 256);
   if (!depth_ok || image.Empty()) return false;
@@ -85,7 +94,7 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
     png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngio::JumpBack,
                                   pngio::IgnoreWarning);
     if (png != nullptr) info = png_create_info_struct(png);
-    ok = info != nullptr && Encode(png, info, file, *source, depth);
+    ok = info != nullptr && Encode(png, info, file, *source, depth, icc);
   }
   if (png != nullptr) png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) ok = false;
@@ -93,8 +102,8 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
 }
 
 // A 32-bit picture keeps its alpha; anything else is written as RGB.
-bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings&) {
-  return WritePng(path, image, image.bpp() == 32 ? 32 : 24, 0);
+bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+  return WritePng(path, image, image.bpp() == 32 ? 32 : 24, 0, s.icc);
 }
 
 }  // namespace tamberlo::kit

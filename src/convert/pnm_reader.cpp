@@ -30,13 +30,24 @@ class PnmReader final : public StdioReader {
     if (kind_ < 1 || kind_ > 6) return Fail();
     uint32_t width = 0, height = 0;
     maxval_ = 1;
-    if (!Number(width) || !Number(height) || (!Bitmap() && !Number(maxval_))) return Fail();
-    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || maxval_ < 1 ||
-        maxval_ > 65535) {
-      return Fail();
+    if (!Number(width) || !Number(height) || (!Bitmap() && !Number(maxval_))) {
+      if (std::feof(file())) {
+        return Fail(StatusCode::kCorrupt, "truncated PNM: the file ends inside its header");
+      }
+      return Fail(StatusCode::kCorrupt, "damaged PNM header: a size or maxval is not a number");
+    }
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
+      return Fail(StatusCode::kCorrupt, "damaged PNM header: " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " pixels");
+    }
+    if (maxval_ < 1 || maxval_ > 65535) {
+      return Fail(StatusCode::kCorrupt,
+                  "damaged PNM header: maxval " + std::to_string(maxval_) + " (1 to 65535)");
     }
     // One whitespace byte ends the header of a raw file.
-    if (kind_ >= 4 && !IsSpace(std::getc(file()))) return Fail();
+    if (kind_ >= 4 && !IsSpace(std::getc(file()))) {
+      return Fail(StatusCode::kCorrupt, "damaged PNM header: no whitespace after its last field");
+    }
     width_ = static_cast<int32_t>(width);
     height_ = static_cast<int32_t>(height);
     return Accept(target);
@@ -95,8 +106,14 @@ class PnmReader final : public StdioReader {
                                         : 2 * samples - 1;
     const int64_t size = own::FileSize(file());
     const long at = std::ftell(file());
-    if (size < 0 || at < 0 || uint64_t(size - at) < least) return false;
-    if (!target()->Allocate(width_, height_, channels == 3 ? 24 : 8, 0)) return false;
+    if (size < 0 || at < 0 || uint64_t(size - at) < least) {
+      return Refuse(StatusCode::kCorrupt, "truncated PNM: " + std::to_string(size - at) +
+                                              " bytes of data for " + std::to_string(width_) +
+                                              " x " + std::to_string(height_) + " pixels");
+    }
+    if (!target()->Allocate(width_, height_, channels == 3 ? 24 : 8, 0)) {
+      return Refuse(PictureTooLarge(uint64_t(width_), uint64_t(height_), unsigned(channels)));
+    }
 
     uint8_t scale[256];  // maxval <= 255: a table of the scaled levels
     for (uint32_t v = 0; v < 256; ++v) scale[v] = v <= maxval_ ? Scaled(v) : 0;
@@ -104,20 +121,22 @@ class PnmReader final : public StdioReader {
     if (kind_ >= 4) {
       std::vector<uint8_t> raw(static_cast<size_t>(row_bytes));
       for (int32_t y = 0; y < height_; ++y) {
-        if (std::fread(raw.data(), 1, raw.size(), file()) != raw.size()) return false;
+        if (std::fread(raw.data(), 1, raw.size(), file()) != raw.size()) {
+          return Refuse(StatusCode::kCorrupt, "truncated PNM: the file ends early");
+        }
         uint8_t* d = target()->row(y);
         if (kind_ == 4) {
           for (int32_t x = 0; x < width_; ++x)
             d[x] = (raw[size_t(x) / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
         } else if (sample_bytes == 1) {
           for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] > maxval_) return false;
+            if (raw[i] > maxval_) return AboveMaxval(raw[i]);
             d[i] = scale[raw[i]];
           }
         } else {
           for (size_t i = 0; i < raw.size() / 2; ++i) {
             const uint32_t v = own::GetBe16(raw.data() + 2 * i);
-            if (v > maxval_) return false;
+            if (v > maxval_) return AboveMaxval(v);
             d[i] = Scaled(v);
           }
         }
@@ -130,15 +149,26 @@ class PnmReader final : public StdioReader {
       for (size_t i = 0; i < row_samples; ++i) {
         uint32_t v = 0;
         if (kind_ == 1) {
-          if (!PlainBit(v)) return false;
+          if (!PlainBit(v)) return BadPlainValue();
           d[i] = v != 0 ? 0 : 255;
           continue;
         }
-        if (!Number(v) || v > maxval_) return false;
+        if (!Number(v)) return BadPlainValue();
+        if (v > maxval_) return AboveMaxval(v);
         d[i] = Scaled(v);
       }
     }
     return true;
+  }
+
+  bool AboveMaxval(uint32_t v) {
+    return Refuse(StatusCode::kCorrupt, "damaged PNM: sample " + std::to_string(v) +
+                                            " above maxval " + std::to_string(maxval_));
+  }
+  bool BadPlainValue() {
+    if (std::feof(file()))
+      return Refuse(StatusCode::kCorrupt, "truncated PNM: the file ends early");
+    return Refuse(StatusCode::kCorrupt, "damaged PNM: a plain value is not a number");
   }
 
   uint8_t Scaled(uint32_t v) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/kit_image.h"
+#include "convert/source_meta.h"
 #include "convert/status.h"
 
 namespace tamberlo::kit {
@@ -49,7 +50,16 @@ class Reader {
   // the reader could tell; ok when it could not. Kept across Reset.
   const Status& refusal() const { return refusal_; }
 
+  // What the file holds beside its pixels (its ICC profile, its EXIF
+  // orientation), as far as the reader keeps it: known after Open, or after
+  // Decode for readers that read the file only there. The pixels of Decode
+  // and of the rows are the stored ones; the caller turns them.
+  const SourceMeta& meta() const { return meta_; }
+
  protected:
+  SourceMeta meta_;  // cleared by the readers that fill it, at each Open
+
+
   // Records why, for a step to return: return Refuse(...).
   bool Refuse(StatusCode code, std::string reason) {
     return Refuse(Status(code, std::move(reason)));

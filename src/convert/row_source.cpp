@@ -18,6 +18,7 @@ struct RowSource::Impl {
   bool is_whole = false;
   bool keep_alpha = false;   // kept across Close
   int bpp = 24;              // of the rows handed out
+  SourceMeta meta;  // of the open file; orientation 1 once the picture is turned
   RowLayout layout;
   int32_t rows_read = 0;
   bool failed = false;
@@ -31,6 +32,7 @@ struct RowSource::Impl {
     target.Clear();
     whole.Clear();
     is_whole = false;
+    meta = SourceMeta();
     layout = RowLayout();
     bpp = 24;
     rows_read = 0;
@@ -38,12 +40,16 @@ struct RowSource::Impl {
     failure = Status::Ok();
   }
 
-  ResultCode Open(const std::string& path) {
+  ResultCode Open(const std::string& path, bool keep_orientation) {
     if (Status sniffed = choice.Sniff(path); !sniffed.ok()) return Fail(sniffed);
     Reader* r = choice.Open(path, &target);
     if (r == nullptr) return Fail(choice.failure());
+    meta = r->meta();
+    // A picture to be turned is decoded whole: its rows are not the
+    // stored ones.
+    const bool turned = OrientationToApply(meta, keep_orientation) != 1;
     // The first reader that opens the file decides, as in LoadAnyImage.
-    switch (r->StartRows(layout)) {
+    switch (turned ? Reader::RowStart::kWhole : r->StartRows(layout)) {
       case Reader::RowStart::kRows: {
         const bool sane = layout.width >= 1 && layout.height >= 1 &&
                           (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
@@ -57,6 +63,8 @@ struct RowSource::Impl {
         const bool decoded = r->Decode();
         r->Reset();
         if (!decoded || target.Empty()) break;
+        meta = r->meta();  // complete now for readers that read the file in Decode
+        if (!Upright(target, meta, keep_orientation)) return Fail(OutOfMemory());
         bpp = keep_alpha && target.bpp() == 32 ? 32 : 24;
         if (target.bpp() == bpp && target.palette_size() == 0) {
           whole = std::move(target);
@@ -137,16 +145,18 @@ RowSource::RowSource() : impl_(std::make_unique<Impl>()) {}
 
 RowSource::~RowSource() { Close(); }
 
-ResultCode RowSource::Open(const std::string& path) {
+ResultCode RowSource::Open(const std::string& path, bool keep_orientation) {
   Close();
   try {
-    return impl_->Open(path);
+    return impl_->Open(path, keep_orientation);
   } catch (const std::exception&) {  // out of memory inside a reader
     return impl_->Fail(OutOfMemory());
   }
 }
 
 const Status& RowSource::failure() const { return impl_->failure; }
+
+const SourceMeta& RowSource::meta() const { return impl_->meta; }
 
 int32_t RowSource::width() const { return impl_->layout.width; }
 int32_t RowSource::height() const { return impl_->layout.height; }

@@ -28,16 +28,41 @@ class SgiReader final : public StdioReader {
   bool Open(const std::string& path, KitImage* target) override {
     if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
-    if (std::fread(h, 1, sizeof h, file()) != sizeof h || own::GetBe16(h) != kMagic) return Fail();
+    const size_t got = std::fread(h, 1, sizeof h, file());
+    if (got < 2 || own::GetBe16(h) != kMagic) return Fail();
+    if (got != sizeof h) {
+      return Fail(StatusCode::kCorrupt, "truncated SGI: the file ends inside its 512-byte header");
+    }
     rle_ = h[2] == 1;
     bpc_ = h[3];
     const uint32_t dimension = own::GetBe16(h + 4);
     width_ = static_cast<int32_t>(own::GetBe16(h + 6));
     height_ = dimension == 1 ? 1 : static_cast<int32_t>(own::GetBe16(h + 8));
     channels_ = dimension < 3 ? 1 : static_cast<int>(own::GetBe16(h + 10));
-    if (h[2] > 1 || (bpc_ != 1 && bpc_ != 2) || dimension < 1 || dimension > 3 || width_ < 1 ||
-        height_ < 1 || channels_ < 1 || channels_ > 4 || own::GetBe32(h + 104) != 0) {
-      return Fail();
+    if (h[2] > 1) {
+      return Fail(StatusCode::kCorrupt, "damaged SGI header: storage " + std::to_string(h[2]));
+    }
+    if (bpc_ != 1 && bpc_ != 2) {
+      return Fail(StatusCode::kCorrupt,
+                  "damaged SGI header: " + std::to_string(bpc_) + " bytes per sample");
+    }
+    if (dimension < 1 || dimension > 3) {
+      return Fail(StatusCode::kCorrupt,
+                  "damaged SGI header: dimension " + std::to_string(dimension));
+    }
+    if (width_ < 1 || height_ < 1 || channels_ < 1) {
+      return Fail(StatusCode::kCorrupt, "damaged SGI header: " + std::to_string(width_) + " x " +
+                                            std::to_string(height_) + " pixels of " +
+                                            std::to_string(channels_) + " channels");
+    }
+    if (channels_ > 4) {
+      return Fail(StatusCode::kUnsupported,
+                  "SGI with " + std::to_string(channels_) + " channels is not supported (1 to 4)");
+    }
+    if (own::GetBe32(h + 104) != 0) {
+      return Fail(
+          StatusCode::kUnsupported,
+          "SGI colour map type " + std::to_string(own::GetBe32(h + 104)) + " is not supported");
     }
     return Accept(target);
   }
@@ -62,18 +87,26 @@ class SgiReader final : public StdioReader {
     const uint64_t rows = uint64_t(height_) * uint64_t(channels_);
     const uint64_t samples = rows * uint64_t(width_);
     const uint64_t data = size > int64_t{kHeaderSize} ? uint64_t(size) - kHeaderSize : 0;
-    if (rle_ ? (data < rows * 8 || samples > data * kMostSamplesPerRleByte)
-             : data < samples * bpc_) {
-      return false;
+    if (rle_ && data < rows * 8) {
+      return Refuse(StatusCode::kCorrupt, "truncated SGI: the file ends inside its row tables");
+    }
+    if (rle_ ? samples > data * kMostSamplesPerRleByte : data < samples * bpc_) {
+      return Refuse(StatusCode::kCorrupt, "truncated SGI: " + std::to_string(data) +
+                                              " bytes of data cannot hold " +
+                                              std::to_string(samples) + " samples");
     }
     const int bpp = channels_ <= 2 ? 8 : channels_ == 3 ? 24 : 32;
-    if (!target()->Allocate(width_, height_, bpp, 0)) return false;
+    if (!target()->Allocate(width_, height_, bpp, 0)) {
+      return Refuse(PictureTooLarge(uint64_t(width_), uint64_t(height_), unsigned(bpp / 8)));
+    }
 
     std::vector<uint32_t> starts, lengths;
     if (rle_) {
       starts.resize(rows);
       lengths.resize(rows);
-      if (!ReadTable(starts) || !ReadTable(lengths)) return false;
+      if (!ReadTable(starts) || !ReadTable(lengths)) {
+        return Refuse(StatusCode::kCorrupt, "truncated SGI: the file ends inside its row tables");
+      }
     }
     const size_t width = size_t(width_);
     std::vector<uint8_t> packed;
@@ -105,7 +138,9 @@ class SgiReader final : public StdioReader {
 
   bool ReadRow(std::vector<uint8_t>& packed, std::vector<uint16_t>& line) {
     packed.resize(line.size() * bpc_);
-    if (std::fread(packed.data(), 1, packed.size(), file()) != packed.size()) return false;
+    if (std::fread(packed.data(), 1, packed.size(), file()) != packed.size()) {
+      return Refuse(StatusCode::kCorrupt, "truncated SGI: the file ends early");
+    }
     for (size_t x = 0; x < line.size(); ++x)
       line[x] = bpc_ == 1 ? packed[x] : static_cast<uint16_t>(own::GetBe16(&packed[2 * x]));
     return true;
@@ -117,10 +152,23 @@ class SgiReader final : public StdioReader {
                   std::vector<uint16_t>& line) {
     // No encoder needs more than a code per 127 samples over the samples themselves.
     const uint64_t most = (uint64_t(line.size()) * 2 + 4) * bpc_;
-    if (length > most || start < kHeaderSize || std::fseek(file(), long(start), SEEK_SET) != 0)
-      return false;
+    if (length > most) {
+      return Refuse(StatusCode::kCorrupt, "damaged SGI: a run-length row of " +
+                                              std::to_string(length) + " bytes for " +
+                                              std::to_string(line.size()) + " samples");
+    }
+    if (start < kHeaderSize || std::fseek(file(), long(start), SEEK_SET) != 0) {
+      return Refuse(StatusCode::kCorrupt, "damaged SGI: a row starts at " + std::to_string(start) +
+                                              ", inside the header");
+    }
     packed.resize(length);
-    if (std::fread(packed.data(), 1, length, file()) != length) return false;
+    if (std::fread(packed.data(), 1, length, file()) != length) {
+      return Refuse(StatusCode::kCorrupt, "truncated SGI: a row lies past the end of the file");
+    }
+    const auto wrong_length = [this] {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged SGI: a run-length row does not fill the picture's width");
+    };
     size_t in = 0, out = 0;
     auto next = [&](uint32_t& v) {
       if (packed.size() - in < bpc_) return false;
@@ -130,24 +178,24 @@ class SgiReader final : public StdioReader {
     };
     for (;;) {
       uint32_t code = 0;
-      if (!next(code)) return out == line.size();  // no closing code
+      if (!next(code)) return out == line.size() || wrong_length();  // no closing code
       const size_t count = code & 0x7F;
       if (count == 0) break;
-      if (count > line.size() - out) return false;
+      if (count > line.size() - out) return wrong_length();
       uint32_t v = 0;
       if ((code & 0x80) != 0) {
         for (size_t i = 0; i < count; ++i) {
-          if (!next(v)) return false;
+          if (!next(v)) return wrong_length();
           line[out++] = static_cast<uint16_t>(v);
         }
       } else {
-        if (!next(v)) return false;
+        if (!next(v)) return wrong_length();
         std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(out), count,
                     static_cast<uint16_t>(v));
         out += count;
       }
     }
-    return out == line.size();
+    return out == line.size() || wrong_length();
   }
 
   bool rle_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "convert/reader.h"
 #include "convert/stdio_buffer.h"
@@ -42,6 +43,11 @@ class StdioReader : public Reader {
   bool Fail() {
     Reset();
     return false;
+  }
+  // Fail() with the cause recorded (DecodeImage returns Refuse(...) instead).
+  bool Fail(StatusCode code, std::string why) {
+    Refuse(code, std::move(why));
+    return Fail();
   }
 
   // Fills target_ from the file, positioned after the header.

@@ -6,6 +6,11 @@
 // alpha: its table for that is made the identity); associated alpha's
 // colours are divided by alpha again, rounded (0 where alpha is 0), so that
 // both read as unassociated pixels.
+//
+// Striped grey and RGB pictures of 16 bits per sample (without alpha, in
+// the default orientation) are read by scanline instead, as the RGBA
+// interface keeps only each sample's high byte: their samples become 8 bits
+// with rounding (Scale16To8, the PNG reader's rule).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include <string>
 
 #include "convert/reader.h"
+#include "convert/sample_scale.h"
 #include "convert/tiff_shared.h"
 
 namespace tamberlo::kit {
@@ -29,6 +35,7 @@ class TiffReader final : public Reader {
 
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
+    meta_ = SourceMeta();
     if (target == nullptr) return false;
     lost_data_ = 0;
     tif_ = tiffio::OpenQuietly(path, "r", &lost_data_);
@@ -38,6 +45,7 @@ class TiffReader final : public Reader {
       Reset();
       return Refuse(StatusCode::kCorrupt, "damaged TIFF: no picture size in its first directory");
     }
+    ReadMeta();
     path_ = path;
     target_ = target;
     return true;
@@ -59,6 +67,19 @@ class TiffReader final : public Reader {
   }
 
  private:
+  // The ICC profile tag and the orientation tag (1-8; anything else is
+  // read as 1, the stored rows as they are).
+  void ReadMeta() {
+    uint32_t icc_size = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &icc_size, &icc) == 1 && icc != nullptr)
+      KeepProfile(meta_, {static_cast<const uint8_t*>(icc), icc_size});
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
+    stored_orientation_ = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+    meta_.orientation = stored_orientation_;
+  }
+
   bool ReadPicture() {
     // The raster holds four bytes per pixel: refuse, before anything is
     // allocated, a picture whose raster would pass the kit's limit.
@@ -94,6 +115,11 @@ class TiffReader final : public Reader {
     if (TIFFRGBAImageOK(tif_, why) != 1) {
       return Refuse(StatusCode::kUnsupported, std::string("unsupported TIFF: ") + why);
     }
+    if (WideSamples()) {
+      if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0))
+        return Refuse(PictureTooLarge(width_, height_, 3));
+      return ReadWideSamples();
+    }
     TIFFRGBAImage image;
     if (TIFFRGBAImageBegin(&image, tif_, 1, why) != 1) {
       return Refuse(StatusCode::kCorrupt,
@@ -119,11 +145,13 @@ class TiffReader final : public Reader {
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(static_cast<size_t>(raster_bytes), 1)));
     if (!raster) return false;
-    // Asking for the top-left origin gives the rows top row first, the same
-    // as reading bottom row first and reversing the rows afterwards. A strip
+    // Asking for the file's own orientation gives the stored pixels, rows
+    // in stored order (for top-left files the same as reading bottom row
+    // first and reversing the rows afterwards); the orientation is applied
+    // after decoding, by the kit's one rule. A strip
     // or tile that cannot be read or decoded (truncated, corrupt) stops the
     // read and fails the picture rather than leaving a hole in it.
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    image.req_orientation = static_cast<uint16_t>(stored_orientation_);
     if (TIFFRGBAImageGet(&image, raster.get(), width_, height_) != 1 || lost_data_ > 0) {
       return Refuse(StatusCode::kCorrupt,
                     lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
@@ -157,6 +185,66 @@ class TiffReader final : public Reader {
   static uint8_t Unassociated(uint32_t c, uint32_t a) {
     if (a == 0) return 0;
     return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+  }
+
+  // Grey (either polarity) or RGB of 16-bit unsigned samples, without extra
+  // samples, in strips, top row first: the pictures ReadWideSamples reads.
+  bool WideSamples() {
+    uint16_t bits = 0, samples = 0, format = SAMPLEFORMAT_UINT, photometric = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT, extra_count = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    if (TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        samples == 1;
+    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
+    return bits == 16 && format == SAMPLEFORMAT_UINT && (grey || rgb) && extra_count == 0 &&
+           orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif_) == 0;
+  }
+
+  bool ReadWideSamples() {
+    uint16_t samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool white_is_zero = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    const tmsize_t line_bytes = TIFFScanlineSize(tif_);
+    const uint64_t needed = uint64_t{width_} * (separate ? 1 : samples) * 2;
+    if (line_bytes <= 0 || static_cast<uint64_t>(line_bytes) < needed) return false;
+    std::unique_ptr<uint16_t, FreeDeleter> line(
+        static_cast<uint16_t*>(std::malloc(static_cast<size_t>(line_bytes))));
+    if (!line) return false;
+    const auto failed = [this] {
+      return Refuse(StatusCode::kCorrupt,
+                    lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
+    };
+    // Planes one after the other (each a pass over all rows), or all
+    // samples of a row together.
+    const uint16_t passes = separate ? samples : 1;
+    for (uint16_t plane = 0; plane < passes; ++plane) {
+      for (uint32_t r = 0; r < height_; ++r) {
+        if (TIFFReadScanline(tif_, line.get(), r, plane) != 1 || lost_data_ > 0) return failed();
+        uint8_t* out = target_->row(static_cast<int32_t>(r));
+        const uint16_t* in = line.get();
+        if (separate) {
+          for (uint32_t x = 0; x < width_; ++x) out[3 * x + plane] = Scale16To8(in[x]);
+        } else if (samples == 3) {
+          for (uint32_t x = 0; x < 3 * width_; ++x) out[x] = Scale16To8(in[x]);
+        } else {
+          for (uint32_t x = 0; x < width_; ++x, out += 3) {
+            const uint16_t v = white_is_zero ? static_cast<uint16_t>(65535 - in[x]) : in[x];
+            out[0] = out[1] = out[2] = Scale16To8(v);
+          }
+        }
+      }
+    }
+    return true;
   }
 
   static bool IsFax(uint16_t compression) {
@@ -210,6 +298,7 @@ class TiffReader final : public Reader {
   std::string path_;
   uint32_t width_ = 0;
   uint32_t height_ = 0;
+  int stored_orientation_ = ORIENTATION_TOPLEFT;  // the orientation tag, read as stored
   int lost_data_ = 0;  // warnings of lost data since the file was opened
 };
 

@@ -20,7 +20,7 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
-bool SetFields(TIFF* tif, const KitImage& image, int depth) {
+bool SetFields(TIFF* tif, const KitImage& image, int depth, std::span<const uint8_t> icc) {
   bool ok = TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height())) == 1 &&
             TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width())) == 1 &&
             TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1;
@@ -42,6 +42,10 @@ bool SetFields(TIFF* tif, const KitImage& image, int depth) {
          TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
          TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1;
   }
+  // The profile tag of colour files, with or without alpha.
+  if (depth != 8 && !icc.empty())
+    ok = ok && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()),
+                            icc.data()) == 1;
   // The default strip size: 8192 bytes' worth of rows, at least one.
   return ok && TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
          TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
@@ -77,7 +81,8 @@ bool WriteRows(TIFF* tif, const KitImage& image) {
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
+bool WriteTiff(const std::string& path, const KitImage& image, int depth,
+               std::span<const uint8_t> icc) {
   if ((depth != 8 && depth != 24 && depth != 32) || image.Empty()) return false;
   // Alpha comes only from a picture that has it.
   if (depth == 32 && image.bpp() != 32) return false;
@@ -95,7 +100,7 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
     ok = ConvertDepth(image, converted, depth);
     source = &converted;
   }
-  ok = ok && SetFields(tif, *source, depth) && WriteRows(tif, *source);
+  ok = ok && SetFields(tif, *source, depth, icc) && WriteRows(tif, *source);
   // Flushing writes the directory; a failure there is a failed file.
   if (ok && TIFFFlush(tif) != 1) ok = false;
   TIFFClose(tif);
@@ -104,7 +109,7 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth) {
 
 // Grey is written without alpha; otherwise a 32-bit picture keeps it.
 bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
-  return WriteTiff(path, image, s.grey == 1 ? 8 : image.bpp() == 32 ? 32 : 24);
+  return WriteTiff(path, image, s.grey == 1 ? 8 : image.bpp() == 32 ? 32 : 24, s.icc);
 }
 
 }  // namespace tamberlo::kit

@@ -3,12 +3,14 @@
 // 32-bit picture (lossless then keeps the colour of transparent pixels
 // exactly, lossy lets the encoder change it). A picture
 // wider or higher than the format's 16383 pixels is refused, never cropped.
-// The encoder's output goes straight to the file.
+// The encoder's output goes straight to the file, or into memory for the
+// size budget's trials.
 #include <webp/encode.h>
 
 #include <cstdio>
-#include <vector>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "convert/format_table.h"
 #include "convert/own_formats.h"
@@ -39,13 +41,20 @@ bool ImportArgb(WebPPicture& picture, const KitImage& image) {
   return WebPPictureImportRGBA(&picture, rgba.data(), image.width() * 4) != 0;
 }
 
-}  // namespace
-
-bool WebpFits(int32_t width, int32_t height) {
-  return width >= 1 && height >= 1 && width <= kWebpMaxSide && height <= kWebpMaxSide;
+int AppendChunk(const uint8_t* data, size_t size, const WebPPicture* picture) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(picture->custom_ptr);
+  try {
+    bytes->insert(bytes->end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    return 0;  // no exception through the C library
+  }
+  return 1;
 }
 
-bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
+// Encodes image through writer (libwebp's chunk callback with custom_ptr);
+// true when the encoder and every write succeeded.
+bool EncodeWebpThrough(const KitImage& image, int quality, bool lossless, WebPWriterFunction writer,
+                       void* custom_ptr) {
   if (image.Empty() || !WebpFits(image.width(), image.height()) || quality < 1 || quality > 100)
     return false;
   const bool alpha = image.bpp() == 32;
@@ -69,24 +78,40 @@ bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool
     WebPPictureFree(&picture);
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    WebPPictureFree(&picture);
+  picture.writer = writer;
+  picture.custom_ptr = custom_ptr;
+  const bool ok = WebPEncode(&config, &picture) != 0;
+  WebPPictureFree(&picture);
+  return ok;
+}
+
+}  // namespace
+
+bool WebpFits(int32_t width, int32_t height) {
+  return width >= 1 && height >= 1 && width <= kWebpMaxSide && height <= kWebpMaxSide;
+}
+
+bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
+  if (image.Empty() || !WebpFits(image.width(), image.height()) || quality < 1 || quality > 100)
     return false;
-  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
   StdioBuffer buffer(kWriteBufferBytes);
   buffer.Attach(file);
-  picture.writer = WriteChunk;
-  picture.custom_ptr = file;
-  bool ok = WebPEncode(&config, &picture) != 0;
-  WebPPictureFree(&picture);
+  bool ok = EncodeWebpThrough(image, quality, lossless, WriteChunk, file);
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());
   return ok;
 }
 
+bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out) {
+  out.clear();
+  return EncodeWebpThrough(image, quality, lossless, AppendChunk, &out);
+}
+
 bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
-  return WriteWebp(path, image, settings.quality, settings.lossless == 1);
+  return WriteWebp(path, image, settings.quality, settings.lossless == 1) &&
+         (settings.icc.empty() || AddWebpProfile(path, settings.icc));
 }
 
 }  // namespace tamberlo::kit

@@ -1,9 +1,12 @@
 // The format writers. Each creates the destination ("wb"), converts the
 // image to the depth it needs, streams the rows and closes the file; true
-// when the file is complete. One unit each.
+// when the file is complete. One unit each. icc: an ICC profile the colour
+// files of JPEG, PNG, TIFF and WebP carry (grey ones do not); empty for
+// none, which writes exactly the file without it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,12 +16,14 @@ namespace tamberlo::kit {
 
 bool WriteBmp(const std::string& path, const KitImage& image, int depth);
 bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
-               int optimise, int smoothing);
+               int optimise, int smoothing, std::span<const uint8_t> icc = {});
 // The bytes WriteJpeg would write with the same arguments, into out.
 bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
-                std::vector<uint8_t>& out);
-bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size);
-bool WriteTiff(const std::string& path, const KitImage& image, int depth);
+                std::vector<uint8_t>& out, std::span<const uint8_t> icc = {});
+bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size,
+              std::span<const uint8_t> icc = {});
+bool WriteTiff(const std::string& path, const KitImage& image, int depth,
+               std::span<const uint8_t> icc = {});
 // kind: 1 (PBM), 8 (PGM) or 24 (PPM).
 bool WritePnm(const std::string& path, const KitImage& image, int kind, bool plain);
 bool WritePcx(const std::string& path, const KitImage& image, int depth);
@@ -30,5 +35,10 @@ bool WriteSgi(const std::string& path, const KitImage& image);
 inline constexpr int32_t kWebpMaxSide = 16383;
 bool WebpFits(int32_t width, int32_t height);
 bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless);
+// The bytes WriteWebp would write with the same arguments, into out.
+bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out);
+// Adds an ICCP chunk with icc to the WebP file at path (written by
+// WriteWebp), through libwebp's muxer; the file is rewritten whole.
+bool AddWebpProfile(const std::string& path, std::span<const uint8_t> icc);
 
 }  // namespace tamberlo::kit

@@ -34,11 +34,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "convert/format_table.h"
+#include "convert/kit.h"
 #include "convert/status.h"
 #include "export/geometry.h"
 #include "export/workflow_options.h"
@@ -76,6 +78,20 @@ struct ExportProgress {
   int64_t sources_done = 0;
   int64_t source_count = 0;
   std::string path;  // the slice file just passed (the first of them for empty slices)
+  // Fixed settings, for a bar that moves while a large source is read (the
+  // live run leaves these at 0 but slices_done, which equals counter):
+  // slices encoded or failed so far; a streamed slice counts here when its
+  // part file is written, in counter only once its source has been read.
+  int64_t slices_done = 0;
+  int64_t sources_visited = 0;  // sources taken up so far; the last is being read
+  int64_t source_rows_read = 0;  // rows of that source read so far
+  int64_t source_rows = 0;       // its height
+  int64_t rows_read = 0;         // rows of every source read so far (a failed one's count whole)
+  // Rows of every source: the heights of the sources opened so far, and for
+  // those not yet taken up their average; exact once the last source has
+  // been opened (rows_exact).
+  int64_t rows_total = 0;
+  bool rows_exact = false;
 };
 
 struct SourceFailure {
@@ -106,10 +122,19 @@ class ExportHooks {
   virtual void CloseProgress() {}
   // After every slice; the desktop tool moves its bar and lets events run.
   virtual void AfterSlice(const ExportProgress&) {}
+  // Fixed settings, between slices: rows of a source read, a slice encoded
+  // before its source has been read to its end. Often (every few hundred
+  // rows); the command line redraws its bar from it.
+  virtual void Progressed(const ExportProgress&) {}
   // At the end: the output folder (of the last source visited).
   virtual void OpenFolder(const std::string&) {}
   virtual void SourceFailed(const SourceFailure&) {}
   virtual void SliceFailed(const SliceFailure&) {}
+  // The live run's long steps (decoding a source, making and writing a
+  // slice) run through here, one at a time; by default at once. The desktop
+  // tool runs them on another thread and keeps its windows answering, so a
+  // large source never freezes them. The step touches nothing the hooks do.
+  virtual void RunStep(const std::function<void()>& step) { step(); }
 };
 
 enum class SliceRoute {
@@ -135,6 +160,12 @@ struct ExportOptions {
   // Fixed settings, streamed: smart cuts, overlap, names, size budget,
   // stitching, manifest (none by default).
   WorkflowOptions workflow;
+  // What becomes of a source's orientation and colour profile: by default
+  // each picture is cut upright and its profile goes into every slice whose
+  // format carries one (grey slices carry none).
+  kit::MetaRule meta;
+  // Fixed settings: WebP slices lossless rather than lossy at the quality.
+  bool lossless = false;
 };
 
 // A source whose slices take another base name than its usual one,
@@ -158,6 +189,9 @@ struct ExportSummary {
   std::vector<RenamedSource> renamed;  // of the sources visited, in list order
   int64_t slices_lowered = 0;          // size budget: slices written below the chosen quality
   int lowest_quality = 0;              // the lowest quality used for them
+  // Remarks on the run that are no failures, one line each, e.g. stitched
+  // pictures whose colour profiles differ.
+  std::vector<std::string> notes;
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.

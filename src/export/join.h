@@ -1,8 +1,9 @@
 // join: a source rebuilt from the slices a manifest lists. Each slice is
 // decoded, its quarter-turn rotation and mirrors undone, and its pixels put
 // back at its rectangle (overlapping rows are simply written twice). For
-// slices in a lossless format without grey, the result is the source's
-// pixels exactly.
+// slices in a lossless format without grey (PNG, BMP, TIFF, PPM, PCX, PIC,
+// SGI), the result is the source's pixels exactly; PGM slices give back a
+// grey source, PBM slices a black-and-white one.
 #pragma once
 
 #include <cstdint>

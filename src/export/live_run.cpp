@@ -59,7 +59,9 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     source->base =
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
-    if (Status loaded = LoadSource(*source, route); !loaded.ok()) {
+    Status loaded;
+    frame.hooks.RunStep([&] { loaded = LoadSource(*source, route, frame.options.meta); });
+    if (!loaded.ok()) {
       frame.SourceFailed(i, source->path, loaded);
       continue;
     }
@@ -112,9 +114,11 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         job.processing = ReadProcessing(s);
         job.format = s.OutputFormat();
         job.quality = s.Quality();
-        const Status outcome = route == SliceRoute::kInMemory
-                                   ? WriteInMemory(job, frame.guard, scratch)
-                                   : WriteThroughFiles(job, strip, frame.guard);
+        Status outcome;
+        frame.hooks.RunStep([&] {
+          outcome = route == SliceRoute::kInMemory ? WriteInMemory(job, frame.guard, scratch)
+                                                   : WriteThroughFiles(job, strip, frame.guard);
+        });
         frame.Record(job.path, outcome);
         ++k;
       }

@@ -29,7 +29,7 @@ struct ManifestSlice {
   int64_t row = 0;
   int64_t col = 0;
   int32_t x = 0, y = 0, width = 0, height = 0;  // the rectangle in the source
-  int quality = 0;                              // JPEG quality used; 0 for other formats
+  int quality = 0;  // the quality used (JPEG, lossy WebP); 0 for other formats
   ManifestProcessing processing;
   friend bool operator==(const ManifestSlice&, const ManifestSlice&) = default;
 };

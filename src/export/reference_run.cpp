@@ -83,7 +83,8 @@ void WholeDecodeRun::FinishSource(Source& source) {
 
 bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::string& folder) {
   const SourceGrid grid = GridOf(plan_, source->width, source->height);
-  frame_.SourceLoaded(grid.rows * grid.columns);
+  frame_.SourceLoaded(grid.rows * grid.columns, source->height);
+  frame_.RowsRead(source->height);  // decoded whole
   {
     std::lock_guard lock(sources_mutex_);
     ++in_flight_;
@@ -123,6 +124,7 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
       job.processing = plan_.processing;
       job.format = plan_.format;
       job.quality = plan_.quality;
+      job.lossless = frame_.options.lossless;
       job.path = SlicePath(folder, source->base, j, k, plan_.extension);
       job.gate = gate;
       {
@@ -168,7 +170,7 @@ ExportSummary WholeDecodeRun::Run() {
       sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
     frame_.SourceVisited(planned.position, planned.path, planned.name);
-    if (Status loaded = LoadSource(*source, route_); !loaded.ok()) {
+    if (Status loaded = LoadSource(*source, route_, frame_.options.meta); !loaded.ok()) {
       frame_.SourceFailed(source->position, source->path, loaded);
       continue;
     }

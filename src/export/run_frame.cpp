@@ -53,19 +53,15 @@ ExportSummary RunFrame::Finish(const std::string& folder) {
 int64_t RunFrame::ProgressTotal() const {
   if (!options.fixed_settings) return total.load();
   if (loaded_ == 0) return 0;
-  return planned_ + (planned_ / loaded_) * std::max<int64_t>(0, source_count - loaded_);
+  // A source that could not be opened has no slices to wait for.
+  return planned_ + (planned_ / loaded_) * NotVisited();
 }
 
-void RunFrame::Record(const std::string& path, const Status& outcome, int64_t count,
-                      bool no_pixels) {
-  std::lock_guard lock(mutex_);
-  counter_ += count;
-  if (outcome.ok()) {
-    summary.slices_written += count;
-  } else {
-    summary.slices_failed += count;
-    hooks.SliceFailed({path, outcome.reason(), count, no_pixels, outcome.code()});
-  }
+int64_t RunFrame::NotVisited() const {
+  return std::max<int64_t>(0, source_count - summary.sources_visited);
+}
+
+ExportProgress RunFrame::ProgressLocked(const std::string& path) const {
   ExportProgress progress;
   progress.counter = counter_;
   progress.total = ProgressTotal();
@@ -73,7 +69,30 @@ void RunFrame::Record(const std::string& path, const Status& outcome, int64_t co
   progress.sources_done = sources_done_;
   progress.source_count = source_count;
   progress.path = path;
-  hooks.AfterSlice(progress);
+  progress.slices_done = made_;
+  progress.sources_visited = summary.sources_visited;
+  progress.source_rows_read = source_read_;
+  progress.source_rows = source_rows_;
+  progress.rows_read = rows_before_ + source_read_;
+  progress.rows_total =
+      rows_planned_ + (loaded_ == 0 ? 0 : (rows_planned_ / loaded_) * NotVisited());
+  progress.rows_exact = NotVisited() == 0 && loaded_ > 0;
+  return progress;
+}
+
+void RunFrame::Record(const std::string& path, const Status& outcome, int64_t count,
+                      bool no_pixels) {
+  std::lock_guard lock(mutex_);
+  counter_ += count;
+  // A run that does not stream makes each slice as it passes.
+  made_ = std::max(made_, counter_);
+  if (outcome.ok()) {
+    summary.slices_written += count;
+  } else {
+    summary.slices_failed += count;
+    hooks.SliceFailed({path, outcome.reason(), count, no_pixels, outcome.code()});
+  }
+  hooks.AfterSlice(ProgressLocked(path));
 }
 
 void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
@@ -84,6 +103,12 @@ void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
 void RunFrame::SourceVisited(int64_t position, const std::string& path, const SliceBase& name) {
   std::lock_guard lock(mutex_);
   ++summary.sources_visited;
+  // The rows counted from now on are this source's: a report between here
+  // and SourceLoaded (a slice of the last source made meanwhile) must not
+  // show the last source's rows under this one's number.
+  rows_before_ += source_rows_;
+  source_rows_ = 0;
+  source_read_ = 0;
   if (name.Renamed()) summary.renamed.push_back({position, path, name.base, name.usual});
 }
 
@@ -99,10 +124,27 @@ void RunFrame::SourceDone() {
   ++sources_done_;
 }
 
-void RunFrame::SourceLoaded(int64_t slices) {
+void RunFrame::SourceLoaded(int64_t slices, int64_t rows) {
   std::lock_guard lock(mutex_);
   planned_ += slices;
   ++loaded_;
+  rows_before_ += source_rows_;  // 0 after SourceVisited
+  source_rows_ = rows;
+  source_read_ = 0;
+  rows_planned_ += rows;
+  hooks.Progressed(ProgressLocked({}));
+}
+
+void RunFrame::RowsRead(int64_t rows) {
+  std::lock_guard lock(mutex_);
+  source_read_ = std::clamp<int64_t>(rows, source_read_, source_rows_);
+  hooks.Progressed(ProgressLocked({}));
+}
+
+void RunFrame::SlicesMade(int64_t count) {
+  std::lock_guard lock(mutex_);
+  made_ += count;
+  hooks.Progressed(ProgressLocked({}));
 }
 
 }  // namespace tamberlo::exporter

@@ -49,22 +49,39 @@ struct RunFrame {
               bool no_pixels = false);
   // `count` slices without pixels from first_path on, failed together.
   void RecordEmpty(const std::string& first_path, int64_t count);
-  // A source taken up, under the base name its slices take.
+  // A source taken up, under the base name its slices take; the rows read
+  // count for it from now on.
   void SourceVisited(int64_t position, const std::string& path, const SliceBase& name);
   void SourceFailed(int64_t position, const std::string& path, const Status& reason);
   void SourceDone();
-  // Fixed settings: a source decoded (or opened) with `slices` slices, for
-  // the progress total.
-  void SourceLoaded(int64_t slices);
+  // Fixed settings: a source decoded (or opened) with `slices` slices and
+  // `rows` rows, for the progress totals; from now on the source being read.
+  void SourceLoaded(int64_t slices, int64_t rows);
+  // Fixed settings: `rows` rows of the source being read have been read
+  // (a count that only grows); reported to the hooks' Progressed.
+  void RowsRead(int64_t rows);
+  // Fixed settings: `count` slices encoded (or failed, or found empty)
+  // before they pass through writing; reported to the hooks' Progressed.
+  void SlicesMade(int64_t count);
 
  private:
+  // Fixed settings: the slice total, of the sources loaded so far and as
+  // many again per source not yet taken up as they average.
   int64_t ProgressTotal() const;
+  int64_t NotVisited() const;  // sources not yet taken up
+  // With mutex_ held: the progress as it stands, after the slice at `path`.
+  ExportProgress ProgressLocked(const std::string& path) const;
 
   std::mutex mutex_;  // counters and hook calls
   int64_t counter_ = 0;
   int64_t sources_done_ = 0;
   int64_t planned_ = 0;  // fixed settings: slices of the sources loaded so far
   int64_t loaded_ = 0;
+  int64_t made_ = 0;         // slices made, never fewer than counter_
+  int64_t rows_planned_ = 0;  // rows of the sources loaded so far
+  int64_t rows_before_ = 0;   // rows of the sources loaded before the one being read
+  int64_t source_rows_ = 0;   // the height of the source being read
+  int64_t source_read_ = 0;   // its rows read so far
 };
 
 }  // namespace tamberlo::exporter

@@ -1,7 +1,7 @@
-// Size budget (--max-size): each slice of a lossy format written at the
-// highest quality, up to the chosen one, whose file fits the budget. The
-// qualities are searched with encodes in memory: one when the chosen
-// quality fits, about seven otherwise.
+// Size budget (--max-size): each slice of a lossy format (JPEG, lossy
+// WebP) written at the highest quality, up to the chosen one, whose file
+// fits the budget. The qualities are searched with encodes in memory: one
+// when the chosen quality fits, a few otherwise.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +35,26 @@ struct BudgetedEncode {
 };
 
 // The highest quality q in 1..max_quality whose encode is at most budget
-// bytes. The file size is taken to grow with the quality, so a binary
-// search finds it; the chosen encode always fits. False when even quality 1
-// does not fit (result.smallest tells its size) or the encoder fails.
+// bytes. The file size is taken to grow with the quality, so a search that
+// keeps a fitting and a failing quality and narrows the gap to one finds
+// it; its probes are guessed from the sizes seen (usually three or four
+// encodes in all when the chosen quality does not fit), with a halving step
+// whenever two guesses have not halved the gap, which keeps the count
+// bounded. The chosen encode always fits. False when even
+// quality 1 does not fit (result.smallest tells its size) or the encoder
+// fails.
 bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t budget,
                         BudgetedEncode& result);
 
-// The export's JPEG writer as a QualityEncoder: the bytes kit::WriteImage
-// writes for this image with these settings and the given quality.
-QualityEncoder JpegQualityEncoder(const kit::KitImage& image, const kit::WriteSettings& settings);
+// Whether slices of format written with settings can be fitted to a
+// budget: the formats that take a quality, unless written lossless.
+bool TakesSizeBudget(kit::Format format, const kit::WriteSettings& settings);
+
+// The export's writer of format (one that TakesSizeBudget) as a
+// QualityEncoder: the bytes kit::WriteImage writes for this image with
+// these settings and the given quality. The image must outlive it.
+QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
+                                 const kit::WriteSettings& settings);
 
 // The reason a slice fails its budget.
 std::string OverBudgetReason(const BudgetedEncode& result, uint64_t budget);

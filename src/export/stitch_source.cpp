@@ -8,14 +8,21 @@ StitchSource::StitchSource() = default;
 StitchSource::~StitchSource() = default;
 
 std::optional<std::string> StitchSource::Open(const std::vector<std::string>& paths,
-                                              int32_t fit_width) {
+                                              int32_t fit_width, bool keep_orientation) {
   parts_.clear();
+  icc_.clear();
+  profiles_differ_ = false;
+  keep_orientation_ = keep_orientation;
   if (paths.empty()) return std::string("no files to stitch");
   int64_t top = 0;
   for (const std::string& path : paths) {
     kit::RowSource probe;
-    const int code = probe.Open(path);
+    const int code = probe.Open(path, keep_orientation);
     if (code != kit::kSuccess) return "'" + path + "': " + kit::ResultText(code);
+    if (parts_.empty())
+      icc_ = probe.meta().icc;
+    else if (probe.meta().icc != icc_)
+      profiles_differ_ = true;
     StitchPart part;
     part.path = path;
     part.width = probe.width();
@@ -59,7 +66,7 @@ bool StitchSource::Fail(const std::string& why) {
 
 bool StitchSource::StartPart(size_t index) {
   const StitchPart& part = parts_[index];
-  const int code = reader_.Open(part.path);
+  const int code = reader_.Open(part.path, keep_orientation_);
   if (code != kit::kSuccess) return Fail("'" + part.path + "': " + kit::ResultText(code));
   if (reader_.width() != part.width || reader_.height() != part.height)
     return Fail("'" + part.path + "' changed while it was read");

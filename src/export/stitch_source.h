@@ -36,11 +36,18 @@ class StitchSource {
   // success, else the reason: a file that cannot be read (naming it),
   // different widths without fit_width (naming the first that differs), or
   // a stitched height beyond 2147483647 rows.
-  std::optional<std::string> Open(const std::vector<std::string>& paths, int32_t fit_width);
+  // keep_orientation: the stored pixels of each file, not turned upright.
+  std::optional<std::string> Open(const std::vector<std::string>& paths, int32_t fit_width,
+                                  bool keep_orientation = false);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   const std::vector<StitchPart>& parts() const { return parts_; }
+  // The first file's colour profile (empty when it has none), and whether
+  // a later file's differs from it (has another, or has none, or one where
+  // the first has none).
+  const std::vector<uint8_t>& icc() const { return icc_; }
+  bool profiles_differ() const { return profiles_differ_; }
 
   // The next count rows of the stitched picture, 24-bit RGB; a null entry
   // drops its row. False when a file fails; error() then names it.
@@ -64,6 +71,9 @@ class StitchSource {
   std::unique_ptr<RowResizer> resizer_;
   bool failed_ = false;
   std::string error_;
+  bool keep_orientation_ = false;
+  std::vector<uint8_t> icc_;
+  bool profiles_differ_ = false;
 };
 
 }  // namespace tamberlo::exporter

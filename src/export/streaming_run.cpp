@@ -55,7 +55,7 @@ struct Piece {
   // For the manifest and the size budget's summary.
   int64_t row = 0, column = 0;
   Span rows, columns;
-  int quality = 0;  // JPEG: the quality written
+  int quality = 0;  // JPEG, lossy WebP: the quality written
 };
 
 struct RowPieces {
@@ -77,9 +77,11 @@ struct StreamSource {
   State state = State::kReading;
   Status failure;              // kFailed: why
   bool rows_complete = false;  // every row of the source is in `rows`
+  int64_t slices_planned = 0;  // its grid's slices, for the progress
   std::deque<RowPieces> rows;
   size_t next_row = 0;      // the first row whose slices have not been named or dropped
   ManifestSource manifest;  // its slices as they take their names
+  std::vector<uint8_t> icc;  // the profile its slices carry; set before they are handed out
 };
 
 // One slice for the work queue.
@@ -112,6 +114,15 @@ struct RowReading {
   bool Finish() { return stitch ? stitch->Finish() : reader.Finish(); }
 };
 
+// How often the frame hears how far a source has been read: every this
+// many rows (a few hundred kilobytes of a picture 1,000 pixels wide).
+constexpr int32_t kReportRows = 256;
+
+kit::WriteSettings WithLossless(kit::WriteSettings settings, bool lossless) {
+  if (lossless) settings.lossless = 1;
+  return settings;
+}
+
 // Writes bytes made in memory as the file at destination; a kit result code.
 int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(destination, "wb");
@@ -126,7 +137,9 @@ class StreamingRun {
   StreamingRun(ExportSettings& settings, RunFrame& frame)
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
-        write_settings_(WriteSettingsOf(plan_.format, plan_.quality)),
+        write_settings_(WithLossless(WriteSettingsOf(plan_.format, plan_.quality),
+                                     frame.options.lossless)),
+        budgeted_format_(TakesSizeBudget(plan_.format, write_settings_)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
                      !plan_.processing.grey),
@@ -152,6 +165,10 @@ class StreamingRun {
   std::set<std::string> template_names_;  // folder identity + first slice name
   // Stitching: every file read as one source, named after the first.
   void RunStitched(std::string* folder);
+  // Reads `count` rows of the source into `rows` (null pointers drop
+  // theirs), telling the frame the rows read at every kReportRows-th row
+  // and at the last.
+  bool ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count);
   // Reads (and drops) the rows up to `row`.
   bool SkipTo(RowReading& reading, int32_t row);
   // The slice's file name: the template's, or base_row_col.
@@ -168,6 +185,11 @@ class StreamingRun {
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
   Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
 
+  // A source that failed while being read is passed: its rows count as
+  // read and the slices it did not hand out as done, so the progress still
+  // meets its totals.
+  void PassFailedSource(const StreamSource& source, const RowReading& reading);
+
   // The ordered commit.
   void EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
                  Status failure);
@@ -182,6 +204,7 @@ class StreamingRun {
   RunFrame& frame_;
   FixedPlan plan_;
   const kit::WriteSettings write_settings_;
+  const bool budgeted_format_;  // written at a quality a size budget can lower
   const bool unprocessed_;  // no mirror, rotation or grey
   const WorkflowOptions& workflow_;
   BandPool bands_;
@@ -196,6 +219,9 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
                             int* quality) {
   if (!kit::SettingsValid(plan_.format, write_settings_))
     return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
+  // The source's profile, which grey slices do not carry.
+  kit::WriteSettings settings = write_settings_;
+  if (!plan_.processing.grey) settings.icc = job.source->icc;
   const kit::KitImage& rows_image = job.band->image;
   const Span rows{job.rows.offset - job.band->top, job.rows.length};
   // A slice that is its whole band, unchanged, is written from the band.
@@ -204,11 +230,12 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   if (Status fits = FitsFormat(plan_.format, whole ? rows_image : slice); !fits.ok()) return fits;
-  if (plan_.format == kit::Format::kJpeg) *quality = plan_.quality;
-  if (workflow_.max_bytes > 0 && plan_.format == kit::Format::kJpeg) {
+  if (budgeted_format_) *quality = plan_.quality;
+  if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
-    if (!EncodeWithinBudget(JpegQualityEncoder(whole ? rows_image : slice, write_settings_),
-                            plan_.quality, workflow_.max_bytes, budgeted))
+    if (!EncodeWithinBudget(
+            QualityEncoderFor(plan_.format, whole ? rows_image : slice, settings),
+            plan_.quality, workflow_.max_bytes, budgeted))
       return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
     return WriteToPart(
@@ -218,8 +245,7 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   return WriteToPart(
       job.path, frame_.guard,
       [&](const char* destination) {
-        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination,
-                               write_settings_);
+        return kit::WriteImage(plan_.format, whole ? rows_image : slice, destination, settings);
       },
       part);
 }
@@ -241,6 +267,7 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     }
   }
   job.band.reset();  // its memory may serve the next band now
+  frame_.SlicesMade(1);  // before the slice can pass through writing
   {
     std::lock_guard lock(mutex_);
     RowPieces& row = job.source->rows[job.row];
@@ -252,6 +279,17 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     NameReadyRowsLocked();
   }
   job = StreamJob();
+}
+
+void StreamingRun::PassFailedSource(const StreamSource& source, const RowReading& reading) {
+  frame_.RowsRead(reading.height());
+  int64_t handed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const RowPieces& row : source.rows)
+      for (const Piece& piece : row.pieces) handed += piece.empty_count > 0 ? piece.empty_count : 1;
+  }
+  if (source.slices_planned > handed) frame_.SlicesMade(source.slices_planned - handed);
 }
 
 void StreamingRun::EndSource(const std::shared_ptr<StreamSource>& source, StreamSource::State state,
@@ -363,12 +401,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
     return StreamSource::State::kFailed;
   };
   RowCarry carry(
-      width,
-      [&](uint8_t* const* rows, int32_t count) {
-        if (!reading.ReadRows(rows, count)) return false;
-        reading.next_row += count;
-        return true;
-      },
+      width, [&](uint8_t* const* rows, int32_t count) { return ReadRows(reading, rows, count); },
       bpp / 8);
   std::optional<SmartCuts> cuts;
   if (workflow_.smart)
@@ -405,6 +438,7 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
           Piece& piece = source->rows.emplace_back().pieces.emplace_back();
           piece.path = SliceName(*source, folder, j, 1, grid.columns);
           piece.empty_count = empty;
+          frame_.SlicesMade(empty);
         }
         j = next - 1;
         continue;
@@ -433,13 +467,24 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
   return StreamSource::State::kSound;
 }
 
+bool StreamingRun::ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count) {
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(count - done, kReportRows - reading.next_row % kReportRows);
+    if (!reading.ReadRows(rows + done, n)) return false;
+    done += n;
+    reading.next_row += n;
+    if (reading.next_row % kReportRows == 0 || reading.next_row == reading.height())
+      frame_.RowsRead(reading.next_row);
+  }
+  return true;
+}
+
 bool StreamingRun::SkipTo(RowReading& reading, int32_t row) {
   if (reading.whole_picture) return true;
-  row_pointers_.assign(64, nullptr);
+  row_pointers_.assign(kReportRows, nullptr);
   while (reading.next_row < row) {
-    const int32_t n = std::min<int32_t>(64, row - reading.next_row);
-    if (!reading.ReadRows(row_pointers_.data(), n)) return false;
-    reading.next_row += n;
+    const int32_t n = std::min<int32_t>(kReportRows, row - reading.next_row);
+    if (!ReadRows(reading, row_pointers_.data(), n)) return false;
   }
   return true;
 }
@@ -465,6 +510,7 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
         const int64_t next =
             NextNonEmptyPiece(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
         piece.empty_count = next - k;
+        frame_.SlicesMade(piece.empty_count);
         k = next - 1;
         continue;
       }
@@ -497,9 +543,11 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
                                  static_cast<uint64_t>(bpp / 8);
   const SourceGrid grid = GridOf(plan_, width, height);
-  frame_.SourceLoaded(grid.rows * grid.columns);
+  frame_.SourceLoaded(grid.rows * grid.columns, height);
+  if (reading.whole_picture) frame_.RowsRead(height);
   {
     std::lock_guard lock(mutex_);
+    source->slices_planned = grid.rows * grid.columns;
     source->manifest.path = source->path;
     source->manifest.width = width;
     source->manifest.height = height;
@@ -528,6 +576,7 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
         Piece& piece = row.pieces.emplace_back();
         piece.path = SliceName(*source, folder, j, 1, grid.columns);
         piece.empty_count = empty;
+        frame_.SlicesMade(empty);
       }
       j = next - 1;
       continue;
@@ -552,11 +601,10 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
       row_pointers_.resize(static_cast<size_t>(row_span.length));
       for (int32_t r = 0; r < row_span.length; ++r)
         row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
-      if (!reading.ReadRows(row_pointers_.data(), row_span.length)) {
+      if (!ReadRows(reading, row_pointers_.data(), row_span.length)) {
         *failure = Unreadable(reading.reader);
         return StreamSource::State::kFailed;
       }
-      reading.next_row = row_span.offset + row_span.length;
     }
     SubmitRow(source, std::move(band), grid, width, j, row_span, folder);
   }
@@ -590,7 +638,8 @@ void StreamingRun::RunStitched(std::string* folder) {
   reading.stitch = std::make_unique<StitchSource>();
   std::optional<std::string> refusal;
   try {
-    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width);
+    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width,
+                                   frame_.options.meta.keep_orientation);
   } catch (const std::exception&) {
     refusal = "out of memory";
   }
@@ -598,9 +647,21 @@ void StreamingRun::RunStitched(std::string* folder) {
     EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
     return;
   }
+  // The first picture's profile goes into the slices; a later one that
+  // differs is told once.
+  if (!frame_.options.meta.strip) {
+    source->icc = reading.stitch->icc();
+    if (reading.stitch->profiles_differ()) {
+      std::lock_guard lock(mutex_);
+      frame_.summary.notes.push_back(
+          "the stitched pictures have different colour profiles: the slices carry the first "
+          "one's ('" + first.path + "')");
+    }
+  }
   *folder = first.folder;
   Status failure;
   const StreamSource::State state = ReadSource(source, reading, *folder, &failure);
+  if (state == StreamSource::State::kFailed) PassFailedSource(*source, reading);
   reading.stitch.reset();
   EndSource(source, state, std::move(failure));
 }
@@ -646,7 +707,9 @@ ExportSummary StreamingRun::Run() {
     reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha);
     int code = kit::kUndecodable;
     try {
-      code = reading.reader.Open(source->path);
+      code = reading.reader.Open(source->path, frame_.options.meta.keep_orientation);
+      if (code == kit::kSuccess && !frame_.options.meta.strip)
+        source->icc = reading.reader.meta().icc;
       if (code == kit::kSuccess && reading.reader.whole()) {
         kit::KitImage picture;
         if (!reading.reader.TakeWhole(picture))
@@ -667,6 +730,7 @@ ExportSummary StreamingRun::Run() {
     folder = planned.folder;
     Status failure;
     const StreamSource::State state = ReadSource(source, reading, folder, &failure);
+    if (state == StreamSource::State::kFailed) PassFailedSource(*source, reading);
     reading.whole.reset();
     reading.reader.Close();
     EndSource(source, state, std::move(failure));

@@ -14,14 +14,16 @@ namespace tamberlo::exporter {
 
 namespace {
 
-Status LoadSourceUnguarded(Source& source, SliceRoute route) {
+Status LoadSourceUnguarded(Source& source, SliceRoute route, const kit::MetaRule& rule) {
   if (!intake::FindNamePart(source.path, intake::kBaseName))
     return Failed(StatusCode::kNotAFile, "the path has no file name");
   if (route == SliceRoute::kThroughFiles) return LoadThroughFiles(source);
   // The kit's own text of the failure's result code, as the streaming run
   // tells it.
-  const Status loaded = kit::LoadImage(source.path, source.image);
+  kit::SourceMeta meta;
+  const Status loaded = kit::LoadImage(source.path, source.image, rule, &meta);
   if (!loaded.ok()) return loaded;
+  if (!rule.strip) source.icc = std::move(meta.icc);
   // A picture with alpha stays at 32 bits: each slice's writer keeps the
   // alpha or drops it, as its format can hold it.
   if (source.image.bpp() != 24 && source.image.bpp() != 32) {
@@ -36,7 +38,9 @@ Status LoadSourceUnguarded(Source& source, SliceRoute route) {
 }
 
 Status WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard, kit::KitImage& slice) {
-  const kit::WriteSettings settings = WriteSettingsOf(job.format, job.quality);
+  kit::WriteSettings settings = WriteSettingsOf(job.format, job.quality);
+  if (!job.processing.grey) settings.icc = job.source->icc;
+  if (job.lossless) settings.lossless = 1;
   if (!kit::SettingsValid(job.format, settings))
     return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   const kit::KitImage& source = job.source->image;
@@ -56,9 +60,9 @@ Status WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard, kit
 
 }  // namespace
 
-Status LoadSource(Source& source, SliceRoute route) {
+Status LoadSource(Source& source, SliceRoute route, const kit::MetaRule& rule) {
   try {
-    return LoadSourceUnguarded(source, route);
+    return LoadSourceUnguarded(source, route, rule);
   } catch (const std::exception&) {
     source.image.Clear();
     return Failed(StatusCode::kFailed, "out of memory");

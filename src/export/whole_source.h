@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bitmap/dib.h"
 #include "convert/kit_image.h"
@@ -23,7 +24,9 @@ struct Source {
   int64_t position = 0;
   std::string path;
   std::string base;     // the base name of its slices
-  kit::KitImage image;  // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha
+  kit::KitImage image;  // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha; turned
+                        // upright unless kept as stored
+  std::vector<uint8_t> icc;  // in memory: the profile its slices carry (none when stripped)
   DIB dib;              // through files: the loaded conversion source file
   int32_t width = 0;
   int32_t height = 0;
@@ -32,9 +35,9 @@ struct Source {
   bool submitted = false;
 };
 
-// Decodes the source by the route. Memory that runs out fails the source,
-// never the run.
-Status LoadSource(Source& source, SliceRoute route);
+// Decodes the source by the route, under the rule. Memory that runs out
+// fails the source, never the run.
+Status LoadSource(Source& source, SliceRoute route, const kit::MetaRule& rule = {});
 
 // A row whose first slice has begun (the reference run's stop test).
 struct RowGate {
@@ -49,6 +52,7 @@ struct SliceJob {
   SliceProcessing processing;
   kit::Format format = kit::Format::kJpeg;
   int quality = 100;
+  bool lossless = false;  // WebP
   std::string path;
   std::shared_ptr<RowGate> gate;
 };

@@ -19,7 +19,7 @@ struct WorkflowOptions {
   std::optional<SmartCutSettings> smart;  // move cuts onto quiet rows
   int32_t overlap = 0;                    // rows each row slice reaches into the next
   std::optional<NameTemplate> names;      // slice names; default {base}_{row}_{col}
-  uint64_t max_bytes = 0;                 // JPEG slices: the size budget; 0 for none
+  uint64_t max_bytes = 0;                 // JPEG and WebP slices: the size budget; 0 for none
   bool stitch = false;                    // every file as one picture, top to bottom
   int32_t fit_width = 0;                  // stitching: resize every file to this width
   // Filled by the run with every slice it names (may be null).

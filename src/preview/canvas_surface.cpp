@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace tamberlo::preview {
@@ -49,37 +50,56 @@ bool ReadDirectRows(const uint8_t* block, size_t size, int max_side, Picture& ou
   QImage image(out_w, out_h, QImage::Format_RGB32);
   if (image.isNull()) return false;
 
-  std::vector<uint64_t> sums(size_t(out_w) * 3);
-  for (int oy = 0; oy < out_h; ++oy) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const int64_t y0 = oy * factor;
-    const int64_t y1 = std::min(height, y0 + factor);
-    for (int64_t y = y0; y < y1; ++y) {
-      const int64_t stored = bottom_up ? height - 1 - y : y;
-      if (stored >= rows_held) continue;  // missing rows are black
-      const uint8_t* px = block + offset + stored * stride;
-      for (int ox = 0; ox < out_w; ++ox) {
-        const int64_t run = std::min<int64_t>(factor, width - int64_t(ox) * factor);
-        uint64_t b = 0, g = 0, r = 0;
-        for (int64_t i = 0; i < run; ++i, px += bytes) {
-          b += px[0];
-          g += px[1];
-          r += px[2];
+  // Output rows [first, last), each from its own block of source rows.
+  uint8_t* const lines = image.bits();  // detached here, once
+  const qsizetype line_bytes = image.bytesPerLine();
+  auto reduce = [&](int first, int last) {
+    std::vector<uint64_t> sums(size_t(out_w) * 3);
+    for (int oy = first; oy < last; ++oy) {
+      std::fill(sums.begin(), sums.end(), 0);
+      const int64_t y0 = oy * factor;
+      const int64_t y1 = std::min(height, y0 + factor);
+      for (int64_t y = y0; y < y1; ++y) {
+        const int64_t stored = bottom_up ? height - 1 - y : y;
+        if (stored >= rows_held) continue;  // missing rows are black
+        const uint8_t* px = block + offset + stored * stride;
+        for (int ox = 0; ox < out_w; ++ox) {
+          const int64_t run = std::min<int64_t>(factor, width - int64_t(ox) * factor);
+          uint64_t b = 0, g = 0, r = 0;
+          for (int64_t i = 0; i < run; ++i, px += bytes) {
+            b += px[0];
+            g += px[1];
+            r += px[2];
+          }
+          uint64_t* s = &sums[size_t(ox) * 3];
+          s[0] += r;
+          s[1] += g;
+          s[2] += b;
         }
-        uint64_t* s = &sums[size_t(ox) * 3];
-        s[0] += r;
-        s[1] += g;
-        s[2] += b;
+      }
+      auto* line = reinterpret_cast<QRgb*>(lines + oy * line_bytes);
+      for (int ox = 0; ox < out_w; ++ox) {
+        const int64_t x0 = ox * factor;
+        const uint64_t n = uint64_t(std::min(width, x0 + factor) - x0) * uint64_t(y1 - y0);
+        const uint64_t* s = &sums[size_t(ox) * 3];
+        line[ox] = qRgb(int(s[0] / n), int(s[1] / n), int(s[2] / n));
       }
     }
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(oy));
-    for (int ox = 0; ox < out_w; ++ox) {
-      const int64_t x0 = ox * factor;
-      const uint64_t n = uint64_t(std::min(width, x0 + factor) - x0) * uint64_t(y1 - y0);
-      const uint64_t* s = &sums[size_t(ox) * 3];
-      line[ox] = qRgb(int(s[0] / n), int(s[1] / n), int(s[2] / n));
-    }
+  };
+  // Large images: the output rows split between threads (each output row
+  // depends on its own source rows only, so the result is the same).
+  const int64_t pixels = width * height;
+  const int threads =
+      pixels < (int64_t(1) << 22)
+          ? 1
+          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    helpers.emplace_back(reduce, int(int64_t(out_h) * t / threads),
+                         int(int64_t(out_h) * (t + 1) / threads));
   }
+  reduce(0, int(out_h / threads));
+  for (std::thread& helper : helpers) helper.join();
   out.image = std::move(image);
   out.natural = QSize(static_cast<int>(width), static_cast<int>(height));
   return true;
@@ -106,7 +126,9 @@ QRect FittedRect(QSize picture, QSize area) {
 Picture PictureFromImage(const QImage& image, int max_side) {
   Picture picture;
   if (image.isNull()) return picture;
-  picture.natural = image.size();
+  // A picture drawn for a high-density screen (NAME@2x.png) keeps its size
+  // in logical pixels.
+  picture.natural = image.deviceIndependentSize().toSize();
   max_side = std::clamp(max_side, 1, Picture::kMaxStoredSide);
   QImage stored = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (stored.width() > max_side || stored.height() > max_side) {

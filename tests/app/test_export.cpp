@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/progress_window.h"
@@ -110,6 +112,12 @@ class ExportTest : public QObject {
       QCOMPARE(progress->parentWidget(), static_cast<QWidget*>(w->window.get()));
       QVERIFY(
           !(progress->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+      // Its own frame: no window manager adds buttons to it; the caption
+      // keeps the title and the controls sit below it, inside the window.
+      QVERIFY(progress->windowFlags() & Qt::FramelessWindowHint);
+      QCOMPARE(progress->windowTitle(), QStringLiteral("切片储存中……"));
+      QVERIFY(progress->AbortButton()->y() > 43 &&
+              progress->rect().contains(progress->AbortButton()->geometry()));
       QCOMPARE(progress->Detail()->text(), QStringLiteral("1 / 6  s1_1_1.JPG"));
       progress->close();  // as the window manager or Alt+F4 would
     };
@@ -118,6 +126,30 @@ class ExportTest : public QObject {
     QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"s1_1_1.JPG"}));
     QVERIFY(w->c().info_line->text().startsWith(QStringLiteral("导出已中止：已写入 1 个切片")));
     QVERIFY(!w->window->ExportRunning());
+  }
+
+  // Decoding a source and writing a slice run away from the window thread:
+  // the window's events keep running during one long slice, not only in
+  // the waits between slices.
+  void theWindowAnswersDuringALongSlice() {
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("big.png"), 1500, 2500)}, 1, 1);
+    w->c().to_source_folder->setChecked(true);
+    w->c().format_list->setCurrentIndex(1);  // PNG: a slow encoder
+    int ticks = 0, waits = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    w->between_slices = [&] { ++waits; };
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    w->window->ExportSlices();
+    const qint64 took = clock.elapsed();
+    QCOMPARE(waits, 1);
+    QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"big_1_1.PNG"}));
+    // The single 10 ms wait alone would allow about ten ticks.
+    QVERIFY2(ticks > 30 && ticks > took / 20,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
   }
 
   // The folder browser opens where a dialog was last used, also in the next

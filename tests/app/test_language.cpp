@@ -11,8 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "app/progress_window.h"
 #include "app/language.h"
+#include "app/progress_window.h"
+#include "app/slice_options_window.h"
 #include "app_test_support.h"
 
 using namespace tamberlo::app;
@@ -98,8 +99,11 @@ class LanguageTest : public QObject {
     QVERIFY(InstallTranslations(*QCoreApplication::instance(), UiLanguage::kEnglish));
     LoadedWindow w;
     ProgressWindow progress(w.window.get());
+    w.window->ShowSliceOptions();
+    QWidget* options = w.window->SliceOptionsShown();
+    QVERIFY(QTest::qWaitForWindowExposed(options));
     for (QWidget* window : {static_cast<QWidget*>(w.window.get()),
-                            static_cast<QWidget*>(&progress)}) {
+                            static_cast<QWidget*>(&progress), options}) {
       for (const auto& [name, text] : Texts(window)) {
         QVERIFY2(!HasChinese(text), qPrintable(name + QStringLiteral(": ") + text));
       }

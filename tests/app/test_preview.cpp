@@ -266,6 +266,36 @@ class PreviewTest : public QObject {
     QCOMPARE(QColor(picture.image.pixel(10, 10)), QColor(255, 0, 0));
   }
 
+  // Large pictures are reduced on several threads: every stored pixel is
+  // still the plain average of its block (checked against that rule on a
+  // picture of noise, odd-sized so the last blocks are partial).
+  void aLargeReductionIsTheBlockAverage() {
+    DIB image;
+    QVERIFY(image.Create(4101, 1031, 24, 0));
+    uint32_t seed = 12345;
+    for (int y = 0; y < 1031; ++y)
+      for (int x = 0; x < 4101; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        image.SetPixel(x, y, seed >> 8);
+      }
+    const preview::Picture picture = preview::PictureFromDib(image.Block(), image.BlockSize(), 1000);
+    const int factor = 5;  // ceil(4101 / 1000)
+    QCOMPARE(picture.image.size(), QSize(821, 207));
+    for (int oy = 0; oy < picture.image.height(); oy += 13) {
+      for (int ox = 0; ox < picture.image.width(); ++ox) {
+        uint64_t r = 0, g = 0, b = 0, n = 0;
+        for (int y = oy * factor; y < std::min(1031, (oy + 1) * factor); ++y)
+          for (int x = ox * factor; x < std::min(4101, (ox + 1) * factor); ++x, ++n) {
+            const uint32_t v = image.GetPixel(x, y);
+            r += v & 0xFF;
+            g += v >> 8 & 0xFF;
+            b += v >> 16 & 0xFF;
+          }
+        QCOMPARE(picture.image.pixel(ox, oy), qRgb(int(r / n), int(g / n), int(b / n)));
+      }
+    }
+  }
+
   // Redraws work on a reduced copy: bounded in side and pixel count, the
   // same proportions, and the scale back to the full size.
   void theRedrawCopyIsReduced_data() {

@@ -283,7 +283,12 @@ TEST_F(SliceCliTest, ProgressBarOnlyOnATerminal) {
   close(master);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(screen.find("\r["), std::string::npos) << screen;
-  EXPECT_NE(screen.find("5 slices written"), std::string::npos) << screen;
+  // The bar's last state stays on its own line, cleared to its end, before
+  // the summary.
+  const size_t summary = screen.find("5 slices written");
+  ASSERT_NE(summary, std::string::npos) << screen;
+  const std::string last_bar = "] 100 %  rows 50/50  slices 5/5\033[K\r\n";
+  EXPECT_EQ(screen.rfind(last_bar, summary), summary - last_bar.size()) << screen;
 }
 
 TEST_F(SliceCliTest, InterruptStopsAfterTheCurrentRowWithExit130) {
@@ -355,3 +360,116 @@ TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string MetaFixture(const std::string& name) {
+  return std::string(TAMBERLO_TEST_DATA) + "/convert/" + name;
+}
+
+// The slice's size and its profile as the kit's readers find them.
+struct SliceFacts {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> icc;
+};
+
+SliceFacts FactsOf(const std::string& path) {
+  SliceFacts facts;
+  kit::KitImage image;
+  kit::SourceMeta meta;
+  EXPECT_TRUE(kit::LoadImage(path, image, kit::MetaRule(), &meta).ok()) << path;
+  facts.width = image.width();
+  facts.height = image.height();
+  facts.icc = meta.icc;
+  return facts;
+}
+
+}  // namespace
+
+// A phone photo stored landscape with orientation 6 and a profile: cut
+// upright by default, as stored on request; every colour slice carries the
+// profile, grey and stripped ones none; row-by-row and whole decoding, one
+// and two jobs write the same bytes.
+TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
+  const std::string photo = MetaFixture("meta_orient6_icc.jpg");
+  const std::vector<uint8_t> profile = FactsOf(photo).icc;
+  ASSERT_FALSE(profile.empty());
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // its first slice
+    int32_t width, height;
+    bool carries;
+  };
+  const std::vector<Case> cases = {
+      {{"--format", "png"}, "meta_orient6_icc_1_1.PNG", 4, 4, true},
+      {{"--format", "jpg", "--jobs", "1"}, "meta_orient6_icc_1_1.JPG", 4, 4, true},
+      {{"--format", "tif"}, "meta_orient6_icc_1_1.TIF", 4, 4, true},
+      {{"--format", "webp", "--lossless"}, "meta_orient6_icc_1_1.WEBP", 4, 4, true},
+      {{"--format", "png", "--keep-orientation"}, "meta_orient6_icc_1_1.PNG", 8, 2, true},
+      {{"--format", "png", "--strip"}, "meta_orient6_icc_1_1.PNG", 4, 4, false},
+      {{"--format", "jpg", "--grey"}, "meta_orient6_icc_1_1.JPG", 4, 4, false},
+      {{"--format", "bmp"}, "meta_orient6_icc_1_1.BMP", 4, 4, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = Path("m" + std::to_string(++n));
+    std::vector<std::string> args = {photo, "--rows", "2", "--out", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunSlice(args, dir_.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const SliceFacts facts = FactsOf(out + "/" + c.first);
+    EXPECT_EQ(facts.width, c.width) << n;
+    EXPECT_EQ(facts.height, c.height) << n;
+    EXPECT_EQ(facts.icc, c.carries ? profile : std::vector<uint8_t>()) << n;
+  }
+  // The same job with two threads and in one: the same files.
+  const CliResult two = RunSlice(
+      {photo, "--rows", "2", "--format", "jpg", "--jobs", "2", "--out", Path("j2")}, dir_.path());
+  ASSERT_EQ(two.code, 0) << two.err;
+  for (const std::string& name : List(Path("j2")))
+    EXPECT_EQ(ReadAll(Path("j2/" + name)), ReadAll(Path("m2/" + name))) << name;
+
+  // Lossless WebP slices hold the upright pixels exactly.
+  kit::KitImage upright, slice;
+  ASSERT_TRUE(kit::LoadImage(MetaFixture("meta_orient6_icc.png"), upright).ok());
+  const CliResult lossless =
+      RunSlice({MetaFixture("meta_orient6_icc.png"), "--rows", "2", "--format", "webp",
+                "--lossless", "--out", Path("ll")},
+               dir_.path());
+  ASSERT_EQ(lossless.code, 0) << lossless.err;
+  ASSERT_TRUE(kit::LoadImage(Path("ll/meta_orient6_icc_2_1.WEBP"), slice).ok());
+  ASSERT_EQ(slice.size_bytes(), 4u * 4u * 3u);
+  EXPECT_TRUE(std::equal(slice.pixels(), slice.pixels() + slice.size_bytes(), upright.row(4)));
+  // --lossless is refused for the formats that do not take it.
+  const CliResult refused =
+      RunSlice({photo, "--format", "png", "--lossless", "--out", Path("no")}, dir_.path());
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--lossless applies to webp only"), std::string::npos)
+      << refused.err;
+  const CliResult help = RunSlice({"--help"}, dir_.path());
+  for (const char* option : {"--lossless", "--keep-orientation", "--strip"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// Stitching takes the first picture's profile and says once when a later
+// one differs; alike profiles give no note.
+TEST_F(SliceCliTest, StitchingNotesDifferentProfiles) {
+  const std::string first = MetaFixture("meta_orient6_icc.png");
+  const std::string other = MetaFixture("meta_icc_other.png");
+  const std::vector<uint8_t> profile = FactsOf(first).icc;
+  const CliResult mixed = RunSlice({first, other, other, "--stitch", "--keep-orientation",
+                                    "--rows", "3", "--format", "png", "--out", Path("s")},
+                                   dir_.path());
+  ASSERT_EQ(mixed.code, 0) << mixed.err;
+  const std::string note = "note: the stitched pictures have different colour profiles";
+  EXPECT_NE(mixed.out.find(note), std::string::npos) << mixed.out;
+  EXPECT_EQ(mixed.out.find(note), mixed.out.rfind(note));  // once
+  for (const std::string& name : List(Path("s"))) EXPECT_EQ(FactsOf(Path("s/" + name)).icc, profile);
+
+  const CliResult alike = RunSlice({first, first, "--stitch", "--rows", "2", "--format", "png",
+                                    "--out", Path("a")},
+                                   dir_.path());
+  ASSERT_EQ(alike.code, 0) << alike.err;
+  EXPECT_EQ(alike.out.find("note:"), std::string::npos) << alike.out;
+  EXPECT_EQ(FactsOf(Path("a/meta_orient6_icc_2_1.PNG")).height, 8);  // 4 x 16, upright
+}

@@ -118,33 +118,68 @@ bool SamePixels(const kit::KitImage& a, const kit::KitImage& b) {
   return true;
 }
 
+// The page as a PGM slice holds it: every pixel the mean of its three
+// values (the grey rule); as a PBM slice: black or white.
+kit::KitImage Greyed(kit::KitImage page, bool black_and_white) {
+  for (int32_t y = 0; y < page.height(); ++y) {
+    for (uint8_t* p = page.row(y); p < page.row(y) + 3 * page.width(); p += 3) {
+      uint8_t g = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+      if (black_and_white) g = g < 128 ? 0 : 255;
+      p[0] = p[1] = p[2] = g;
+    }
+  }
+  return page;
+}
+
 // Every lossless format the kit reads back, with mirrors, quarter turns,
 // overlap, smart cuts, names and several jobs: join gives the source back.
+// PGM slices are lossless for a grey source (cut with --grey), PBM slices
+// for a black-and-white one.
 TEST(JoinCli, RoundTripForEveryLosslessFormat) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
-  const kit::KitImage page = Page(37, 203, {{20, 40}, {55, 90}, {140, 190}});
+  const std::vector<Block> blocks = {{20, 40}, {55, 90}, {140, 190}};
+  const kit::KitImage page = Page(37, 203, blocks);
+  const kit::KitImage grey = Greyed(Page(37, 203, blocks), false);
+  const kit::KitImage black_and_white = Greyed(Page(37, 203, blocks), true);
   ASSERT_TRUE(Save(page, dir.File("page.png")));
+  ASSERT_TRUE(Save(grey, dir.File("grey.png")));
+  ASSERT_TRUE(Save(black_and_white, dir.File("bw.png")));
   const std::vector<std::vector<std::string>> processing = {
       {},
       {"--flip-h", "--rotate", "90", "--overlap", "9"},
       {"--flip-v", "--rotate", "-90", "--smart", "--overlap", "3", "--jobs", "2"},
       {"--flip-h", "--flip-v", "--rotate", "180", "--smart=70", "--name", "x{n:03}"},
   };
-  for (const char* format : {"png", "bmp", "tif", "pcx"}) {
+  struct Format {
+    const char* name;
+    const char* source;
+    const kit::KitImage* pixels;
+    std::vector<std::string> extra;
+  } formats[] = {{"png", "page.png", &page, {}},
+                 {"bmp", "page.png", &page, {}},
+                 {"tif", "page.png", &page, {}},
+                 {"ppm", "page.png", &page, {}},
+                 {"pgm", "grey.png", &grey, {"--grey"}},
+                 {"pbm", "bw.png", &black_and_white, {}},
+                 {"pcx", "page.png", &page, {}},
+                 {"pic", "page.png", &page, {}},
+                 {"sgi", "page.png", &page, {}}};
+  for (const Format& format : formats) {
     for (size_t p = 0; p < processing.size(); ++p) {
-      const std::string out = dir.File(std::string(format) + std::to_string(p));
+      const std::string out = dir.File(std::string(format.name) + std::to_string(p));
       std::vector<std::string> args = {
-          dir.File("page.png"), "--row-height", "50",    "--cols", "2",
-          "--format",           format,         "--out", out,      "--manifest",
-          out + "/m.json",      "--quiet"};
+          dir.File(format.source), "--row-height", "50",    "--cols", "2",
+          "--format",              format.name,    "--out", out,      "--manifest",
+          out + "/m.json",         "--quiet"};
       args.insert(args.end(), processing[p].begin(), processing[p].end());
+      args.insert(args.end(), format.extra.begin(), format.extra.end());
       const CliResult sliced = RunCli("slice", args, dir.path());
       ASSERT_EQ(sliced.code, 0) << sliced.err;
       const CliResult joined =
           RunCli("join", {out + "/m.json", "--out", out + "/back.png"}, dir.path());
       ASSERT_EQ(joined.code, 0) << joined.err;
-      EXPECT_TRUE(SamePixels(Load(out + "/back.png"), page)) << format << " " << p;
+      EXPECT_TRUE(SamePixels(Load(out + "/back.png"), *format.pixels)) << format.name << " " << p;
     }
   }
 }
@@ -236,24 +271,36 @@ TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
     for (size_t i = 0; i < noisy.stride(); ++i)
       noisy.row(y)[i] = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
   ASSERT_TRUE(Save(noisy, dir.File("n.png")));
-  CliResult r = RunCli(
-      "slice", {dir.File("n.png"), "--rows", "3", "--max-size", "12K", "--out", dir.File("j")},
-      dir.path());
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("3 slices below quality 100 to fit 12K (lowest "), std::string::npos)
-      << r.out;
-  for (const std::string& name : List(dir.File("j"))) {
-    struct stat st;
-    ASSERT_EQ(stat(dir.File("j/" + name).c_str(), &st), 0);
-    EXPECT_LE(st.st_size, 12 * 1024) << name;
+  for (const std::string format : {"jpg", "webp"}) {
+    SCOPED_TRACE(format);
+    const std::string fits = dir.File(format + "-fits"), over = dir.File(format + "-over");
+    CliResult r = RunCli("slice",
+                         {dir.File("n.png"), "--rows", "3", "--format", format, "--max-size", "12K",
+                          "--out", fits},
+                         dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 slices below quality 100 to fit 12K (lowest "), std::string::npos)
+        << r.out;
+    EXPECT_EQ(List(fits).size(), 3u);
+    for (const std::string& name : List(fits)) {
+      struct stat st;
+      ASSERT_EQ(stat((fits + "/" + name).c_str(), &st), 0);
+      EXPECT_LE(st.st_size, 12 * 1024) << name;
+      EXPECT_EQ(Load(fits + "/" + name).width(), 200) << name;
+    }
+    r = RunCli("slice",
+               {dir.File("n.png"), "--format", format, "--max-size", "300", "--out", over},
+               dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("does not fit in 300 bytes: at quality 1 it takes"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(List(over).empty());
   }
-  r = RunCli("slice", {dir.File("n.png"), "--max-size", "300", "--out", dir.File("k")}, dir.path());
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("does not fit in 300 bytes: at quality 1 it takes"), std::string::npos)
-      << r.err;
-  EXPECT_TRUE(List(dir.File("k")).empty());
-  r = RunCli("slice", {dir.File("n.png"), "--max-size", "3K", "--format", "png"}, dir.path());
+  const CliResult r =
+      RunCli("slice", {dir.File("n.png"), "--max-size", "3K", "--format", "png"}, dir.path());
   EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--max-size applies to jpg and webp slices only"), std::string::npos)
+      << r.err;
 }
 
 TEST(WorkflowCli, HelpNamesEveryWorkflowOption) {

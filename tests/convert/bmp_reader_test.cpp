@@ -129,18 +129,20 @@ TEST(BmpReader, AcceptsBitFieldsCompressionAndTheBaSignatureAt24Bits) {
   EXPECT_EQ(owntest::PixelsOf(ReadBmp(dir.Path("bf.bmp"))), owntest::PixelsOf(image));
 }
 
-TEST(BmpReader, RefusesAnEightBitFileAtTheOpenStep) {
+TEST(BmpReader, ReadsTheNextFileAfterARefusalAndAReset) {
   KitImage image;
   auto reader = MakeBmpReader();
-  EXPECT_FALSE(reader->Open(kData + "bmp_p8_7x3.bmp", &image));
+  EXPECT_FALSE(reader->Open(std::string(TAMBERLO_TEST_DATA) + "/hostile/bmp_64bit.bmp", &image));
   reader->Reset();
-  // The same reader object opens the next file after a reset.
+  // The same reader object opens the next files after a reset: a palette
+  // one (Pillow's 8-bit file), then a 24-bit one.
+  ASSERT_TRUE(reader->Open(kData + "bmp_p8_7x3.bmp", &image));
+  ASSERT_TRUE(reader->Decode());
+  EXPECT_EQ(image.bpp(), 8);
+  EXPECT_EQ(image.palette_size(), 256);
   ASSERT_TRUE(reader->Open(kData + "bmp_win_7x3.bmp", &image));
   ASSERT_TRUE(reader->Decode());
   EXPECT_EQ(owntest::PixelsOf(image), Pattern(7, 3));
-
-  KitImage loaded;
-  EXPECT_EQ(LoadAnyImage(kData + "bmp_p8_7x3.bmp", loaded), kUndecodable);
 }
 
 // Headers that lie: each row damages a valid 5 x 4 file (stride 16, 118 bytes).

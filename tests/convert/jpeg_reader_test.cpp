@@ -187,8 +187,8 @@ size_t ScanStart(int n) { return FindMarker(Fixed("jpeg_rgb_progressive.jpg"), 0
 INSTANTIATE_TEST_SUITE_P(
     Files, JpegSteps,
     testing::Values(
-        // Four components (CMYK, YCCK) are refused at the open step.
-        StepCase{"Cmyk", "open", [] { return Fixed("jpeg_cmyk.jpg"); }},
+        // Four components (CMYK, YCCK) decode, turned into RGB.
+        StepCase{"Cmyk", "ok", [] { return Fixed("jpeg_cmyk.jpg"); }},
         StepCase{"NotJpeg", "open", [] { return Fixed("png_rgb.png"); }},
         StepCase{"OnlyFfD8", "open",
                  [] {
@@ -241,11 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  }}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
-
-TEST(JpegReader, CmykFileIsUndecodableForTheKit) {
-  KitImage image;
-  EXPECT_EQ(LoadAnyImage(Fixture("jpeg_cmyk.jpg"), image), kUndecodable);
-}
 
 }  // namespace
 }  // namespace tamberlo::kit

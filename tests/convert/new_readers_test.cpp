@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Animated: the first frame (dwebp takes no animation; Pillow does).
                     DecodeCase{"webp_animated.webp", MakeWebpReader, 24, 13, 7, ""},
                     DecodeCase{"webp_animated_img2webp.webp", MakeWebpReader, 24, 13, 7, ""},
+                    // The first frame 6 x 4 at (4, 2), the canvas around it transparent.
+                    DecodeCase{"webp_animated_offset_alpha.webp", MakeWebpReader, 32, 13, 7, ""},
                     DecodeCase{"gif_palette.gif", MakeGifReader, 8, 13, 7, ""},
                     DecodeCase{"gif_palette_interlaced.gif", MakeGifReader, 8, 13, 7, ""},
                     DecodeCase{"gif_transparent.gif", MakeGifReader, 32, 13, 7, ""},

@@ -1,15 +1,19 @@
 // TIFF reader: files from encoders that are not ours (tests/data/convert/
 // tiff_fixtures.py) decode to the pattern they hold, always as 24-bit RGB and
-// exactly as libtiff's bottom-up RGBA read with its rows reversed; broken and
-// hostile files fail cleanly and quietly.
+// exactly as libtiff's bottom-up RGBA read with its rows reversed (and, for
+// a file with an orientation, that read's mirroring undone: the reader gives
+// the stored pixels, the kit's rule turns them); broken and hostile files
+// fail cleanly and quietly.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "convert/kit.h"
+#include "convert/source_meta.h"
 #include "png_jpeg_tiff_support.h"
 
 namespace tamberlo::kit {
@@ -55,6 +59,7 @@ TEST_P(TiffDecodes, ToThePatternItHolds) {
   KitImage image;
   auto reader = MakeTiffReader();
   ASSERT_EQ(ReadWith(*reader, Fixture(c.file), image), "ok");
+  ASSERT_TRUE(ApplyOrientation(image, reader->meta().orientation));
   ASSERT_EQ(image.width(), kW);
   ASSERT_EQ(image.height(), kH);
   // The RGBA fixture's alpha (all opaque) is kept: A, R, G, B.
@@ -87,7 +92,8 @@ const DecodeCase kFixtures[] = {
     // Only the first page of a multi-page file.
     {"tiff_two_pages.tif", Expect::kRgb},
     // Orientations 2 to 4 store the rows mirrored, upside down or both; the
-    // picture comes out as drawn.
+    // reader gives them as stored, and turned by their orientation they
+    // show the picture as drawn.
     {"tiff_orientation_1.tif", Expect::kRgb},
     {"tiff_orientation_2.tif", Expect::kRgb},
     {"tiff_orientation_3.tif", Expect::kRgb},
@@ -108,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TiffDecodes, testing::ValuesIn(kFixtures),
                          });
 
 // The straightforward rule: the whole image bottom row first through
-// TIFFReadRGBAImage, rows reversed, R, G, B of each pixel kept.
+// TIFFReadRGBAImage, rows reversed, R, G, B of each pixel kept. That read
+// mirrors the pixels of a file with an orientation towards the top-left
+// origin (left-right for 2, 3, 6 and 7, top-bottom for 3, 4, 7 and 8);
+// mirrored back, they are the stored pixels.
 KitImage ReadBottomUpAndReverse(const std::string& path) {
   KitImage image;
   TIFF* tif = TIFFOpen(path.c_str(), "r");
@@ -116,13 +125,23 @@ KitImage ReadBottomUpAndReverse(const std::string& path) {
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   std::vector<uint32_t> raster(size_t{w} * h);
   if (TIFFReadRGBAImage(tif, w, h, raster.data(), 0) == 1 &&
       image.Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), 24, 0)) {
-    for (uint32_t i = 0; i < h / 2; ++i) {
-      std::swap_ranges(raster.begin() + size_t{i} * w, raster.begin() + size_t{i + 1} * w,
-                       raster.begin() + size_t{h - 1 - i} * w);
+    const bool flip_h = orientation == 2 || orientation == 3 || orientation == 6 ||
+                        orientation == 7;
+    const bool flip_v = orientation == 3 || orientation == 4 || orientation == 7 ||
+                        orientation == 8;
+    if (!flip_v) {
+      for (uint32_t i = 0; i < h / 2; ++i) {
+        std::swap_ranges(raster.begin() + size_t{i} * w, raster.begin() + size_t{i + 1} * w,
+                         raster.begin() + size_t{h - 1 - i} * w);
+      }
     }
+    for (uint32_t r = 0; flip_h && r < h; ++r)
+      std::reverse(raster.begin() + size_t{r} * w, raster.begin() + size_t{r + 1} * w);
     for (size_t p = 0; p < raster.size(); ++p) {
       image.pixels()[3 * p] = static_cast<uint8_t>(TIFFGetR(raster[p]));
       image.pixels()[3 * p + 1] = static_cast<uint8_t>(TIFFGetG(raster[p]));

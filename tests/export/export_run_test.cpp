@@ -622,3 +622,58 @@ TEST_F(ExportRunTest, StopStartsNoNewRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo stored 8 x 4 with orientation 6 and an sRGB profile.
+std::string OrientedPhoto() { return std::string(TAMBERLO_TEST_DATA) + "/convert/meta_orient6_icc.jpg"; }
+
+}  // namespace
+
+// The desktop tool's live run, the streamed fixed run (one and two jobs)
+// and the whole-decode run cut the photo upright and write the same files,
+// each carrying the source's profile; grey slices carry none.
+TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
+  kit::KitImage upright;
+  kit::SourceMeta source;
+  ASSERT_TRUE(kit::LoadImage(OrientedPhoto(), upright, kit::MetaRule(), &source).ok());
+  ASSERT_FALSE(source.icc.empty());
+  struct Run {
+    const char* name;
+    bool fixed, stream_rows, grey;
+    int jobs;
+  };
+  const Run runs[] = {{"live", false, true, false, 1},
+                      {"streamed", true, true, false, 1},
+                      {"streamed2", true, true, false, 2},
+                      {"whole", true, false, false, 2},
+                      {"grey", true, true, true, 1}};
+  std::map<std::string, std::vector<uint8_t>> first;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    const std::string out = Path(r.name);
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    FakeSettings settings;
+    settings.rows = 2;
+    settings.format = 1;  // PNG
+    settings.grey = r.grey;
+    settings.to_source_folder = false;
+    settings.files = {OrientedPhoto()};
+    RecordingHooks hooks;
+    hooks.folder_answer = out;
+    ex::ExportOptions options;
+    options.fixed_settings = r.fixed;
+    options.stream_rows = r.stream_rows;
+    options.jobs = r.jobs;
+    EXPECT_EQ(ex::ExportRun(settings, hooks, options).Run().slices_written, 2);
+    const auto files = FolderContents(out);
+    if (first.empty()) first = files;
+    if (!r.grey) EXPECT_TRUE(files == first);
+    kit::KitImage slice;
+    kit::SourceMeta meta;
+    ASSERT_TRUE(kit::LoadImage(out + "/meta_orient6_icc_2_1.PNG", slice, kit::MetaRule(), &meta)
+                    .ok());
+    EXPECT_EQ(meta.icc, r.grey ? std::vector<uint8_t>() : source.icc);
+    if (!r.grey) EXPECT_TRUE(SamePixels(slice, Region(upright, 0, 4, 4, 4)));
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "export/join.h"
 #include "export/manifest.h"
+#include "export/process.h"
 #include "export/raster.h"
 #include "export_test_util.h"
 
@@ -86,16 +87,37 @@ TEST(QuarterTurns, FourTurnsAreTheIdentityAndOneMovesTheCorner) {
   EXPECT_FALSE(ex::QuarterTurnsOf(45).has_value());
 }
 
+// A source each lossless format holds exactly: colour for most, grey for
+// PGM (cut with grey on, as a user making PGM slices would), black and white
+// for PBM.
+enum class Kind { kColour, kGrey, kBlackAndWhite };
+
+kit::KitImage SourceOfKind(Kind kind) {
+  kit::KitImage image = PatternImage(23, 41, 5);
+  for (int32_t y = 0; kind != Kind::kColour && y < image.height(); ++y) {
+    ex::GreyPixels(image.row(y), static_cast<size_t>(image.width()));
+    if (kind == Kind::kBlackAndWhite)
+      for (uint8_t* p = image.row(y); p < image.row(y) + 3 * image.width(); ++p)
+        *p = *p < 128 ? 0 : 255;
+  }
+  return image;
+}
+
 // Slices made by the run's own in-memory path (ProcessSliceInMemory), with
 // the mirrors, a quarter turn and overlap, written in each lossless format
-// the kit reads, join back into the source's exact pixels.
+// (every one the kit reads back), join back into the source's exact pixels.
 TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
-  const kit::KitImage source = PatternImage(23, 41, 5);
   struct Format {
     int index;
     const char* text;
-  } formats[] = {{1, "PNG"}, {2, "BMP"}, {3, "TIF"}, {7, "PCX"}};
+    Kind kind;
+  } formats[] = {{1, "PNG", Kind::kColour}, {2, "BMP", Kind::kColour},
+                 {3, "TIF", Kind::kColour}, {4, "PPM", Kind::kColour},
+                 {5, "PGM", Kind::kGrey},   {6, "PBM", Kind::kBlackAndWhite},
+                 {7, "PCX", Kind::kColour}, {8, "PIC", Kind::kColour},
+                 {9, "SGI", Kind::kColour}};
   for (const Format& format : formats) {
+    const kit::KitImage source = SourceOfKind(format.kind);
     for (double angle : {0.0, 90.0, 180.0, 270.0, -90.0}) {
       TempDir dir;
       ASSERT_TRUE(dir.ok());
@@ -110,6 +132,7 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
       processing.mirror_vertical = angle == 90.0 ? 1 : 0;
       processing.rotate = angle != 0.0;
       processing.angle = static_cast<float>(angle);
+      processing.grey = format.kind == Kind::kGrey;
       const int32_t overlap = 3;
       for (int64_t j = 1; j <= 4; ++j) {
         const ex::Span rows =
@@ -136,7 +159,7 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
                           processing.mirror_vertical == 1,
                           processing.rotate,
                           angle,
-                          false,
+                          processing.grey,
                           overlap};
         }
       }

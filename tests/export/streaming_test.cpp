@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,131 @@ TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
   const auto written = Run(settings, true, 2, "out");
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(written.begin()->second == ReadBytes(expected));
+}
+
+// Every report of a run, both kinds, in the order they came.
+class ProgressHooks : public ex::ExportHooks {
+ public:
+  std::string folder;
+  std::vector<ex::ExportProgress> reports;
+  size_t first_named = SIZE_MAX;  // the index of the first AfterSlice in reports
+
+  std::string AskOutputFolder() override { return folder; }
+  void AfterSlice(const ex::ExportProgress& p) override {
+    if (first_named == SIZE_MAX) first_named = reports.size();
+    reports.push_back(p);
+  }
+  void Progressed(const ex::ExportProgress& p) override { reports.push_back(p); }
+};
+
+// The counts a bar is drawn from only grow, and never pass their totals.
+void ExpectGrowing(const std::vector<ex::ExportProgress>& reports) {
+  for (size_t i = 1; i < reports.size(); ++i) {
+    const ex::ExportProgress& a = reports[i - 1];
+    const ex::ExportProgress& b = reports[i];
+    if (b.sources_visited == a.sources_visited) {
+      EXPECT_GE(b.source_rows_read, a.source_rows_read) << i;
+    }
+    EXPECT_GE(b.rows_read, a.rows_read) << i;
+    EXPECT_GE(b.slices_done, a.slices_done) << i;
+    EXPECT_GE(b.counter, a.counter) << i;
+    EXPECT_GE(b.slices_done, b.counter) << i;
+    EXPECT_LE(b.source_rows_read, b.source_rows) << i;
+    if (b.rows_exact) {
+      EXPECT_LE(b.rows_read, b.rows_total) << i;
+    }
+  }
+}
+
+// One tall source: the rows read are reported every few hundred rows while
+// it is read, and slices are done before the source has been read to its
+// end (the slices take their names only then).
+TEST_F(StreamingTest, ProgressMovesWhileOneSourceIsRead) {
+  const std::string source = Path("tall.png");
+  ASSERT_TRUE(WritePlainPng(source, PatternImage(64, 20000, 3), PlainPng::kRgb));
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    ProgressHooks hooks;
+    hooks.folder = Path("out" + std::to_string(jobs));
+    ASSERT_EQ(mkdir(hooks.folder.c_str(), 0700), 0);
+    FakeSettings settings;
+    settings.rows = 10;
+    settings.columns = 2;
+    settings.format = 2;  // BMP
+    settings.to_source_folder = false;
+    settings.files = {source};
+    ex::ExportOptions options;
+    options.fixed_settings = true;
+    options.jobs = jobs;
+    const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+    ASSERT_EQ(summary.slices_written, 20);
+    ASSERT_NE(hooks.first_named, SIZE_MAX);
+    ExpectGrowing(hooks.reports);
+
+    std::set<int64_t> rows_before_names;
+    bool slice_done_while_reading = false;
+    for (size_t i = 0; i < hooks.first_named; ++i) {
+      const ex::ExportProgress& p = hooks.reports[i];
+      rows_before_names.insert(p.source_rows_read);
+      if (p.slices_done > 0 && p.source_rows_read < 20000) slice_done_while_reading = true;
+      EXPECT_EQ(p.counter, 0);
+    }
+    EXPECT_GE(rows_before_names.size(), 50u);  // 20,000 rows, a report every 256
+    EXPECT_EQ(*rows_before_names.rbegin(), 20000);
+    EXPECT_TRUE(slice_done_while_reading);
+
+    const ex::ExportProgress& last = hooks.reports.back();
+    EXPECT_EQ(last.source_rows, 20000);
+    EXPECT_EQ(last.rows_read, 20000);
+    EXPECT_EQ(last.rows_total, 20000);
+    EXPECT_TRUE(last.rows_exact);
+    EXPECT_EQ(last.slices_done, 20);
+    EXPECT_EQ(last.counter, 20);
+    EXPECT_EQ(last.total, 20);
+  }
+}
+
+// Several sources: until the last has been opened, the totals count each
+// source not yet taken up as an average one; a source that cannot be
+// opened adds nothing, and a damaged one's rows count whole, so the counts
+// meet their totals at the end.
+TEST_F(StreamingTest, ProgressTotalsOverSeveralSources) {
+  const std::string a = Path("a.png"), damaged = Path("damaged.png"), b = Path("b.png");
+  ASSERT_TRUE(WritePlainPng(a, PatternImage(40, 300, 1), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(damaged, PatternImage(40, 600, 2), PlainPng::kRgb));
+  ASSERT_TRUE(Truncate(damaged, 0.5));
+  ASSERT_TRUE(WritePlainPng(b, PatternImage(40, 300, 3), PlainPng::kRgb));
+  ProgressHooks hooks;
+  hooks.folder = Path("out");
+  ASSERT_EQ(mkdir(hooks.folder.c_str(), 0700), 0);
+  FakeSettings settings;
+  settings.rows = 3;
+  settings.format = 2;
+  settings.to_source_folder = false;
+  settings.files = {a, Path("missing.png"), damaged, b};
+  ex::ExportOptions options;
+  options.fixed_settings = true;
+  options.jobs = 2;
+  const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+  EXPECT_EQ(summary.slices_written, 6);
+  EXPECT_EQ(summary.sources_failed, 2);
+  ExpectGrowing(hooks.reports);
+
+  // The first report after the first source was opened.
+  const auto opened = std::find_if(hooks.reports.begin(), hooks.reports.end(),
+                                   [](const ex::ExportProgress& p) { return p.source_rows > 0; });
+  ASSERT_NE(opened, hooks.reports.end());
+  EXPECT_EQ(opened->rows_total, 4 * 300);
+  EXPECT_EQ(opened->total, 4 * 3);
+  EXPECT_FALSE(opened->rows_exact);
+
+  const ex::ExportProgress& last = hooks.reports.back();
+  EXPECT_TRUE(last.rows_exact);
+  EXPECT_EQ(last.rows_total, 300 + 600 + 300);
+  EXPECT_EQ(last.rows_read, last.rows_total);
+  EXPECT_EQ(last.total, 9);
+  EXPECT_EQ(last.slices_done, 9);  // the damaged source's three are passed, not written
+  EXPECT_EQ(last.counter, 6);
 }
 
 }  // namespace

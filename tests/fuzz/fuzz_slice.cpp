@@ -4,9 +4,10 @@
 // settings, threads, and for the streamed fixed run smart cuts, overlap,
 // name templates, a size budget, stitching and the manifest). The run must
 // account for every slice: the files in the output folder are exactly the
-// slices it reports written, no temporary file is left beside them, the
-// manifest lists no more slices than were written, each inside its source,
-// and the source is never modified.
+// slices it reports written, no temporary file is left beside them, under a
+// size budget no JPEG or WebP slice is larger than the budget, the manifest
+// lists no more slices than were written, each inside its source, and the
+// source is never modified.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "export/export_run.h"
 #include "export/formats.h"
+#include "export/size_budget.h"
 #include "fuzz_util.h"
 
 namespace {
@@ -45,7 +47,7 @@ class FuzzSettings : public ex::ExportSettings {
       c.flip_v = p.Bit();
       c.rotate = p.Bit();
       c.grey = p.Bit();
-      c.format = p.Range(0, 9);
+      c.format = p.Range(0, 10);  // the list's ten and WebP
       c.quality = p.Bit() ? 90 : p.Range(-1, 102);
       const int length = p.Range(0, 8);
       static const char kAngleChars[] = "0123456789-+.e ９－";
@@ -180,6 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fuzz::WriteFile(source, data, image_bytes));
   const std::vector<uint8_t> before = ReadAll(source);
 
+  // The format and quality of a fixed run, as it reads them before its first
+  // slice.
+  const tamberlo::kit::Format format = settings.OutputFormat();
+  const bool budgeted =
+      options.workflow.max_bytes > 0 &&
+      ex::TakesSizeBudget(format, ex::WriteSettingsOf(format, settings.Quality()));
+
   FuzzHooks hooks(settings, out, abort_after);
   ex::ExportRun run(settings, hooks, options);
   hooks.Attach(&run);
@@ -190,13 +199,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(summary.slices_written + summary.slices_failed == hooks.last_counter_);
   FUZZ_CHECK(summary.sources_failed <= summary.sources_visited);
 
-  // The output folder holds exactly the written slices, none of them empty.
+  // The output folder holds exactly the written slices, none of them empty
+  // (and each within the size budget when it applies).
   int64_t files = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     const std::string name = entry.path().filename().string();
     // source_..., or source-2_... for the second source of the same name.
     FUZZ_CHECK(name.rfind("source", 0) == 0);
     FUZZ_CHECK(entry.is_regular_file() && entry.file_size() > 0);
+    if (budgeted) FUZZ_CHECK(entry.file_size() <= options.workflow.max_bytes);
     ++files;
   }
   // Two sources of one name write the same slice names: the second run of

@@ -492,7 +492,10 @@ def hostile_files():
     f["jpeg_20000x20000_tiny.jpg"] = jpeg_with_size(jpg, 20000, 20000)
     f["jpeg_progressive_20000x20000_tiny.jpg"] = jpeg_with_size(prog, 20000, 20000)
     cmyk = Image.frombytes("CMYK", (W, H), bytes((x * 5) & 0xFF for x in range(W * H * 4)))
-    f["jpeg_cmyk.jpg"] = jpeg_bytes(cmyk, quality=90)
+    cmyk_jpg = jpeg_bytes(cmyk, quality=90)
+    f["jpeg_cmyk_trunc_scan.jpg"] = cmyk_jpg[:len(cmyk_jpg) * 2 // 3]
+    f["jpeg_cmyk_65500x65500_tiny.jpg"] = jpeg_with_size(cmyk_jpg, 65500, 65500)
+    f["jpeg_cmyk_20000x20000_tiny.jpg"] = jpeg_with_size(cmyk_jpg, 20000, 20000)
     p12 = bytearray(jpg)
     p12[jpeg_sof(jpg) + 4] = 12
     f["jpeg_precision_12.jpg"] = bytes(p12)
@@ -576,11 +579,45 @@ def hostile_files():
     f["bmp_pixel_offset_ffffffff.bmp"] = bmp_file(W, H, rows, off_bits=0xFFFFFFFF)
     f["bmp_pixel_offset_zero.bmp"] = bmp_file(W, H, rows, off_bits=0)
     f["bmp_pixel_offset_inside_header.bmp"] = bmp_file(W, H, rows, off_bits=20)
-    f["bmp_8bit.bmp"] = bmp_file(W, H, [bytes(W)] * H, bits=8,
-                                 palette=b"".join(bytes((i, i, i, 0)) for i in range(256)))
-    f["bmp_32bit.bmp"] = bmp_file(W, H, [bytes(4 * W)] * H, bits=32)
-    f["bmp_16bit.bmp"] = bmp_file(W, H, [bytes(2 * W)] * H, bits=16)
+    # Palettes, RLE and bit fields that lie.
+    grey4 = b"".join(bytes((i, i, i, 0)) for i in (0, 85, 170, 255))
+    f["bmp_8bit_index_beyond_palette.bmp"] = bmp_file(W, H, [bytes([200]) * W] * H, bits=8,
+                                                      palette=grey4)
+    pal8 = bmp_file(W, H, [bytes(W)] * H, bits=8, palette=grey4)
+    f["bmp_8bit_palette_0x12341234_colours.bmp"] = pal8[:46] + struct.pack("<I", 0x12341234) + pal8[50:]
+    f["bmp_1bit_width_2pow30.bmp"] = bmp_file(1 << 30, 1, data=bytes(64), bits=1, palette=grey4[:8])
+    f["bmp_16bit_blue_mask_zero.bmp"] = bmp_file(W, H, [bytes(2 * W)] * H, bits=16, compression=3,
+                                                 palette=struct.pack("<3I", 0xFF00, 0xFF, 0))
+    f["bmp_16bit_mask_beyond_16_bits.bmp"] = bmp_file(
+        W, H, [bytes(2 * W)] * H, bits=16, compression=3,
+        palette=struct.pack("<3I", 0x7C0000, 0x3E0, 0x1F))
+    f["bmp_32bit_masks_overlap.bmp"] = bmp_file(W, H, [bytes(4 * W)] * H, bits=32, compression=3,
+                                                palette=struct.pack("<3I", 0xFF0000, 0xFFFF00, 0xFF))
+    f["bmp_32bit_masks_all_zero.bmp"] = bmp_file(W, H, [bytes(4 * W)] * H, bits=32, compression=3,
+                                                 palette=bytes(12))
+    f["bmp_32bit_masks_past_offset.bmp"] = bmp_file(W, H, [bytes(4 * W)] * H, bits=32, compression=3)
+    f["bmp_64bit.bmp"] = bmp_file(W, H, [bytes(8 * W)] * H, bits=64)
+    f["bmp_os2v2_huffman.bmp"] = bmp_file(W, H, [bytes(8)] * H, bits=1, compression=3,
+                                          header_size=64, palette=grey4[:8])
     f["bmp_rle8.bmp"] = bmp_file(W, H, data=b"\x00\x01", bits=8, compression=1)
+    rle_rows = b"".join(bytes((W, y % 4)) + b"\x00\x00" for y in range(H)) + b"\x00\x01"
+    f["bmp_rle8_cut_mid_run.bmp"] = bmp_file(W, H, data=rle_rows[:41], bits=8, compression=1,
+                                             palette=grey4)
+    f["bmp_rle8_literal_cut.bmp"] = bmp_file(W, H, data=b"\x00\x20\x01\x02", bits=8,
+                                             compression=1, palette=grey4)
+    f["bmp_rle4_literal_cut.bmp"] = bmp_file(W, H, data=b"\x00\x21\x12", bits=4, compression=2,
+                                             palette=grey4)
+    f["bmp_rle8_run_past_row.bmp"] = bmp_file(W, H, data=bytes((W + 5, 1)) + b"\x00\x01", bits=8,
+                                              compression=1, palette=grey4)
+    f["bmp_rle8_skip_past_top.bmp"] = bmp_file(W, H, data=b"\x00\x02\x00\xff\x01\x01\x00\x01",
+                                               bits=8, compression=1, palette=grey4)
+    f["bmp_rle8_index_beyond_palette.bmp"] = bmp_file(W, H, data=b"\x05\x09\x00\x01", bits=8,
+                                                      compression=1, palette=grey4)
+    f["bmp_rle8_60000x60000_end_mark.bmp"] = bmp_file(60000, 60000, data=b"\x00\x01", bits=8,
+                                                      compression=1, palette=grey4)
+    f["bmp_rle8_top_down.bmp"] = bmp_file(W, -H, data=rle_rows, bits=8, compression=1,
+                                          palette=grey4)
+    f["bmp_rle8_with_24_bits.bmp"] = bmp_file(W, H, data=rle_rows, bits=24, compression=1)
     f["bmp_24bit_rle.bmp"] = bmp_file(W, H, rows, compression=1)
     f["bmp_compression_huge.bmp"] = bmp_file(W, H, rows, compression=0x7FFFFFFF)
     f["bmp_os2_truncated.bmp"] = bmp_os2(W, H, b"".join(rows)[:200])
@@ -633,7 +670,7 @@ def hostile_files():
     f["pcx8_trunc_below_palette_size.pcx"] = p8[:500]
     f["pcx8_trunc_896.pcx"] = p8[:896]
     f["pcx24_trunc_in_data.pcx"] = p24[:128 + (len(p24) - 128) // 3]
-    f["pcx_xmin_equals_xmax.pcx"] = pcx_header(5, 0, 5, H - 1, 8, 1, 2) + pcx8_data() + pcx8_palette()
+    f["pcx_ymin_above_ymax.pcx"] = pcx_header(0, 9, W - 1, 5, 8, 1, 38) + pcx8_data() + pcx8_palette()
     f["pcx_zero_width.pcx"] = pcx_header(6, 0, 5, H - 1, 8, 1, 2) + pcx8_data() + pcx8_palette()
     f["pcx_zero_height.pcx"] = pcx_header(0, 6, W - 1, 5, 8, 1, 38) + pcx8_data() + pcx8_palette()
     f["pcx_xmin_above_xmax.pcx"] = pcx_header(40, 0, 2, H - 1, 8, 1, 38) + pcx8_data() + pcx8_palette()
@@ -650,7 +687,11 @@ def hostile_files():
     f["pcx24_bytes_per_line_1.pcx"] = pcx_header(0, 0, W - 1, H - 1, 8, 3, 1) + bytes(3 * H + 64)
     f["pcx24_bytes_per_line_0.pcx"] = pcx_header(0, 0, W - 1, H - 1, 8, 3, 0) + bytes(64)
     f["pcx_two_planes.pcx"] = pcx_header(0, 0, W - 1, H - 1, 8, 2, 38) + pcx8_data() + pcx8_palette()
-    f["pcx_one_bit.pcx"] = pcx_header(0, 0, W - 1, H - 1, 1, 1, 6) + bytes(200)
+    f["pcx_one_bit_lines_too_short.pcx"] = pcx_header(0, 0, W - 1, H - 1, 1, 1, 4) + bytes(200)
+    f["pcx_one_bit_data_cut.pcx"] = pcx_header(0, 0, W - 1, H - 1, 1, 1, 6) + bytes(100)
+    f["pcx_4bit_65535x65535.pcx"] = pcx_header(0, 0, 65535, 65535, 4, 1, 32768) + bytes(300)
+    f["pcx_1bit_4planes_65535x65535.pcx"] = pcx_header(0, 0, 65535, 65535, 1, 4, 8192) + bytes(300)
+    f["pcx_2bit_two_planes.pcx"] = pcx_header(0, 0, W - 1, H - 1, 2, 2, 10) + bytes(600)
     f["pcx_four_planes.pcx"] = pcx_header(0, 0, W - 1, H - 1, 8, 4, 38) + p24[128:]
     f["pcx8_run_without_value.pcx"] = (pcx_header(0, 0, W - 1, H - 1, 8, 1, 38) + b"\x05" * 200 +
                                        b"\xff")

@@ -48,6 +48,23 @@ TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
   EXPECT_FALSE(Exists(tamberlo::intake::ConversionSourcePath()));
 }
 
+// The desktop tool's working image (and so its preview) of a photo stored
+// on its side stands upright: the kit's orientation rule, as the export
+// and the command line apply it.
+TEST(LoadThroughConversionFile, PhotoWithOrientationStandsUpright) {
+  const std::string photo = std::string(TAMBERLO_TEST_DATA) + "/convert/meta_orient6_icc.png";
+  DIB image;
+  const auto outcome = tamberlo::intake::LoadThroughConversionFile(photo, image);
+  ASSERT_TRUE(outcome.ok()) << outcome.reason();
+  kit::KitImage upright;
+  ASSERT_TRUE(kit::LoadImage(photo, upright).ok());
+  ASSERT_EQ(upright.width(), 4);  // 8 x 4 stored
+  DIB direct;
+  ASSERT_TRUE(tamberlo::exporter::KitToDib(upright, direct));
+  EXPECT_EQ(image.GetWidth(), 4);
+  EXPECT_EQ(image.GetData(), direct.GetData());
+}
+
 TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
   TempDir dir("tamberlo-load-test-");
   const std::string good = dir.File("good.png");

@@ -51,6 +51,10 @@ def reference(path, scratch):
         wide = im.mode in ("I;16", "I;16B", "I;16L", "I", "RGB;16", "RGBA;16") or \
             "16" in (im.info.get("bits", "") and str(im.info.get("bits")) or "") or \
             getattr(im, "bits", 8) == 16
+        if hasattr(im, "tag_v2"):
+            # Pillow keeps the high byte of 16-bit TIFF colour samples; we round.
+            bits = im.tag_v2.get(258, 8)
+            wide = wide or 16 in (bits if isinstance(bits, tuple) else (bits,))
         gamma = im.info.get("gamma") if lower.endswith(".png") and "srgb" not in im.info else None
         corrected = gamma and abs(2.2 * gamma - 1) > 0.05
         if im.mode in ("I;16", "I;16B", "I;16L", "I"):

@@ -1,9 +1,10 @@
 // Measures the desktop tool's responsiveness on one large image (not a
 // test): decoding alone, import until the picture shows, preview redraws
-// with mirror, rotation and many cut lines, and the longest stall of the
-// event loop during each.
-//   tamberlo_preview_bench IMAGE [ROUNDS [quick]]   (quick: skips the
-//   full-image rotation by 350°, which takes many seconds)
+// with mirror, rotation, many cut lines and smart cuts, and the longest
+// stall of the event loop during each.
+//   tamberlo_preview_bench IMAGE [ROUNDS [quick|smart]]   (quick: skips the
+//   full-image rotation by 350°, which takes many seconds; smart: only the
+//   import and the redraws with smart cuts)
 // Prints one line per measurement: name, median milliseconds, longest stall.
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 
 #include "app/image_loader.h"
 #include "app/main_window.h"
+#include "app/slice_options_window.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
 #include "intake/load.h"
@@ -85,10 +87,12 @@ int main(int argc, char** argv) {
   SetUpApplication(app);
   const std::string path = QFile::encodeName(args[1]).toStdString();
   const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+  const QString mode = args.size() > 3 ? args[3] : QString();
+  const bool smart_only = mode == QStringLiteral("smart");
 
   // The work a redraw did on the window thread before it used the reduced
   // copy: mirror or rotation of the full image and its reduction for showing.
-  {
+  if (!smart_only) {
     DIB full;
     intake::LoadThroughConversionFile(path, full);
     auto full_redraw = [&](const char* name, bool mirror, float angle, bool rotate) {
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
     full_redraw("full image: plain", false, 0, false);
     full_redraw("full image: mirrored", true, 0, false);
     full_redraw("full image: rotated 90", false, 90, true);
-    if (args.size() <= 3 || args[3] != QStringLiteral("quick")) {
+    if (mode != QStringLiteral("quick")) {
       full_redraw("full image: rotated 350", false, 350, true);
     }
     Print("full image: reduce only",
@@ -112,13 +116,14 @@ int main(int argc, char** argv) {
               rounds, [] {}, [&] { MakePreviewImage(full); }, [] { return true; }));
   }
 
-  Print("decode alone", Measure(
-                            rounds, [] {},
-                            [&] {
-                              DIB image;
-                              intake::LoadThroughConversionFile(path, image);
-                            },
-                            [] { return true; }));
+  if (!smart_only)
+    Print("decode alone", Measure(
+                              rounds, [] {},
+                              [&] {
+                                DIB image;
+                                intake::LoadThroughConversionFile(path, image);
+                              },
+                              [] { return true; }));
 
   SharedState state;
   MainWindow window(state);
@@ -135,14 +140,25 @@ int main(int argc, char** argv) {
     Print(name, Measure(
                     rounds, set, [&] { window.RedrawPreview(); }, [] { return true; }));
   };
-  redraw("redraw plain", [] {});
-  redraw("redraw mirrored", [&] { c.mirror_horizontal->setChecked(true); });
-  redraw("redraw rotated 350", [&] { c.angle_box->Write(QStringLiteral("350")); });
-  redraw("redraw rotated 90", [&] { c.angle_box->Write(QStringLiteral("90")); });
-  redraw("redraw 600 rows", [&] {
-    c.rotate->setChecked(false);
-    c.mirror_horizontal->setChecked(false);
-    c.row_count_box->Write(QStringLiteral("600"));
-  });
+  if (!smart_only) {
+    redraw("redraw plain", [] {});
+    redraw("redraw mirrored", [&] { c.mirror_horizontal->setChecked(true); });
+    redraw("redraw rotated 350", [&] { c.angle_box->Write(QStringLiteral("350")); });
+    redraw("redraw rotated 90", [&] { c.angle_box->Write(QStringLiteral("90")); });
+    redraw("redraw 600 rows", [&] {
+      c.rotate->setChecked(false);
+      c.mirror_horizontal->setChecked(false);
+      c.row_count_box->Write(QStringLiteral("600"));
+    });
+  }
+  // Smart cuts: every round another count, so the rows are planned anew on
+  // the full image (the first redraw after a change of a setting).
+  window.ShowSliceOptions();
+  SliceOptions smart;
+  smart.smart = true;
+  window.SliceOptionsShown()->SetOptions(smart);
+  int rows = 60;
+  redraw("redraw smart, rows planned", [&] { c.row_count_box->Write(QString::number(++rows)); });
+  redraw("redraw smart, rows kept", [] {});
   return 0;
 }

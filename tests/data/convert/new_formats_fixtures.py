@@ -80,6 +80,13 @@ def webp(tmp):
         f.save(os.path.join(tmp, "f%d.png" % i))
     run("img2webp", "-lossless", os.path.join(tmp, "f0.png"), "-lossy", os.path.join(tmp, "f1.png"),
         os.path.join(tmp, "f2.png"), "-o", out("webp_animated_img2webp.webp"))
+    # Animated with alpha, the first frame smaller than the canvas at an offset.
+    RGBA.crop((0, 0, 6, 4)).save(os.path.join(tmp, "part.png"))
+    run("cwebp", "-quiet", "-lossless", "-exact", os.path.join(tmp, "part.png"), "-o",
+        os.path.join(tmp, "part.webp"))
+    run("cwebp", "-quiet", "-lossless", os.path.join(tmp, "f1.png"), "-o", os.path.join(tmp, "f1.webp"))
+    run("webpmux", "-frame", os.path.join(tmp, "part.webp"), "+100+4+2", "-frame",
+        os.path.join(tmp, "f1.webp"), "+100+0+0", "-loop", "0", "-o", out("webp_animated_offset_alpha.webp"))
 
 
 def gif(tmp):

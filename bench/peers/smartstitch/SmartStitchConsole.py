@@ -1,0 +1,3 @@
+from console.launcher import launch
+
+launch()

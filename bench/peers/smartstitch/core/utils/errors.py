@@ -1,0 +1,6 @@
+class DirectoryException(Exception):
+    pass
+
+
+class ProfileException(Exception):
+    pass

@@ -1,0 +1,67 @@
+#include "app/slice_thumbnails.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+#include "app/image_loader.h"
+#include "export/geometry.h"
+#include "export/process.h"
+#include "export/run_settings.h"
+#include "preview/canvas_surface.h"
+
+namespace tamberlo::app {
+
+SliceThumbnails MakeSliceThumbnails(DIB& image, const std::string& source,
+                                    exporter::ExportSettings& settings, int limit, int side) {
+  SliceThumbnails out;
+  if (image.Empty()) return out;
+  const exporter::FixedPlan plan = exporter::ReadFixedPlan(settings);
+  const int32_t width = image.GetWidth(), height = image.GetHeight();
+  const exporter::SourceGrid grid = exporter::GridOf(plan, width, height);
+  using exporter::NextNonEmptyPiece;
+  using exporter::PieceSpan;
+  auto next_row = [&](int64_t r) {
+    return NextNonEmptyPiece(plan.row_mode, height, grid.rows, grid.row_pixels, r);
+  };
+  auto next_column = [&](int64_t c) {
+    return NextNonEmptyPiece(plan.column_mode, width, grid.columns, grid.column_pixels, c);
+  };
+  int64_t rows_with_pixels = 0, columns_with_pixels = 0;
+  for (int64_t r = next_row(1); r <= grid.rows; r = next_row(r + 1)) ++rows_with_pixels;
+  for (int64_t c = next_column(1); c <= grid.columns; c = next_column(c + 1)) ++columns_with_pixels;
+  out.total = rows_with_pixels * columns_with_pixels;
+
+  for (int64_t r = next_row(1); r <= grid.rows; r = next_row(r + 1)) {
+    const exporter::Span rows = PieceSpan(plan.row_mode, height, grid.rows, grid.row_pixels, r);
+    DIB strip;
+    if (!exporter::CutRowStrip(image, rows, strip)) return out;
+    for (int64_t c = next_column(1); c <= grid.columns; c = next_column(c + 1)) {
+      if (static_cast<int>(out.slices.size()) >= limit) return out;
+      const exporter::Span columns =
+          PieceSpan(plan.column_mode, width, grid.columns, grid.column_pixels, c);
+      DIB slice;
+      if (!exporter::CutSlice(strip, columns, slice)) return out;
+      // Reduced first: processing the small copy looks the same and costs little.
+      const QImage plain = preview::PictureFromDib(slice.Block(), slice.BlockSize(), side).image;
+      std::unique_ptr<DIB> small = ReducedCopy(plain, side);
+      if (!small) return out;
+      std::unique_ptr<DIB> done = exporter::ProcessSlice(*small, plan.processing);
+      SliceThumbnail& t = out.slices.emplace_back();
+      t.row = r;
+      t.column = c;
+      const auto [w, h] = plan.processing.rotate
+                              ? DIB::RotatedSize(columns.length, rows.length, plan.processing.angle)
+                              : std::pair<int64_t, int64_t>{columns.length, rows.length};
+      t.size = QSize(static_cast<int>(w), static_cast<int>(h));
+      t.image = preview::PictureFromDib(done->Block(), done->BlockSize()).image;
+      t.name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(
+                             exporter::SliceFileName("", source, r, c, plan.extension))))
+                   .fileName();
+    }
+  }
+  return out;
+}
+
+}  // namespace tamberlo::app

@@ -1,0 +1,59 @@
+// What the main window keeps for the slice options: the options, their
+// window, the stitched strip being read or shown, and the smart row cuts
+// last planned on the working image. Drawn by workflow_preview.cpp, kept
+// up to date by slice_options.cpp.
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/slice_options_window.h"
+#include "app/stitched_strip.h"
+#include "bitmap/dib.h"
+#include "export/geometry.h"
+#include "export/smart_cuts.h"
+
+namespace tamberlo::app {
+
+// The row slices of a picture as the smart cut planner gives them, with
+// the grid of a fixed run (pixel mode: the count from the picture's own
+// height). quiet(r) is asked of the picture's full-size row r.
+std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int32_t row_height,
+                                     int32_t height, const exporter::SmartCutSettings& smart,
+                                     const std::function<bool(int32_t)>& quiet);
+
+// PlanRows on the rows of a bitmap object (read as the export reads its
+// 24-bit rows; other depths through their pixel colours).
+std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
+                                            int32_t row_height,
+                                            const exporter::SmartCutSettings& smart);
+
+struct WorkflowPreview {
+  SliceOptions options;
+  QPointer<SliceOptionsWindow> window;
+  StripBuilder* builder = nullptr;
+  std::optional<StripRequest> request;   // the strip asked for last
+  std::shared_ptr<StitchedStrip> strip;  // its result, once read
+  QSize stitched_size;                   // while stitching: the joined picture's size
+  QString failure;                       // why the files cannot be stitched
+
+  // The smart rows of the working image, planned again only when the image
+  // or a setting they follow changes.
+  struct SmartRows {
+    const uint8_t* block = nullptr;
+    exporter::CutMode mode = exporter::CutMode::kCount;
+    int32_t count = 0;
+    int32_t row_height = 0;
+    int32_t height = 0;
+    exporter::SmartCutSettings smart;
+    std::vector<exporter::Span> spans;
+  };
+  std::optional<SmartRows> smart_rows;
+};
+
+}  // namespace tamberlo::app
