@@ -510,6 +510,12 @@
     <message>
         <source>共 %1 个切片</source>
         <translation>%1 slices</translation>
+    </message>
+    <message>
+        <source>切片选项……</source>
+        <translation>Slice options…</translation>
+    </message>
+    <message>
         <source>更多切片选项（智能切线、拼接后切片、重叠）：Ctrl+K</source>
         <translation>More slice options (smart cuts, stitching, overlap): Ctrl+K</translation>
     </message>

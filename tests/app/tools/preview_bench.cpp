@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +151,21 @@ int main(int argc, char** argv) {
       c.mirror_horizontal->setChecked(false);
       c.row_count_box->Write(QStringLiteral("600"));
     });
+  }
+  if (!smart_only) {
+    // At actual size: scrolling draws only the part in view.
+    window.SetActualSize(true);
+    redraw("actual size, scrolled", [&] { window.ScrollView(QPoint(0, 500)); });
+    window.SetActualSize(false);
+    // An export of 60 rows: the longest time the window went unanswered
+    // (decoding and writing run on a worker thread).
+    QTemporaryDir out;
+    window.browse_for_folder = [&](QWidget*, const QString&, const QString&) { return out.path(); };
+    window.open_folder = [](const QString&) { return true; };
+    c.to_source_folder->setChecked(false);
+    c.row_count_box->Write(QStringLiteral("60"));
+    Print("export 60 rows", Measure(
+                                1, [] {}, [&] { window.ExportSlices(); }, [] { return true; }));
   }
   // Smart cuts: every round another count, so the rows are planned anew on
   // the full image (the first redraw after a change of a setting).
