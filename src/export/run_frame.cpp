@@ -103,6 +103,12 @@ void RunFrame::RecordEmpty(const std::string& first_path, int64_t count) {
 void RunFrame::SourceVisited(int64_t position, const std::string& path, const SliceBase& name) {
   std::lock_guard lock(mutex_);
   ++summary.sources_visited;
+  // The rows counted from now on are this source's: a report between here
+  // and SourceLoaded (a slice of the last source made meanwhile) must not
+  // show the last source's rows under this one's number.
+  rows_before_ += source_rows_;
+  source_rows_ = 0;
+  source_read_ = 0;
   if (name.Renamed()) summary.renamed.push_back({position, path, name.base, name.usual});
 }
 
@@ -122,7 +128,7 @@ void RunFrame::SourceLoaded(int64_t slices, int64_t rows) {
   std::lock_guard lock(mutex_);
   planned_ += slices;
   ++loaded_;
-  rows_before_ += source_rows_;
+  rows_before_ += source_rows_;  // 0 after SourceVisited
   source_rows_ = rows;
   source_read_ = 0;
   rows_planned_ += rows;
