@@ -35,7 +35,10 @@ mkdir "$work/bin"
 cat >"$work/bin/stand-in-ssh" <<'SSH'
 #!/bin/sh
 # Stands in for ssh to a host with the same files: drops the options and the
-# host name and runs the command line here, as the remote shell would.
+# host name and runs the command line here, as the remote shell would, with
+# the login shell set as sshd sets it (parallel's remote wrapper runs the job
+# through $SHELL).
+export SHELL="${SHELL:-/bin/sh}"
 while [ $# -gt 0 ]; do case $1 in -*) shift ;; *) break ;; esac; done
 shift
 [ "$1" = -- ] && shift

@@ -60,7 +60,9 @@ Result Measure(int rounds, const std::function<void()>& prepare, const std::func
     QElapsedTimer clock;
     clock.start();
     work();
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Sleeps until an event comes (the 2 ms timer at the latest), as the
+    // tool's own event loop does, instead of spinning beside the decoder.
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     times.push_back(clock.nsecsElapsed() / 1e6);
     QCoreApplication::processEvents();
     watch.longest = std::max(watch.longest, watch.since_tick.elapsed());
