@@ -1,5 +1,5 @@
-// The subcommands of tamberlo-cli. Each takes the arguments after its name
-// and returns the process exit code.
+// The subcommands of tamberlo-cli. Each takes its name as argv[0] and its
+// arguments after it, and returns the process exit code.
 #pragma once
 
 namespace tamberlo::cli {

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "cli/commands.h"
+#include "cli/option_scan.h"
 #include "convert/kit.h"
 
 namespace tamberlo::cli {
@@ -89,61 +89,82 @@ struct Request {
 }  // namespace
 
 int RunConvert(int argc, char** argv) {
+  enum {
+    kHelp,
+    kTo,
+    kQuality,
+    kSmoothing,
+    kNoOptimise,
+    kGrey,
+    kPlain,
+    kLossless,
+    kKeepOrientation,
+    kStrip
+  };
+  constexpr OptionValue kNone = OptionValue::kNone, kValue = OptionValue::kRequired;
+  OptionScan scan(argc, argv,
+                  {{"help", kNone, 'h', kHelp},
+                   {"to", kValue, 0, kTo},
+                   {"quality", kValue, 0, kQuality},
+                   {"smoothing", kValue, 0, kSmoothing},
+                   {"no-optimise", kNone, 0, kNoOptimise},
+                   {"no-optimize", kNone, 0, kNoOptimise},
+                   {"grey", kNone, 0, kGrey},
+                   {"gray", kNone, 0, kGrey},
+                   {"plain", kNone, 0, kPlain},
+                   {"lossless", kNone, 0, kLossless},
+                   {"keep-orientation", kNone, 0, kKeepOrientation},
+                   {"strip", kNone, 0, kStrip}});
   Request r;
   const char* positional[2] = {};
   int positional_count = 0;
-  bool options_done = false;
-
-  for (int i = 0; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      if (positional_count == 2)
-        return UsageError("unexpected argument '" + std::string(arg) + "'");
-      positional[positional_count++] = argv[i];
-      continue;
+  for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {
+    switch (t.kind) {
+      case Token::kUnknown:
+        return UsageError("unknown option '" + t.name + "'");
+      case Token::kMissingValue:
+        return UsageError("option '" + t.name + "' needs a value");
+      case Token::kUnwantedValue:
+        return UsageError("option '" + t.name + "' takes no value");
+      case Token::kOperand:
+        if (positional_count == 2)
+          return UsageError("unexpected argument '" + std::string(t.value) + "'");
+        positional[positional_count++] = t.value;
+        continue;
+      default:
+        break;
     }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    // "--name=value" or "--name value" for the options that take a value.
-    std::string name(arg);
-    const char* value = nullptr;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = argv[i] + eq + 1;
-      name.resize(eq);
-    }
-    const bool takes_value = name == "--to" || name == "--quality" || name == "--smoothing";
-    if (takes_value && value == nullptr) {
-      if (i + 1 >= argc) return UsageError("option '" + name + "' needs a value");
-      value = argv[++i];
-    } else if (!takes_value && value != nullptr) {
-      return UsageError("option '" + name + "' takes no value");
-    }
-
-    if (name == "--help" || name == "-h") {
-      PrintConvertUsage(stdout);
-      return kExitOk;
-    } else if (name == "--to") {
-      r.format_name = value;
-    } else if (name == "--quality") {
-      r.quality = value;
-    } else if (name == "--smoothing") {
-      r.smoothing = value;
-    } else if (name == "--no-optimise" || name == "--no-optimize") {
-      r.no_optimise = true;
-    } else if (name == "--grey" || name == "--gray") {
-      r.grey = true;
-    } else if (name == "--plain") {
-      r.plain = true;
-    } else if (name == "--lossless") {
-      r.lossless = true;
-    } else if (name == "--keep-orientation") {
-      r.meta.keep_orientation = true;
-    } else if (name == "--strip") {
-      r.meta.strip = true;
-    } else {
-      return UsageError("unknown option '" + name + "'");
+    switch (t.id) {
+      case kHelp:
+        PrintConvertUsage(stdout);
+        return kExitOk;
+      case kTo:
+        r.format_name = t.value;
+        break;
+      case kQuality:
+        r.quality = t.value;
+        break;
+      case kSmoothing:
+        r.smoothing = t.value;
+        break;
+      case kNoOptimise:
+        r.no_optimise = true;
+        break;
+      case kGrey:
+        r.grey = true;
+        break;
+      case kPlain:
+        r.plain = true;
+        break;
+      case kLossless:
+        r.lossless = true;
+        break;
+      case kKeepOrientation:
+        r.meta.keep_orientation = true;
+        break;
+      case kStrip:
+        r.meta.strip = true;
+        break;
     }
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/option_scan.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
 #include "export/formats.h"
@@ -59,35 +60,42 @@ int Failed(const std::string& message) {
 }  // namespace
 
 int RunJoin(int argc, char** argv) {
+  enum { kHelp, kOut, kTo, kSource };
   std::string manifest_path, out, to;
   long source_number = 0;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& target) {
-      if (i + 1 >= argc) return false;
-      target = argv[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
+  OptionScan scan(argc, argv,
+                  {{"help", OptionValue::kNone, 'h', kHelp},
+                   {"out", OptionValue::kRequired, 0, kOut},
+                   {"to", OptionValue::kRequired, 0, kTo},
+                   {"source", OptionValue::kRequired, 0, kSource}});
+  const auto needs = [](int id) {
+    return UsageError(id == kOut  ? "--out needs a file name"
+                      : id == kTo ? "--to needs a format"
+                                  : "--source needs a number");
+  };
+  for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {
+    if (t.kind == Token::kUnknown) return UsageError("unknown option '" + t.name + "'");
+    if (t.kind == Token::kUnwantedValue) return UsageError(t.name + " takes no value");
+    if (t.kind == Token::kMissingValue) return needs(t.id);
+    if (t.kind == Token::kOperand) {
+      if (!manifest_path.empty()) return UsageError("one manifest at a time");
+      manifest_path = t.value;
+      continue;
+    }
+    const std::string text = t.value != nullptr ? t.value : "";
+    if (t.id == kHelp) {
       PrintJoinUsage(stdout);
       return 0;
-    } else if (arg == "--out") {
-      if (!value(out) || out.empty()) return UsageError("--out needs a file name");
-    } else if (arg == "--to") {
-      if (!value(to)) return UsageError("--to needs a format");
-    } else if (arg == "--source") {
-      std::string text;
-      if (!value(text)) return UsageError("--source needs a number");
+    } else if (t.id == kOut) {
+      if (text.empty()) return needs(kOut);
+      out = text;
+    } else if (t.id == kTo) {
+      to = text;
+    } else {
       char* end = nullptr;
       source_number = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || source_number < 1)
         return UsageError("--source needs a number of at least 1, not '" + text + "'");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option '" + arg + "'");
-    } else if (manifest_path.empty()) {
-      manifest_path = arg;
-    } else {
-      return UsageError("one manifest at a time");
     }
   }
   if (manifest_path.empty()) return UsageError("no manifest given");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/option_scan.h"
 #include "convert/format_table.h"
 
 #ifndef TAMBERLO_VERSION
@@ -42,30 +43,52 @@ void ListFormats() {
   }
 }
 
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+constexpr Command kCommands[] = {{"slice", tamberlo::cli::RunSlice},
+                                 {"convert", tamberlo::cli::RunConvert},
+                                 {"join", tamberlo::cli::RunJoin}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace cli = tamberlo::cli;
   if (argc < 2) {
     PrintUsage(stderr);
     return 2;
   }
-  const char* command = argv[1];
-  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 ||
-      std::strcmp(command, "help") == 0) {
-    PrintUsage(stdout);
-    return 0;
+  // The global options and the command are one word, the first: the rest
+  // belongs to the command.
+  enum { kHelp, kVersion, kListFormats };
+  cli::OptionScan scan(2, argv,
+                       {{"help", cli::OptionValue::kNone, 'h', kHelp},
+                        {"version", cli::OptionValue::kNone, 'V', kVersion},
+                        {"list-formats", cli::OptionValue::kNone, 0, kListFormats}});
+  const cli::Token first = scan.Next();
+  if (first.kind == cli::Token::kOption) {
+    switch (first.id) {
+      case kHelp:
+        PrintUsage(stdout);
+        return 0;
+      case kVersion:
+        std::printf("tamberlo-cli %s\n", TAMBERLO_VERSION);
+        return 0;
+      default:
+        ListFormats();
+        return 0;
+    }
   }
-  if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "-V") == 0) {
-    std::printf("tamberlo-cli %s\n", TAMBERLO_VERSION);
-    return 0;
+  if (first.kind == cli::Token::kOperand) {
+    if (std::strcmp(first.value, "help") == 0) {
+      PrintUsage(stdout);
+      return 0;
+    }
+    for (const Command& command : kCommands)
+      if (std::strcmp(first.value, command.name) == 0) return command.run(argc - 1, argv + 1);
   }
-  if (std::strcmp(command, "--list-formats") == 0) {
-    ListFormats();
-    return 0;
-  }
-  if (std::strcmp(command, "convert") == 0) return tamberlo::cli::RunConvert(argc - 2, argv + 2);
-  if (std::strcmp(command, "slice") == 0) return tamberlo::cli::RunSlice(argc - 2, argv + 2);
-  if (std::strcmp(command, "join") == 0) return tamberlo::cli::RunJoin(argc - 2, argv + 2);
-  std::fprintf(stderr, "tamberlo-cli: unknown command '%s' (try --help)\n", command);
+  std::fprintf(stderr, "tamberlo-cli: unknown command '%s' (try --help)\n", argv[1]);
   return 2;
 }

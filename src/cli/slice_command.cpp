@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/option_scan.h"
 #include "cli/progress_line.h"
 #include "export/export_run.h"
 #include "export/formats.h"
@@ -176,6 +177,36 @@ struct Options {
   std::string max_size_text;
 };
 
+enum SliceOption {
+  kHelp,
+  kRows,
+  kRowHeight,
+  kCols,
+  kColWidth,
+  kFlipH,
+  kFlipV,
+  kRotate,
+  kGrey,
+  kFormat,
+  kQuality,
+  kLossless,
+  kOut,
+  kKeepOrientation,
+  kStrip,
+  kJobs,
+  kQuiet,
+  kSmart,
+  kSmartRange,
+  kSmartMargin,
+  kOverlap,
+  kStitch,
+  kNaturalOrder,
+  kFitWidth,
+  kName,
+  kManifest,
+  kMaxSize
+};
+
 // Parses the arguments; an empty text on success, else the usage error.
 std::string Parse(int argc, char** argv, Options& o) {
   bool rows_given = false, row_height_given = false;
@@ -183,132 +214,175 @@ std::string Parse(int argc, char** argv, Options& o) {
   bool cols_given = false, col_width_given = false;
   const unsigned cores = std::thread::hardware_concurrency();
   o.jobs = cores == 0 ? 1 : static_cast<int>(cores);
-  bool options_done = false;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      o.files.push_back(arg);
-      continue;
+  constexpr OptionValue kNone = OptionValue::kNone, kValue = OptionValue::kRequired;
+  OptionScan scan(argc, argv,
+                  {{"help", kNone, 'h', kHelp},
+                   {"rows", kValue, 0, kRows},
+                   {"row-height", kValue, 0, kRowHeight},
+                   {"cols", kValue, 0, kCols},
+                   {"col-width", kValue, 0, kColWidth},
+                   {"flip-h", kNone, 0, kFlipH},
+                   {"flip-v", kNone, 0, kFlipV},
+                   {"rotate", kValue, 0, kRotate},
+                   {"grey", kNone, 0, kGrey},
+                   {"format", kValue, 0, kFormat},
+                   {"quality", kValue, 0, kQuality},
+                   {"lossless", kNone, 0, kLossless},
+                   {"out", kValue, 0, kOut},
+                   {"keep-orientation", kNone, 0, kKeepOrientation},
+                   {"strip", kNone, 0, kStrip},
+                   {"jobs", kValue, 0, kJobs},
+                   {"quiet", kNone, 'q', kQuiet},
+                   {"smart", OptionValue::kOptional, 0, kSmart},
+                   {"smart-range", kValue, 0, kSmartRange},
+                   {"smart-margin", kValue, 0, kSmartMargin},
+                   {"overlap", kValue, 0, kOverlap},
+                   {"stitch", kNone, 0, kStitch},
+                   {"natural-order", kNone, 0, kNaturalOrder},
+                   {"fit-width", kValue, 0, kFitWidth},
+                   {"name", kValue, 0, kName},
+                   {"manifest", kValue, 0, kManifest},
+                   {"max-size", kValue, 0, kMaxSize}});
+  for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {
+    const std::string& arg = t.name;
+    switch (t.kind) {
+      case Token::kOperand:
+        o.files.emplace_back(t.value);
+        continue;
+      case Token::kUnknown:
+        return "unknown option '" + arg + "'";
+      case Token::kUnwantedValue:
+        return "option " + arg + " takes no value";
+      case Token::kMissingValue:
+        if (t.id == kName) return "option --name needs a template";
+        if (t.id == kManifest) return "option --manifest needs a file name";
+        if (t.id == kMaxSize) return "option --max-size needs a size";
+        return "option " + arg + " needs a value";
+      default:
+        break;
     }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    std::string value;
-    bool has_value = false;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    auto take = [&](std::string& out) -> bool {
-      if (has_value) {
-        out = value;
-        return true;
-      }
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    auto flag = [&](bool& target) -> std::string {
-      if (has_value) return "option " + arg + " takes no value";
-      target = true;
-      return {};
-    };
-    std::string text;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--rows" || arg == "--row-height" || arg == "--cols" ||
-               arg == "--col-width" || arg == "--quality" || arg == "--jobs") {
-      if (!take(text)) return "option " + arg + " needs a value";
-      int32_t n = 0;
-      if (!ParseCount(text, n))
-        return "option " + arg + " needs a whole number of at least 1, not '" + text + "'";
-      if (arg == "--rows")
-        o.rows = n, rows_given = true;
-      else if (arg == "--row-height")
-        o.row_height = n, row_height_given = true;
-      else if (arg == "--cols")
-        o.columns = n, cols_given = true;
-      else if (arg == "--col-width")
-        o.column_width = n, col_width_given = true;
-      else if (arg == "--jobs")
-        o.jobs = n;
-      else {
-        if (n > 100) return "--quality must be from 1 to 100, not " + text;
-        o.quality = n;
-      }
-    } else if (arg == "--smart") {
-      ex::SmartCutSettings smart = o.workflow.smart.value_or(ex::SmartCutSettings{});
-      if (has_value) {
+    const std::string text = t.value != nullptr ? t.value : "";
+    switch (t.id) {
+      case kHelp:
+        o.help = true;
+        break;
+      case kRows:
+      case kRowHeight:
+      case kCols:
+      case kColWidth:
+      case kQuality:
+      case kJobs: {
         int32_t n = 0;
-        if (!ParseSize(value, n) || n > 100)
-          return "--smart=S needs a sensitivity from 0 to 100, not '" + value + "'";
-        smart.sensitivity = n;
+        if (!ParseCount(text, n))
+          return "option " + arg + " needs a whole number of at least 1, not '" + text + "'";
+        if (t.id == kRows)
+          o.rows = n, rows_given = true;
+        else if (t.id == kRowHeight)
+          o.row_height = n, row_height_given = true;
+        else if (t.id == kCols)
+          o.columns = n, cols_given = true;
+        else if (t.id == kColWidth)
+          o.column_width = n, col_width_given = true;
+        else if (t.id == kJobs)
+          o.jobs = n;
+        else {
+          if (n > 100) return "--quality must be from 1 to 100, not " + text;
+          o.quality = n;
+        }
+        break;
       }
-      o.workflow.smart = smart;
-    } else if (arg == "--smart-range" || arg == "--smart-margin" || arg == "--overlap" ||
-               arg == "--fit-width") {
-      if (!take(text)) return "option " + arg + " needs a value";
-      int32_t n = 0;
-      if (!ParseSize(text, n) || (arg == "--fit-width" && n < 1))
-        return "option " + arg + " needs a whole number of pixels, not '" + text + "'";
-      if (arg == "--smart-range")
-        smart_range = n;
-      else if (arg == "--smart-margin")
-        smart_margin = n;
-      else if (arg == "--overlap")
-        o.workflow.overlap = n;
-      else
-        o.workflow.fit_width = n;
-    } else if (arg == "--stitch") {
-      if (auto e = flag(o.workflow.stitch); !e.empty()) return e;
-    } else if (arg == "--natural-order") {
-      if (auto e = flag(o.natural_order); !e.empty()) return e;
-    } else if (arg == "--name") {
-      if (!take(o.name_text)) return "option --name needs a template";
-      std::string why;
-      o.workflow.names = ex::NameTemplate::Parse(o.name_text, &why);
-      if (!o.workflow.names) return "--name '" + o.name_text + "': " + why;
-    } else if (arg == "--manifest") {
-      if (!take(o.manifest) || o.manifest.empty()) return "option --manifest needs a file name";
-    } else if (arg == "--max-size") {
-      if (!take(o.max_size_text)) return "option --max-size needs a size";
-      const auto bytes = ex::ParseByteSize(o.max_size_text);
-      if (!bytes) return "--max-size needs a size like 500K or 2M, not '" + o.max_size_text + "'";
-      o.workflow.max_bytes = *bytes;
-    } else if (arg == "--rotate") {
-      if (!take(text)) return "option --rotate needs a value";
-      float angle = 0;
-      if (!ParseAngle(text, angle)) return "--rotate needs a number of degrees, not '" + text + "'";
-      o.rotate = true;
-      o.angle_text = text;
-    } else if (arg == "--format") {
-      if (!take(text)) return "option --format needs a value";
-      const kit::FormatRow* row = kit::FindFormat(text);
-      if (row == nullptr || !row->can_write)
-        return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
-      o.format = row->format;
-    } else if (arg == "--out") {
-      if (!take(text)) return "option --out needs a value";
-      if (text.empty()) return "--out needs a folder";
-      o.out = text;
-    } else if (arg == "--flip-h") {
-      if (auto e = flag(o.flip_h); !e.empty()) return e;
-    } else if (arg == "--flip-v") {
-      if (auto e = flag(o.flip_v); !e.empty()) return e;
-    } else if (arg == "--grey") {
-      if (auto e = flag(o.grey); !e.empty()) return e;
-    } else if (arg == "--quiet" || arg == "-q") {
-      if (auto e = flag(o.quiet); !e.empty()) return e;
-    } else if (arg == "--lossless") {
-      if (auto e = flag(o.lossless); !e.empty()) return e;
-    } else if (arg == "--keep-orientation") {
-      if (auto e = flag(o.meta.keep_orientation); !e.empty()) return e;
-    } else if (arg == "--strip") {
-      if (auto e = flag(o.meta.strip); !e.empty()) return e;
-    } else {
-      return "unknown option '" + arg + "'";
+      case kSmart: {
+        ex::SmartCutSettings smart = o.workflow.smart.value_or(ex::SmartCutSettings{});
+        if (t.value != nullptr) {
+          int32_t n = 0;
+          if (!ParseSize(text, n) || n > 100)
+            return "--smart=S needs a sensitivity from 0 to 100, not '" + text + "'";
+          smart.sensitivity = n;
+        }
+        o.workflow.smart = smart;
+        break;
+      }
+      case kSmartRange:
+      case kSmartMargin:
+      case kOverlap:
+      case kFitWidth: {
+        int32_t n = 0;
+        if (!ParseSize(text, n) || (t.id == kFitWidth && n < 1))
+          return "option " + arg + " needs a whole number of pixels, not '" + text + "'";
+        if (t.id == kSmartRange)
+          smart_range = n;
+        else if (t.id == kSmartMargin)
+          smart_margin = n;
+        else if (t.id == kOverlap)
+          o.workflow.overlap = n;
+        else
+          o.workflow.fit_width = n;
+        break;
+      }
+      case kStitch:
+        o.workflow.stitch = true;
+        break;
+      case kNaturalOrder:
+        o.natural_order = true;
+        break;
+      case kName: {
+        o.name_text = text;
+        std::string why;
+        o.workflow.names = ex::NameTemplate::Parse(o.name_text, &why);
+        if (!o.workflow.names) return "--name '" + o.name_text + "': " + why;
+        break;
+      }
+      case kManifest:
+        o.manifest = text;
+        if (o.manifest.empty()) return "option --manifest needs a file name";
+        break;
+      case kMaxSize: {
+        o.max_size_text = text;
+        const auto bytes = ex::ParseByteSize(o.max_size_text);
+        if (!bytes) return "--max-size needs a size like 500K or 2M, not '" + o.max_size_text + "'";
+        o.workflow.max_bytes = *bytes;
+        break;
+      }
+      case kRotate: {
+        float angle = 0;
+        if (!ParseAngle(text, angle))
+          return "--rotate needs a number of degrees, not '" + text + "'";
+        o.rotate = true;
+        o.angle_text = text;
+        break;
+      }
+      case kFormat: {
+        const kit::FormatRow* row = kit::FindFormat(text);
+        if (row == nullptr || !row->can_write)
+          return "unknown format '" + text + "' (" + kit::WritableFormatNames() + ")";
+        o.format = row->format;
+        break;
+      }
+      case kOut:
+        if (text.empty()) return "--out needs a folder";
+        o.out = text;
+        break;
+      case kFlipH:
+        o.flip_h = true;
+        break;
+      case kFlipV:
+        o.flip_v = true;
+        break;
+      case kGrey:
+        o.grey = true;
+        break;
+      case kQuiet:
+        o.quiet = true;
+        break;
+      case kLossless:
+        o.lossless = true;
+        break;
+      case kKeepOrientation:
+        o.meta.keep_orientation = true;
+        break;
+      case kStrip:
+        o.meta.strip = true;
+        break;
     }
   }
   if (rows_given && row_height_given) return "use either --rows or --row-height, not both";
