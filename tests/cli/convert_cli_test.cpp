@@ -1,16 +1,12 @@
 // tamberlo-cli convert: exit codes, silence on success, one-line reasons.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/run_cli.h"
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
-
-extern char** environ;
 
 namespace tamberlo::cli {
 namespace {
@@ -20,43 +16,6 @@ using kit::owntest::ScratchDir;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 const std::string kBmpSource = kData + "bmp_win_7x3.bmp";
-
-struct Outcome {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-// Runs tamberlo-cli with the arguments, in the folder cwd when given;
-// standard output and error go to files.
-Outcome RunCli(const std::vector<std::string>& args, const std::string& cwd = "") {
-  ScratchDir dir;
-  const std::string out_path = dir.Path("stdout"), err_path = dir.Path("stderr");
-  std::vector<char*> argv;
-  std::string program = TAMBERLO_CLI;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = 0;
-  Outcome outcome;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return outcome;
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  const Bytes out = kit::owntest::ReadBytes(out_path), err = kit::owntest::ReadBytes(err_path);
-  outcome.out.assign(out.begin(), out.end());
-  outcome.err.assign(err.begin(), err.end());
-  return outcome;
-}
 
 bool OneLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
