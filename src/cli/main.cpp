@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       case kVersion:
         std::printf("tamberlo-cli %s\n", TAMBERLO_VERSION);
         return 0;
-      default:
+      case kListFormats:
         ListFormats();
         return 0;
     }
