@@ -3,8 +3,9 @@
 // 32-bit picture (lossless then keeps the colour of transparent pixels
 // exactly, lossy lets the encoder change it). A picture
 // wider or higher than the format's 16383 pixels is refused, never cropped.
-// The encoder's output goes straight to the file, or into memory for the
-// size budget's trials.
+// The encoder's output goes straight to the file; into memory for the size
+// budget's trials, and for a picture with a colour profile, whose ICCP
+// chunk the muxer adds there before the file is written once.
 #include <webp/encode.h>
 
 #include <cstdio>
@@ -104,14 +105,23 @@ bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool
   return ok;
 }
 
-bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out) {
+bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out,
+                std::span<const uint8_t> icc) {
   out.clear();
-  return EncodeWebpThrough(image, quality, lossless, AppendChunk, &out);
+  return EncodeWebpThrough(image, quality, lossless, AppendChunk, &out) && AddWebpProfile(out, icc);
 }
 
 bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
-  return WriteWebp(path, image, settings.quality, settings.lossless == 1) &&
-         (settings.icc.empty() || AddWebpProfile(path, settings.icc));
+  const bool lossless = settings.lossless == 1;
+  if (settings.icc.empty()) return WriteWebp(path, image, settings.quality, lossless);
+  std::vector<uint8_t> bytes;
+  if (!EncodeWebp(image, settings.quality, lossless, bytes, settings.icc)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path.c_str());
+  return ok;
 }
 
 }  // namespace tamberlo::kit

@@ -35,10 +35,13 @@ bool WriteSgi(const std::string& path, const KitImage& image);
 inline constexpr int32_t kWebpMaxSide = 16383;
 bool WebpFits(int32_t width, int32_t height);
 bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless);
-// The bytes WriteWebp would write with the same arguments, into out.
-bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out);
-// Adds an ICCP chunk with icc to the WebP file at path (written by
-// WriteWebp), through libwebp's muxer; the file is rewritten whole.
-bool AddWebpProfile(const std::string& path, std::span<const uint8_t> icc);
+// The bytes WriteWebp would write with the same arguments, into out; with
+// an ICC profile, followed by its ICCP chunk (the extended header then says
+// so), as one file holds them.
+bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out,
+                std::span<const uint8_t> icc = {});
+// Adds an ICCP chunk with icc to the encoded WebP file in bytes, through
+// libwebp's muxer; false (bytes unchanged) when the muxer refuses.
+bool AddWebpProfile(std::vector<uint8_t>& bytes, std::span<const uint8_t> icc);
 
 }  // namespace tamberlo::kit

@@ -166,7 +166,7 @@ QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
                                  const kit::WriteSettings& settings) {
   if (format == kit::Format::kWebp) {
     return [&image, settings](int quality, std::vector<uint8_t>& out) {
-      return kit::EncodeWebp(image, quality, settings.lossless == 1, out);
+      return kit::EncodeWebp(image, quality, settings.lossless == 1, out, settings.icc);
     };
   }
   return [&image, settings](int quality, std::vector<uint8_t>& out) {

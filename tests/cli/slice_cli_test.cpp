@@ -388,7 +388,7 @@ SliceFacts FactsOf(const std::string& path) {
 
 // A phone photo stored landscape with orientation 6 and a profile: cut
 // upright by default, as stored on request; every colour slice carries the
-// profile, grey and stripped ones none; row-by-row and whole decoding, one
+// profile (size-budgeted ones too), grey and stripped ones none; row-by-row and whole decoding, one
 // and two jobs write the same bytes.
 TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
   const std::string photo = MetaFixture("meta_orient6_icc.jpg");
@@ -405,6 +405,10 @@ TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
       {{"--format", "jpg", "--jobs", "1"}, "meta_orient6_icc_1_1.JPG", 4, 4, true},
       {{"--format", "tif"}, "meta_orient6_icc_1_1.TIF", 4, 4, true},
       {{"--format", "webp", "--lossless"}, "meta_orient6_icc_1_1.WEBP", 4, 4, true},
+      {{"--format", "webp", "--quality", "80"}, "meta_orient6_icc_1_1.WEBP", 4, 4, true},
+      {{"--format", "webp", "--max-size", "2K"}, "meta_orient6_icc_1_1.WEBP", 4, 4, true},
+      {{"--format", "jpg", "--max-size", "2K"}, "meta_orient6_icc_1_1.JPG", 4, 4, true},
+      {{"--format", "webp", "--grey"}, "meta_orient6_icc_1_1.WEBP", 4, 4, false},
       {{"--format", "png", "--keep-orientation"}, "meta_orient6_icc_1_1.PNG", 8, 2, true},
       {{"--format", "png", "--strip"}, "meta_orient6_icc_1_1.PNG", 4, 4, false},
       {{"--format", "jpg", "--grey"}, "meta_orient6_icc_1_1.JPG", 4, 4, false},

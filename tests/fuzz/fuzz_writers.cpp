@@ -117,12 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ConvertDepth(image, rgb, 24));
   FUZZ_CHECK(ConvertDepth(image, grey, 8));
 
+  // PNG and colour TIFF keep a 32-bit picture's alpha and its colours as
+  // they are; BMP (and the rest) write the colours alone.
+  const KitImage& kept = image.bpp() == 32 ? image : rgb;
+
   KitImage back;
   switch (format) {
-    case Format::kBmp:
-    case Format::kPng: {
+    case Format::kBmp: {
       FUZZ_CHECK(LoadAnyImage(out, back) == kSuccess);
       FUZZ_CHECK(SamePixels(back, rgb));
+      break;
+    }
+    case Format::kPng: {
+      FUZZ_CHECK(LoadAnyImage(out, back) == kSuccess);
+      FUZZ_CHECK(SamePixels(back, kept));
       break;
     }
     case Format::kTiff: {
@@ -132,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(GreyAsRgb(grey, expected));
         FUZZ_CHECK(SamePixels(back, expected));
       } else {
-        FUZZ_CHECK(SamePixels(back, rgb));
+        FUZZ_CHECK(SamePixels(back, kept));
       }
       break;
     }
