@@ -1,10 +1,10 @@
 // GIF reader: giflib decodes the first frame only, however many follow.
 // The picture is the logical screen (widened to hold the frame when the frame
-// reaches past it). Without a transparent colour it is an 8-bit palette
-// image of the frame's colour map, the part outside the frame in the screen's
-// background colour; with one it is 32-bit A, R, G, B, the transparent pixels
-// and the part outside the frame with alpha 0. Interlaced rows are put back
-// in order.
+// reaches past it; a huge screen around a small frame is refused). Without a
+// transparent colour it is an 8-bit palette image of the frame's colour map,
+// the part outside the frame in the screen's background colour; with one it
+// is 32-bit A, R, G, B, the transparent pixels and the part outside the frame
+// with alpha 0. Interlaced rows are put back in order.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -27,6 +27,16 @@ namespace {
 // frame has at most this many pixels per byte of the file: a size beyond it
 // cannot be filled by the file's data and is refused before allocating.
 constexpr uint64_t kMostPixelsPerByte = 8 * 4096 / 3 + 1;
+
+// The part of the logical screen outside the first frame costs the file no
+// data: a 400 KB file can declare a 65535 x 65535 screen (4 GiB of
+// background) around a 1 x 1 frame. The picture stays the whole screen, as
+// viewers show it, up to kMostScreenPixels (1 GiB as A, R, G, B), and
+// beyond that while the frame covers at least 1 / kMostScreenPerFrame of
+// it, its pixels then paid for by the frame's data; a larger screen around
+// a smaller frame is refused, naming both sizes, before allocating.
+constexpr uint64_t kMostScreenPixels = uint64_t{1} << 28;
+constexpr uint64_t kMostScreenPerFrame = 16;
 
 bool IsGif(const std::vector<uint8_t>& b) {
   return b.size() >= 6 &&
@@ -132,6 +142,15 @@ class GifReader final : public Reader {
     }
     const int64_t width = std::max<int64_t>(gif_->SWidth, int64_t{frame.Left} + frame.Width);
     const int64_t height = std::max<int64_t>(gif_->SHeight, int64_t{frame.Top} + frame.Height);
+    const uint64_t screen_pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t frame_pixels =
+        static_cast<uint64_t>(frame.Width) * static_cast<uint64_t>(frame.Height);
+    if (screen_pixels > kMostScreenPixels && screen_pixels / kMostScreenPerFrame > frame_pixels) {
+      return Refuse(StatusCode::kTooLarge,
+                    "too large: a GIF screen of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels around a first frame of " +
+                        std::to_string(frame.Width) + " x " + std::to_string(frame.Height));
+    }
     const uint64_t most = static_cast<uint64_t>(file_size_) * kMostPixelsPerByte;
     if (static_cast<uint64_t>(frame.Width) * static_cast<uint64_t>(frame.Height) > most ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > most) {

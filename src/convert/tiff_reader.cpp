@@ -7,10 +7,10 @@
 // colours are divided by alpha again, rounded (0 where alpha is 0), so that
 // both read as unassociated pixels.
 //
-// Striped grey and RGB pictures of 16 bits per sample (without alpha, in
-// the default orientation) are read by scanline instead, as the RGBA
-// interface keeps only each sample's high byte: their samples become 8 bits
-// with rounding (Scale16To8, the PNG reader's rule).
+// Grey and RGB pictures of 16 bits per sample, in any layout, are read by
+// tiff_wide_samples.cpp instead (the RGBA interface keeps only the high byte
+// of grey samples, and drops the alpha of 16-bit grey): every sample becomes
+// 8 bits by one rounding rule, associated alpha divided out as above.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 #include <string>
 
 #include "convert/reader.h"
-#include "convert/sample_scale.h"
 #include "convert/tiff_shared.h"
+#include "convert/tiff_wide_samples.h"
 
 namespace tamberlo::kit {
 
@@ -115,10 +115,12 @@ class TiffReader final : public Reader {
     if (TIFFRGBAImageOK(tif_, why) != 1) {
       return Refuse(StatusCode::kUnsupported, std::string("unsupported TIFF: ") + why);
     }
-    if (WideSamples()) {
-      if (!target_->Allocate(static_cast<int32_t>(width_), static_cast<int32_t>(height_), 24, 0))
-        return Refuse(PictureTooLarge(width_, height_, 3));
-      return ReadWideSamples();
+    if (const auto wide = tiffio::WideLayoutOf(tif_)) {
+      const Status read =
+          tiffio::ReadWideSamples(tif_, *wide, width_, height_, *target_, lost_data_);
+      if (!read.ok()) return Refuse(read);
+      if (wide->alpha == EXTRASAMPLE_ASSOCALPHA) DivideAlphaOut();
+      return true;
     }
     TIFFRGBAImage image;
     if (TIFFRGBAImageBegin(&image, tif_, 1, why) != 1) {
@@ -161,90 +163,29 @@ class TiffReader final : public Reader {
       uint8_t* out = target_->row(static_cast<int32_t>(r));
       for (uint32_t x = 0; x < width_; ++x) {
         const uint32_t pixel = in[x];
-        if (alpha != 0) {
-          const uint32_t a = TIFFGetA(pixel);
-          *out++ = static_cast<uint8_t>(a);
-          if (alpha == EXTRASAMPLE_ASSOCALPHA) {
-            *out++ = Unassociated(TIFFGetR(pixel), a);
-            *out++ = Unassociated(TIFFGetG(pixel), a);
-            *out++ = Unassociated(TIFFGetB(pixel), a);
-            continue;
-          }
-        }
+        if (alpha != 0) *out++ = static_cast<uint8_t>(TIFFGetA(pixel));
         out[0] = static_cast<uint8_t>(TIFFGetR(pixel));
         out[1] = static_cast<uint8_t>(TIFFGetG(pixel));
         out[2] = static_cast<uint8_t>(TIFFGetB(pixel));
         out += 3;
       }
     }
+    if (alpha == EXTRASAMPLE_ASSOCALPHA) DivideAlphaOut();
     return true;
   }
 
-  // A colour multiplied by alpha, divided again: round(c * 255 / a), at
-  // most 255; 0 where alpha is 0.
-  static uint8_t Unassociated(uint32_t c, uint32_t a) {
-    if (a == 0) return 0;
-    return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-  }
-
-  // Grey (either polarity) or RGB of 16-bit unsigned samples, without extra
-  // samples, in strips, top row first: the pictures ReadWideSamples reads.
-  bool WideSamples() {
-    uint16_t bits = 0, samples = 0, format = SAMPLEFORMAT_UINT, photometric = 0;
-    uint16_t orientation = ORIENTATION_TOPLEFT, extra_count = 0;
-    uint16_t* extra = nullptr;
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
-    if (TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
-    const bool grey =
-        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-        samples == 1;
-    const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3;
-    return bits == 16 && format == SAMPLEFORMAT_UINT && (grey || rgb) && extra_count == 0 &&
-           orientation == ORIENTATION_TOPLEFT && TIFFIsTiled(tif_) == 0;
-  }
-
-  bool ReadWideSamples() {
-    uint16_t samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &photometric);
-    const bool white_is_zero = photometric == PHOTOMETRIC_MINISWHITE;
-    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
-    const tmsize_t line_bytes = TIFFScanlineSize(tif_);
-    const uint64_t needed = uint64_t{width_} * (separate ? 1 : samples) * 2;
-    if (line_bytes <= 0 || static_cast<uint64_t>(line_bytes) < needed) return false;
-    std::unique_ptr<uint16_t, FreeDeleter> line(
-        static_cast<uint16_t*>(std::malloc(static_cast<size_t>(line_bytes))));
-    if (!line) return false;
-    const auto failed = [this] {
-      return Refuse(StatusCode::kCorrupt,
-                    lost_data_ > 0 ? "truncated TIFF: the data end early" : "damaged TIFF data");
-    };
-    // Planes one after the other (each a pass over all rows), or all
-    // samples of a row together.
-    const uint16_t passes = separate ? samples : 1;
-    for (uint16_t plane = 0; plane < passes; ++plane) {
-      for (uint32_t r = 0; r < height_; ++r) {
-        if (TIFFReadScanline(tif_, line.get(), r, plane) != 1 || lost_data_ > 0) return failed();
-        uint8_t* out = target_->row(static_cast<int32_t>(r));
-        const uint16_t* in = line.get();
-        if (separate) {
-          for (uint32_t x = 0; x < width_; ++x) out[3 * x + plane] = Scale16To8(in[x]);
-        } else if (samples == 3) {
-          for (uint32_t x = 0; x < 3 * width_; ++x) out[x] = Scale16To8(in[x]);
-        } else {
-          for (uint32_t x = 0; x < width_; ++x, out += 3) {
-            const uint16_t v = white_is_zero ? static_cast<uint16_t>(65535 - in[x]) : in[x];
-            out[0] = out[1] = out[2] = Scale16To8(v);
-          }
-        }
+  // The target's A, R, G, B pixels, their colours multiplied by alpha,
+  // divided again: round(c * 255 / a), at most 255; 0 where alpha is 0.
+  void DivideAlphaOut() {
+    for (int32_t y = 0; y < target_->height(); ++y) {
+      uint8_t* p = target_->row(y);
+      for (int32_t x = 0; x < target_->width(); ++x, p += 4) {
+        const uint32_t a = p[0];
+        for (int k = 1; k < 4; ++k)
+          p[k] =
+              a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (p[k] * 255u + a / 2) / a));
       }
     }
-    return true;
   }
 
   static bool IsFax(uint16_t compression) {

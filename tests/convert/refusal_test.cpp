@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
     owntest::WriteBytes(path, {});
   } else if (name == "gif") {
     write("GIF89a\x01\x00\x01\x00");
+  } else if (name.rfind("gif_screen_", 0) == 0) {
+    // gif_screen_W_H_frame_FW_FH: a 2-colour screen around a frame whose
+    // data hold one pixel.
+    unsigned w = 0, h = 0, fw = 0, fh = 0;
+    std::sscanf(name.c_str(), "gif_screen_%u_%u_frame_%u_%u", &w, &h, &fw, &fh);
+    const auto le = [](unsigned v) { return std::string{char(v & 255), char(v >> 8)}; };
+    const std::string gif = "GIF89a" + le(w) + le(h) +
+                            std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9) + "," + le(0) + le(0) +
+                            le(fw) + le(fh) + std::string("\0\x02\x02\x44\x01\0;", 8);
+    owntest::WriteBytes(path, Bytes(gif.begin(), gif.end()));
   } else if (name == "webp") {
     write(std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16));
   } else if (name == "heic") {
@@ -143,6 +154,16 @@ const RefusalCase kCases[] = {
      "too large: 65500 x 65500 pixels need 12275 MiB, over the limit of 4096 MiB"},
     {"TiffHuge", "tiff_65535x65535_tiny_strips.tif", StatusCode::kTooLarge,
      "too large: 65535 x 65535 pixels need 16384 MiB, over the limit of 4096 MiB"},
+    // A screen of more than 2^28 pixels that its first frame covers less
+    // than a sixteenth of; the file's size does not count (a comment can pad
+    // it), the sizes name the bomb.
+    {"GifScreenAroundDot", "gif_screen_65535x65535_frame_1x1.gif", StatusCode::kTooLarge,
+     "too large: a GIF screen of 65535 x 65535 pixels around a first frame of 1 x 1"},
+    {"GifScreenAroundSmallFrame", "@gif_screen_20000_20000_frame_4999_4999", StatusCode::kTooLarge,
+     "too large: a GIF screen of 20000 x 20000 pixels around a first frame of 4999 x 4999"},
+    // A sixteenth covered: past that rule, on to the data the frame needs.
+    {"GifScreenAroundSixteenth", "@gif_screen_20000_20000_frame_5000_5000", StatusCode::kCorrupt,
+     "damaged GIF: 36 bytes cannot hold 20000 x 20000 pixels"},
     {"PngHugeText", "png_huge_tEXt_chunk.png", StatusCode::kCorrupt,
      "truncated PNG: chunk tEXt claims 1073741823 bytes, the file holds 16 more"},
 };

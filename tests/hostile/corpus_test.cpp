@@ -50,12 +50,14 @@ void ExpectWithinBudget(const Outcome& o) {
   EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
 }
 
-// Photo CD files are at least 1 MiB, so they are made here rather than
-// kept in the corpus: files that reach the size but lack the Image Pac
-// signature at byte 2048, or carry it and fall one byte short.
-class PhotoCdFiles {
+// Files too large to keep in the corpus, made here. Photo CD files are at
+// least 1 MiB: files that reach the size but lack the Image Pac signature at
+// byte 2048, or carry it and fall one byte short. A valid GIF whose 65535 x
+// 65535 screen (4 GiB of background) surrounds a 1 x 1 frame, padded with a
+// comment to the 400 KB its screen would need if it were all data.
+class LargeFiles {
  public:
-  PhotoCdFiles() {
+  LargeFiles() {
     std::vector<uint8_t> noise(1048576);
     uint32_t x = 2463534242u;
     for (uint8_t& b : noise) {
@@ -70,6 +72,18 @@ class PhotoCdFiles {
     std::vector<uint8_t> short_file(1048575, 0);
     std::copy_n("PCD_IPI", 7, short_file.begin() + 2048);
     hostile::WriteBytes(dir_ / "photocd_one_byte_short.pcd", short_file);
+
+    std::vector<uint8_t> gif = {
+        'G',  'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF,
+        0x80, 1,   0,   0,   0,   0,   0xFF, 0xFF, 0xFF};  // background white
+    gif.insert(gif.end(), {0x21, 0xFE});                   // comment: 1600 blocks of 255 bytes
+    for (int block = 0; block < 1600; ++block) {
+      gif.push_back(255);
+      gif.insert(gif.end(), 255, 'x');
+    }
+    gif.push_back(0);
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+    hostile::WriteBytes(dir_ / "gif_screen_65535x65535_frame_1x1_400k.gif", gif);
   }
   std::vector<std::string> Paths() const {
     std::vector<std::string> paths;
@@ -82,13 +96,13 @@ class PhotoCdFiles {
 };
 
 std::vector<std::string> HostileFiles() {
-  static PhotoCdFiles photo_cd;
+  static LargeFiles large;
   std::vector<std::string> paths;
   for (const std::string& name : hostile::FileNames(kHostileDir)) {
     const std::string path = kHostileDir + "/" + name;
     if (fs::is_regular_file(path)) paths.push_back(path);
   }
-  for (const std::string& path : photo_cd.Paths()) paths.push_back(path);
+  for (const std::string& path : large.Paths()) paths.push_back(path);
   return paths;
 }
 
