@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "convert/checkerboard.h"
 #include "convert/reader_registry.h"
 
 namespace tamberlo::kit {
@@ -119,8 +120,12 @@ ResultCode WriteImage(Format format, const KitImage& image, const char* destinat
   }
 }
 
-Status ConvertFile(const char* source, const char* destination, Format format,
-                   const WriteSettings& settings, const MetaRule& rule) {
+namespace {
+
+// The conversion: transparency dropped (the colours kept), or composited
+// over the checkerboard for display.
+Status Convert(const char* source, const char* destination, Format format,
+               const WriteSettings& settings, const MetaRule& rule, bool show_transparency) {
   if (!SettingsValid(format, settings) || !Given(source) || !Given(destination)) {
     return Failure(kBadArguments);
   }
@@ -129,10 +134,22 @@ Status ConvertFile(const char* source, const char* destination, Format format,
   Status loaded = LoadImage(source, image, rule, &meta);
   if (!loaded.ok()) return loaded;
   // The operations write colour only, whatever the format could hold.
+  if (show_transparency) OverCheckerboard(image);
   if (image.bpp() == 32 && !ConvertDepth(image, image, 24)) return OutOfMemory();
   WriteSettings with_profile = settings;
   with_profile.icc = rule.strip ? std::span<const uint8_t>() : std::span<const uint8_t>(meta.icc);
   return Failure(WriteImage(format, image, destination, with_profile));
+}
+
+}  // namespace
+
+Status ConvertFile(const char* source, const char* destination, Format format,
+                   const WriteSettings& settings, const MetaRule& rule) {
+  return Convert(source, destination, format, settings, rule, false);
+}
+
+Status ConvertFileForDisplay(const char* source, const char* destination, Format format) {
+  return Convert(source, destination, format, {}, MetaRule(), true);
 }
 
 Status ConvertFile(const char* source, const char* destination, Format format,

@@ -141,6 +141,11 @@ Status ConvertFile(const char* source, const char* destination, Format format,
 // rule.keep_orientation. The plain ConvertFile is this with the default rule.
 Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings, const MetaRule& rule);
+// The picture of source as the desktop tool shows it, written as format
+// with the default settings and rule: ConvertFile, but with a picture's
+// transparency composited over a checkerboard (OverCheckerboard) instead of
+// dropped.
+Status ConvertFileForDisplay(const char* source, const char* destination, Format format);
 
 // The output step of the operations on an image already decoded: the writer
 // of the format with the settings; a 32-bit picture keeps its alpha in the

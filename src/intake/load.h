@@ -11,7 +11,9 @@ namespace tamberlo::intake {
 
 // Converts path to BMP into the conversion source file (removed first, so
 // nothing of an earlier image can be loaded in its place), loads that into
-// image and removes it again. When the file cannot be read the image is left
+// image and removes it again. A picture with alpha is shown as viewers show
+// it, over a checkerboard (kit::ConvertFileForDisplay); the slices are cut
+// from the source file and keep their alpha. When the file cannot be read the image is left
 // empty and the status says why in one line ("16-bit PNG is not supported").
 Status LoadThroughConversionFile(const std::string& path, DIB& image);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -63,6 +64,47 @@ TEST(LoadThroughConversionFile, PhotoWithOrientationStandsUpright) {
   ASSERT_TRUE(tamberlo::exporter::KitToDib(upright, direct));
   EXPECT_EQ(image.GetWidth(), 4);
   EXPECT_EQ(image.GetData(), direct.GetData());
+}
+
+// A transparent picture is shown over a checkerboard of 16-pixel squares
+// (white at the top left, then light grey), each pixel blended by its
+// alpha: opaque pixels keep their colours, clear ones show the square.
+TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
+  TempDir dir("tamberlo-load-test-");
+  const std::string png = dir.File("clear.png");
+  kit::KitImage picture;  // 37 x 21: squares cut off at the right and bottom
+  ASSERT_TRUE(picture.Allocate(37, 21, 32, 0));
+  for (int32_t y = 0; y < 21; ++y) {
+    for (int32_t x = 0; x < 37; ++x) {
+      uint8_t* p = picture.row(y) + 4 * x;
+      p[0] = x < 3 ? 0 : x > 33 ? 255 : static_cast<uint8_t>(x * 37 + y * 11);
+      p[1] = static_cast<uint8_t>(x * 7);
+      p[2] = static_cast<uint8_t>(y * 12);
+      p[3] = 90;
+    }
+  }
+  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
+  DIB shown;
+  ASSERT_TRUE(tamberlo::intake::LoadThroughConversionFile(png, shown).ok());
+
+  kit::KitImage expected;
+  ASSERT_TRUE(expected.Allocate(37, 21, 24, 0));
+  for (int32_t y = 0; y < 21; ++y) {
+    for (int32_t x = 0; x < 37; ++x) {
+      const uint8_t* p = picture.row(y) + 4 * x;
+      const double square = (x / 16 + y / 16) % 2 == 0 ? 255 : 204;
+      const double a = p[0] / 255.0;
+      for (int c = 0; c < 3; ++c)
+        expected.row(y)[3 * x + c] =
+            static_cast<uint8_t>(std::lround(p[1 + c] * a + square * (1 - a)));
+    }
+  }
+  EXPECT_EQ(expected.row(0)[0], 255);         // clear, white square
+  EXPECT_EQ(expected.row(16)[0], 204);        // clear, grey square below it
+  EXPECT_EQ(expected.row(5)[3 * 35 + 2], 90);  // opaque: its own colour
+  DIB direct;
+  ASSERT_TRUE(tamberlo::exporter::KitToDib(expected, direct));
+  EXPECT_EQ(shown.GetData(), direct.GetData());
 }
 
 TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
