@@ -118,9 +118,12 @@ fi
 for pattern in "${seed_patterns[@]}"; do
   # Named by content, so that a file found twice is one seed and a seed
   # already there is not copied again.
+  # (sha1sum reads the file on its standard input: it escapes names that
+  # hold a backslash or a line break when it prints them.)
   find "${seed_dirs[@]}" -type f -iname "$pattern" -size -"$((max_len / 1024 + 1))"k -print0 |
-    xargs -0 -r sha1sum |
-    while read -r sum f; do
+    while IFS= read -r -d '' f; do
+      sum=$(sha1sum <"$f")
+      sum=${sum%% *}
       [ -e "$work/seeds/$sum" ] || cp "$f" "$work/seeds/$sum"
     done
 done
