@@ -27,63 +27,59 @@ inline uint8_t GreyOf(const uint8_t* p) {
   return static_cast<uint8_t>((unsigned{p[0]} + p[1] + p[2]) / 3);
 }
 
-// CutMirrored, with GreyPixels applied on the way when grey is set.
-// CutRows for a 32-bit (A, R, G, B) source: alpha travels with its pixel,
-// grey applies to the colour.
-bool CutRowsWithAlpha(const kit::KitImage& source, Span columns, Span rows,
-                      int32_t mirror_horizontal, int32_t mirror_vertical, bool grey,
-                      kit::KitImage& out) {
-  if (!out.Reshape(columns.length, rows.length, 32)) return false;
-  const int32_t n = columns.length;
-  for (int32_t r = 0; r < rows.length; ++r) {
-    const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;
-    const uint8_t* src = source.row(from) + static_cast<size_t>(columns.offset) * 4;
-    uint8_t* dst = out.row(r);
-    if (mirror_horizontal == 1) {
-      const uint8_t* s = src + static_cast<size_t>(n - 1) * 4;
-      for (int32_t x = 0; x < n; ++x, s -= 4, dst += 4) std::memcpy(dst, s, 4);
-    } else {
-      std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-    }
-    if (grey) GreyPixelsWithAlpha(out.row(r), static_cast<size_t>(n));
+// One row of a 32-bit (A, R, G, B) cut: alpha travels with its pixel, grey
+// applies to the colour.
+void CutRowWithAlpha(const uint8_t* src, int32_t n, int32_t mirror_horizontal, bool grey,
+                     uint8_t* dst) {
+  if (mirror_horizontal == 1) {
+    const uint8_t* s = src + static_cast<size_t>(n - 1) * 4;
+    for (int32_t x = 0; x < n; ++x, s -= 4) std::memcpy(dst + static_cast<size_t>(x) * 4, s, 4);
+  } else {
+    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
   }
-  return true;
+  if (grey) GreyPixelsWithAlpha(dst, static_cast<size_t>(n));
 }
 
+// One row of a 24-bit cut, with GreyPixels applied on the way when grey is
+// set.
+void CutRow(const uint8_t* src, int32_t n, int32_t mirror_horizontal, bool grey, uint8_t* dst) {
+  if (mirror_horizontal == 1) {
+    const uint8_t* s = src + static_cast<size_t>(n - 1) * 3;
+    if (grey) {
+      for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
+    } else {
+      for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) {
+        dst[0] = s[0];
+        dst[1] = s[1];
+        dst[2] = s[2];
+      }
+    }
+  } else if (grey) {
+    const uint8_t* s = src;
+    for (int32_t x = 0; x < n; ++x, s += 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
+  } else {
+    std::memcpy(dst, src, static_cast<size_t>(n) * 3);
+  }
+}
+
+// CutMirrored, with GreyPixels applied on the way when grey is set; a
+// 32-bit source keeps its alpha.
 bool CutRows(const kit::KitImage& source, Span columns, Span rows, int32_t mirror_horizontal,
              int32_t mirror_vertical, bool grey, kit::KitImage& out) {
-  if ((source.bpp() != 24 && source.bpp() != 32) || columns.Empty() || rows.Empty() || columns.offset < 0 ||
-      rows.offset < 0 || int64_t{columns.offset} + columns.length > source.width() ||
+  if ((source.bpp() != 24 && source.bpp() != 32) || columns.Empty() || rows.Empty() ||
+      columns.offset < 0 || rows.offset < 0 ||
+      int64_t{columns.offset} + columns.length > source.width() ||
       int64_t{rows.offset} + rows.length > source.height())
     return false;
-  if (source.bpp() == 32)
-    return CutRowsWithAlpha(source, columns, rows, mirror_horizontal, mirror_vertical, grey, out);
   // The memory of an earlier slice is reused when it is large enough: every
   // pixel is written below, and that memory is already mapped in.
-  if (!out.Reshape(columns.length, rows.length, 24)) return false;
-  const size_t bytes = static_cast<size_t>(columns.length) * 3;
-  const int32_t n = columns.length;
+  if (!out.Reshape(columns.length, rows.length, source.bpp())) return false;
+  const size_t pixel_bytes = static_cast<size_t>(source.bpp() / 8);
+  const auto cut_row = source.bpp() == 32 ? CutRowWithAlpha : CutRow;
   for (int32_t r = 0; r < rows.length; ++r) {
     const int32_t from = mirror_vertical == 1 ? rows.offset + rows.length - 1 - r : rows.offset + r;
-    const uint8_t* src = source.row(from) + static_cast<size_t>(columns.offset) * 3;
-    uint8_t* dst = out.row(r);
-    if (mirror_horizontal == 1) {
-      const uint8_t* s = src + bytes - 3;
-      if (grey) {
-        for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
-      } else {
-        for (int32_t x = 0; x < n; ++x, s -= 3, dst += 3) {
-          dst[0] = s[0];
-          dst[1] = s[1];
-          dst[2] = s[2];
-        }
-      }
-    } else if (grey) {
-      const uint8_t* s = src;
-      for (int32_t x = 0; x < n; ++x, s += 3, dst += 3) dst[0] = dst[1] = dst[2] = GreyOf(s);
-    } else {
-      std::memcpy(dst, src, bytes);
-    }
+    cut_row(source.row(from) + static_cast<size_t>(columns.offset) * pixel_bytes, columns.length,
+            mirror_horizontal, grey, out.row(r));
   }
   return true;
 }

@@ -88,7 +88,9 @@ TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   if (const size_t at = message.find("SRC"); at != std::string::npos) message.replace(at, 3, src);
   if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
   EXPECT_EQ(o.err.rfind(message, 0), 0u) << "got: " << o.err << "want: " << message;
-  if (!out.empty()) EXPECT_FALSE(kit::owntest::Exists(out));
+  if (!out.empty()) {
+    EXPECT_FALSE(kit::owntest::Exists(out));
+  }
 }
 
 const std::string kMissing = "tamberlo-cli: SRC: not a regular file: no such file\n";

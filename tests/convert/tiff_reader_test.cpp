@@ -69,7 +69,9 @@ TEST_P(TiffDecodes, ToThePatternItHolds) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const uint8_t* p = image.row(y) + (alpha ? 4 : 3) * x + (alpha ? 1 : 0);
-      if (alpha) ASSERT_EQ(p[-1], 255);
+      if (alpha) {
+        ASSERT_EQ(p[-1], 255);
+      }
       const Rgb got = {p[0], p[1], p[2]}, want = Expected(c.expect, x, y);
       if (c.expect == Expect::kCloseRgb) {
         ASSERT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b),

@@ -21,18 +21,6 @@ namespace {
 
 using tamberlo::intake::TempDir;
 
-std::map<std::string, std::vector<uint8_t>> Contents(const std::string& folder) {
-  std::map<std::string, std::vector<uint8_t>> contents;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") contents[name] = ReadBytes(folder + "/" + name);
-    }
-    closedir(dir);
-  }
-  return contents;
-}
-
 // The alpha every pixel of the test sources has: a function of its colour,
 // 0 and 255 among its values, so a pixel's alpha can be checked wherever
 // its colour went.
@@ -163,7 +151,7 @@ class AlphaExportTest : public testing::Test {
     EXPECT_EQ(summary.sources_failed, 0);
     EXPECT_EQ(summary.slices_failed, 0);
     if (folder != nullptr) *folder = out;
-    return Contents(out);
+    return FolderContents(out);
   }
 };
 
@@ -301,7 +289,7 @@ TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
     options.workflow.smart = ex::SmartCutSettings{};
     const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
     EXPECT_EQ(summary.slices_failed, 0);
-    outputs[i] = Contents(out);
+    outputs[i] = FolderContents(out);
     folder = out;
   }
   EXPECT_EQ(outputs[0].size(), 8u);

@@ -33,14 +33,6 @@ std::vector<std::string> ListFolder(const std::string& folder) {
   return names;
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::vector<uint8_t>> FolderContents(const std::string& folder) {
-  std::map<std::string, std::vector<uint8_t>> contents;
-  for (const std::string& name : ListFolder(folder))
-    contents[name] = ReadBytes(folder + "/" + name);
-  return contents;
-}
-
 // What the kit's writer makes of an image with the export's settings.
 std::vector<uint8_t> ExpectedBytes(int format, const kit::KitImage& image, int quality,
                                    const std::string& scratch) {
@@ -668,12 +660,16 @@ TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
     EXPECT_EQ(ex::ExportRun(settings, hooks, options).Run().slices_written, 2);
     const auto files = FolderContents(out);
     if (first.empty()) first = files;
-    if (!r.grey) EXPECT_TRUE(files == first);
+    if (!r.grey) {
+      EXPECT_TRUE(files == first);
+    }
     kit::KitImage slice;
     kit::SourceMeta meta;
     ASSERT_TRUE(kit::LoadImage(out + "/meta_orient6_icc_2_1.PNG", slice, kit::MetaRule(), &meta)
                     .ok());
     EXPECT_EQ(meta.icc, r.grey ? std::vector<uint8_t>() : source.icc);
-    if (!r.grey) EXPECT_TRUE(SamePixels(slice, Region(upright, 0, 4, 4, 4)));
+    if (!r.grey) {
+      EXPECT_TRUE(SamePixels(slice, Region(upright, 0, 4, 4, 4)));
+    }
   }
 }

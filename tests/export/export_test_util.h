@@ -2,6 +2,7 @@
 // folder, and settings and hooks the tests can steer.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,19 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
   return static_cast<bool>(out);
+}
+
+// Every file of a folder with its bytes, by name.
+inline std::map<std::string, std::vector<uint8_t>> FolderContents(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> contents;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") contents[name] = ReadBytes(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  return contents;
 }
 
 inline bool FileExists(const std::string& path) {

@@ -80,7 +80,9 @@ TEST(Budget, SearchFindsWhatAScanOfEveryQualityFinds) {
         EXPECT_EQ(found, expected > 0);
         EXPECT_EQ(result.quality, expected);
         EXPECT_EQ(result.bytes.size(), expected > 0 ? shape.size(expected) : 0u);
-        if (!found) EXPECT_EQ(result.smallest, shape.size(1));
+        if (!found) {
+          EXPECT_EQ(result.smallest, shape.size(1));
+        }
         EXPECT_LE(tried.size(), shape.most_encodes);
         EXPECT_EQ(tried.front(), max_quality);  // the chosen quality first
       }

@@ -22,18 +22,6 @@ namespace {
 
 using tamberlo::intake::TempDir;
 
-std::map<std::string, std::vector<uint8_t>> Contents(const std::string& folder) {
-  std::map<std::string, std::vector<uint8_t>> contents;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") contents[name] = ReadBytes(folder + "/" + name);
-    }
-    closedir(dir);
-  }
-  return contents;
-}
-
 // A non-interlaced PNG by libpng: RGB, or a 16-colour palette, or grey.
 enum class PlainPng { kRgb, kPalette, kGrey };
 
@@ -128,7 +116,7 @@ class StreamingTest : public testing::Test {
     const ex::ExportSummary s = ex::ExportRun(settings, hooks, options).Run();
     if (summary != nullptr) *summary = s;
     if (hooks_out != nullptr) *hooks_out = hooks;
-    return Contents(out);
+    return FolderContents(out);
   }
 };
 
@@ -264,7 +252,7 @@ TEST_F(StreamingTest, StopNamesNoNewRowAndLeavesNoPartFiles) {
     EXPECT_TRUE(summary.aborted);
     // The row that had begun to take its names is complete; nothing else,
     // and no part file, is left.
-    const auto names = Contents(out);
+    const auto names = FolderContents(out);
     ASSERT_EQ(names.size(), 3u);
     for (const char* name : {"first_1_1.JPG", "first_1_2.JPG", "first_1_3.JPG"})
       EXPECT_EQ(names.count(name), 1u) << name;
