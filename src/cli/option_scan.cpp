@@ -23,20 +23,20 @@ int HasArg(OptionValue value) {
 
 }  // namespace
 
-OptionScan::OptionScan(int argc, char** argv, std::initializer_list<OptionSpec> options)
-    : argc_(argc), argv_(argv), specs_(options) {
+OptionScan::OptionScan(int argc, char** argv, std::initializer_list<OptionRule> options)
+    : argc_(argc), argv_(argv), rules_(options) {
   // '-': operands are returned in place, in order (code 1), whatever
   // POSIXLY_CORRECT says; ':': a missing value is told apart from an
   // unknown option.
   short_options_ = "-:";
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    const OptionSpec& spec = specs_[i];
+  for (size_t i = 0; i < rules_.size(); ++i) {
+    const OptionRule& rule = rules_[i];
     long_options_.push_back(
-        {spec.name, HasArg(spec.value), nullptr, kLongBase + static_cast<int>(i)});
-    if (spec.letter != 0) {
-      short_options_ += spec.letter;
-      if (spec.value == OptionValue::kRequired) short_options_ += ':';
-      if (spec.value == OptionValue::kOptional) short_options_ += "::";
+        {rule.name, HasArg(rule.value), nullptr, kLongBase + static_cast<int>(i)});
+    if (rule.letter != 0) {
+      short_options_ += rule.letter;
+      if (rule.value == OptionValue::kRequired) short_options_ += ':';
+      if (rule.value == OptionValue::kOptional) short_options_ += "::";
     }
   }
   long_options_.push_back({nullptr, 0, nullptr, 0});
@@ -44,9 +44,9 @@ OptionScan::OptionScan(int argc, char** argv, std::initializer_list<OptionSpec> 
   opterr = 0;  // the commands word every refusal themselves
 }
 
-const OptionSpec* OptionScan::FindLetter(int letter) const {
-  for (const OptionSpec& spec : specs_)
-    if (spec.letter != 0 && spec.letter == letter) return &spec;
+const OptionRule* OptionScan::FindLetter(int letter) const {
+  for (const OptionRule& rule : rules_)
+    if (rule.letter != 0 && rule.letter == letter) return &rule;
   return nullptr;
 }
 
@@ -78,27 +78,27 @@ Token OptionScan::Next() {
   // The long option getopt_long settled on, if any: for an option it
   // returns its code; for a missing or unwanted value it puts it in optopt.
   const int long_code = code >= kLongBase ? code : (code == ':' || code == '?') ? optopt : 0;
-  const OptionSpec* spec = nullptr;
+  const OptionRule* rule = nullptr;
   if (is_long && long_code >= kLongBase) {
-    spec = &specs_[static_cast<size_t>(long_code - kLongBase)];
+    rule = &rules_[static_cast<size_t>(long_code - kLongBase)];
     // getopt_long takes an unambiguous abbreviation: refused here.
-    if (token.name != std::string("--") + spec->name) spec = nullptr;
+    if (token.name != std::string("--") + rule->name) rule = nullptr;
   } else if (!is_long && code != '?') {
     // A letter alone: getopt_long moved past the whole argument.
-    if (optind != at) spec = FindLetter(code == ':' ? optopt : code);
+    if (optind != at) rule = FindLetter(code == ':' ? optopt : code);
   }
-  if (spec == nullptr) {
+  if (rule == nullptr) {
     token.kind = Token::kUnknown;
     return token;
   }
-  token.id = spec->id;
+  token.id = rule->id;
   if (code == ':') {
     token.kind = Token::kMissingValue;
   } else if (code == '?') {
     token.kind = Token::kUnwantedValue;
   } else {
     token.kind = Token::kOption;
-    token.value = spec->value == OptionValue::kNone ? nullptr : optarg;
+    token.value = rule->value == OptionValue::kNone ? nullptr : optarg;
   }
   return token;
 }

@@ -23,7 +23,7 @@ enum class OptionValue { kNone, kRequired, kOptional };
 
 // One option of a command: its long name (without dashes), whether it takes
 // a value, its short letter (0 for none) and the id the command tells it by.
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   OptionValue value;
   char letter;
@@ -51,18 +51,18 @@ class OptionScan {
  public:
   // argv[0] is the command's name; its arguments follow. Restarts getopt,
   // so one scan runs at a time.
-  OptionScan(int argc, char** argv, std::initializer_list<OptionSpec> options);
+  OptionScan(int argc, char** argv, std::initializer_list<OptionRule> options);
   OptionScan(const OptionScan&) = delete;
   OptionScan& operator=(const OptionScan&) = delete;
 
   Token Next();
 
  private:
-  const OptionSpec* FindLetter(int letter) const;
+  const OptionRule* FindLetter(int letter) const;
 
   int argc_;
   char** argv_;
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionRule> rules_;
   std::vector<option> long_options_;
   std::string short_options_;
   int rest_ = -1;  // after "--": the next operand's index
