@@ -13,6 +13,7 @@
 
 #include "convert/kit.h"
 #include "convert/kit_image.h"
+#include "decoded_check.h"
 #include "fuzz_util.h"
 
 namespace {
@@ -41,27 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rc == kSuccess || rc == kUndecodable);
   if (rc != kSuccess) return 0;
 
-  FUZZ_CHECK(!image.Empty());
-  FUZZ_CHECK(image.width() >= 1 && image.height() >= 1);
-  FUZZ_CHECK(image.bpp() == 8 || image.bpp() == 24 || image.bpp() == 32);
-  FUZZ_CHECK(image.palette_size() >= 0 && image.palette_size() <= 256);
-  FUZZ_CHECK(image.palette_size() == 0 || image.bpp() == 8);
-  FUZZ_CHECK(image.size_bytes() <= kMaxPixelBytes);
-
-  // Every pixel byte is readable (the sanitizers see a short block).
-  if (image.size_bytes() <= (size_t{256} << 20)) {
-    const uint8_t* px = image.pixels();
-    uint32_t sum = 0;
-    for (size_t i = 0; i < image.size_bytes(); i += 1) sum += px[i];
-    volatile uint32_t sink = sum;
-    (void)sink;
-
-    for (int bpp : {24, 8}) {
-      KitImage converted;
-      FUZZ_CHECK(ConvertDepth(image, converted, bpp));
-      FUZZ_CHECK(converted.width() == image.width() && converted.height() == image.height());
-      FUZZ_CHECK(converted.bpp() == bpp && converted.palette_size() == 0);
-    }
-  }
+  fuzz::CheckDecoded(image);
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "convert/kit_image.h"
 #include "convert/reader.h"
 #include "convert/reader_registry.h"
+#include "decoded_check.h"
 #include "fuzz_util.h"
 
 #ifndef TAMBERLO_FUZZ_READER
@@ -79,29 +80,6 @@ bool Decoded(Reader& reader, const std::string& path, KitImage& image) {
   reader.Reset();
   if (!ok || image.Empty()) image.Clear();
   return !image.Empty();
-}
-
-void CheckImage(const KitImage& image) {
-  FUZZ_CHECK(image.width() >= 1 && image.height() >= 1);
-  FUZZ_CHECK(image.bpp() == 8 || image.bpp() == 24 || image.bpp() == 32);
-  FUZZ_CHECK(image.palette_size() >= 0 && image.palette_size() <= 256);
-  FUZZ_CHECK(image.palette_size() == 0 || image.bpp() == 8);
-  FUZZ_CHECK(image.size_bytes() <= kMaxPixelBytes);
-  if (image.size_bytes() > (size_t{256} << 20)) return;
-
-  // Every pixel byte is readable (the sanitizers see a short block).
-  const uint8_t* px = image.pixels();
-  uint32_t sum = 0;
-  for (size_t i = 0; i < image.size_bytes(); i += 1) sum += px[i];
-  volatile uint32_t sink = sum;
-  (void)sink;
-
-  for (int bpp : {24, 8}) {
-    KitImage converted;
-    FUZZ_CHECK(ConvertDepth(image, converted, bpp));
-    FUZZ_CHECK(converted.width() == image.width() && converted.height() == image.height());
-    FUZZ_CHECK(converted.bpp() == bpp && converted.palette_size() == 0);
-  }
 }
 
 // Rows of an opened reader that offered them, in runs of 1, 2, 3, ... rows.
@@ -185,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader->Reset();
 
   if (start == Reader::RowStart::kWhole) {
-    if (decoded) CheckImage(target);
+    if (decoded) fuzz::CheckDecoded(target);
     return 0;
   }
   if (start != Reader::RowStart::kRows) return 0;
@@ -196,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool whole_ok = Decoded(*whole_reader, path, whole);
   FUZZ_CHECK(whole_ok == !rows.empty());
   if (!whole_ok) return 0;
-  CheckImage(whole);
+  fuzz::CheckDecoded(whole);
   FUZZ_CHECK(whole.width() == layout.width && whole.height() == layout.height);
   FUZZ_CHECK(whole.bpp() == layout.bpp && whole.palette_size() == layout.palette_size);
   for (int i = 0; i < layout.palette_size; ++i) {
