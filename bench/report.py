@@ -30,14 +30,22 @@ def number(text):
         return None
 
 
-def main():
+def read_cells(path):
+    """The cells file (job, tool, wall s, cpu s, peak MiB a line, tab-separated)
+    as {job: {tool: (wall, cpu, peak)}}, in the file's order; None where a
+    run failed."""
     cells = {}
-    for line in open(sys.argv[1]):
+    for line in open(path):
         parts = line.rstrip("\n").split("\t")
         if len(parts) != 5:
             continue
         job, tool, wall, cpu, peak = parts
         cells.setdefault(job, {})[tool] = (number(wall), number(cpu), number(peak))
+    return cells
+
+
+def main():
+    cells = read_cells(sys.argv[1])
     machine = sys.argv[2]
 
     out = [f"machine: {machine}", ""]

@@ -11,6 +11,8 @@ replaced (the section is appended when they are missing).
 """
 import sys
 
+from report import read_cells
+
 JOBS = {
     "comic": "60 comic pages of 800 x 2000 JPEG stitched, cut at quiet rows near every 1000 "
              "pixels, JPEG q90",
@@ -35,20 +37,8 @@ TARGETS = [
 ]
 
 
-def number(text):
-    try:
-        return float(text)
-    except ValueError:
-        return None
-
-
 def main():
-    cells = {}
-    for line in open(sys.argv[1]):
-        parts = line.rstrip("\n").split("\t")
-        if len(parts) == 5:
-            job, tool, wall, cpu, peak = parts
-            cells.setdefault(job, {})[tool] = (number(wall), number(cpu), number(peak))
+    cells = read_cells(sys.argv[1])
     out = [f"machine: {sys.argv[2]}", ""]
     for job, text in JOBS.items():
         if job not in cells:
