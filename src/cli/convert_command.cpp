@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/option_scan.h"
+#include "cli/option_table.h"
 #include "convert/kit.h"
 
 namespace tamberlo::cli {
@@ -36,21 +36,9 @@ void PrintConvertUsage(std::FILE* out) {
       "\n",
       out);
   std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
+  std::fputs("\n", out);
+  std::fputs(OptionHelp(ConvertOptionDocs()).c_str(), out);
   std::fputs(
-      "\n"
-      "Options:\n"
-      "  --to FORMAT       output format (required)\n"
-      "  --quality N       jpg, webp: quality 1-100 (default 100)\n"
-      "  --lossless        webp: lossless instead of lossy at the quality\n"
-      "  --smoothing N     jpg: smoothing 0-100 (default 0)\n"
-      "  --no-optimise     jpg: standard instead of optimised Huffman tables\n"
-      "  --grey            jpg, tif: write greyscale\n"
-      "  --plain           ppm, pgm: write the plain (text) variant; pbm is always plain\n"
-      "  --keep-orientation  keep the stored pixels of a picture with an EXIF\n"
-      "                    orientation (by default it is turned upright)\n"
-      "  --strip           write no colour profile (by default the source's ICC\n"
-      "                    profile goes into jpg, png, tif and webp colour files)\n"
-      "  --help            show this help\n"
       "\n"
       "Prints nothing on success. Exit status: 0 converted, 1 conversion failed,\n"
       "2 usage error.\n",
@@ -84,90 +72,110 @@ struct Request {
   bool plain = false;
   bool lossless = false;
   kit::MetaRule meta;
+  bool help = false;
+};
+
+using Row = OptionRow<Request>;
+constexpr OptionValue kNone = OptionValue::kNone;
+constexpr OptionValue kValue = OptionValue::kRequired;
+constexpr const char* kOptions = "Options";
+
+template <bool Request::*field>
+Status Set(Request& r, const char*) {
+  r.*field = true;
+  return Status();
+}
+
+template <const char* Request::*field>
+Status Take(Request& r, const char* value) {
+  r.*field = value;
+  return Status();
+}
+
+constexpr Row kRows[] = {
+    {{"to", 0, kValue, "FORMAT", ValueKind::kFormat, kOptions, "output format (required)"},
+     nullptr,
+     nullptr,
+     Take<&Request::format_name>},
+    {{"quality", 0, kValue, "N", ValueKind::kNumber, kOptions,
+      "jpg, webp: quality 1-100 (default 100)"},
+     nullptr,
+     nullptr,
+     Take<&Request::quality>},
+    {{"lossless", 0, kNone, nullptr, ValueKind::kNone, kOptions,
+      "webp: lossless instead of lossy at the quality"},
+     nullptr,
+     nullptr,
+     Set<&Request::lossless>},
+    {{"smoothing", 0, kValue, "N", ValueKind::kNumber, kOptions,
+      "jpg: smoothing 0-100 (default 0)"},
+     nullptr,
+     nullptr,
+     Take<&Request::smoothing>},
+    {{"no-optimise", 0, kNone, nullptr, ValueKind::kNone, kOptions,
+      "jpg: standard instead of optimised Huffman tables"},
+     nullptr,
+     nullptr,
+     Set<&Request::no_optimise>},
+    {{"no-optimize", 0, kNone, nullptr, ValueKind::kNone, kOptions, nullptr},
+     nullptr,
+     nullptr,
+     Set<&Request::no_optimise>},
+    {{"grey", 0, kNone, nullptr, ValueKind::kNone, kOptions, "jpg, tif: write greyscale"},
+     nullptr,
+     nullptr,
+     Set<&Request::grey>},
+    {{"gray", 0, kNone, nullptr, ValueKind::kNone, kOptions, nullptr},
+     nullptr,
+     nullptr,
+     Set<&Request::grey>},
+    {{"plain", 0, kNone, nullptr, ValueKind::kNone, kOptions,
+      "ppm, pgm: write the plain (text) variant; pbm is always plain"},
+     nullptr,
+     nullptr,
+     Set<&Request::plain>},
+    {{"keep-orientation", 0, kNone, nullptr, ValueKind::kNone, kOptions,
+      "keep the stored pixels of a picture with an EXIF\n"
+      "orientation (by default it is turned upright)"},
+     nullptr,
+     nullptr,
+     [](Request& r, const char*) {
+       r.meta.keep_orientation = true;
+       return Status();
+     }},
+    {{"strip", 0, kNone, nullptr, ValueKind::kNone, kOptions,
+      "write no colour profile (by default the source's ICC\n"
+      "profile goes into jpg, png, tif and webp colour files)"},
+     nullptr,
+     nullptr,
+     [](Request& r, const char*) {
+       r.meta.strip = true;
+       return Status();
+     }},
+    {{"help", 'h', kNone, nullptr, ValueKind::kNone, kOptions, "show this help"},
+     nullptr,
+     nullptr,
+     Set<&Request::help>},
 };
 
 }  // namespace
 
-int RunConvert(int argc, char** argv) {
-  enum {
-    kHelp,
-    kTo,
-    kQuality,
-    kSmoothing,
-    kNoOptimise,
-    kGrey,
-    kPlain,
-    kLossless,
-    kKeepOrientation,
-    kStrip
-  };
-  constexpr OptionValue kNone = OptionValue::kNone, kValue = OptionValue::kRequired;
-  OptionScan scan(argc, argv,
-                  {{"help", kNone, 'h', kHelp},
-                   {"to", kValue, 0, kTo},
-                   {"quality", kValue, 0, kQuality},
-                   {"smoothing", kValue, 0, kSmoothing},
-                   {"no-optimise", kNone, 0, kNoOptimise},
-                   {"no-optimize", kNone, 0, kNoOptimise},
-                   {"grey", kNone, 0, kGrey},
-                   {"gray", kNone, 0, kGrey},
-                   {"plain", kNone, 0, kPlain},
-                   {"lossless", kNone, 0, kLossless},
-                   {"keep-orientation", kNone, 0, kKeepOrientation},
-                   {"strip", kNone, 0, kStrip}});
-  Request r;
-  const char* positional[2] = {};
-  int positional_count = 0;
-  for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {
-    switch (t.kind) {
-      case Token::kUnknown:
-        return UsageError("unknown option '" + t.name + "'");
-      case Token::kMissingValue:
-        return UsageError("option '" + t.name + "' needs a value");
-      case Token::kUnwantedValue:
-        return UsageError("option '" + t.name + "' takes no value");
-      case Token::kOperand:
-        if (positional_count == 2)
-          return UsageError("unexpected argument '" + std::string(t.value) + "'");
-        positional[positional_count++] = t.value;
-        continue;
-      default:
-        break;
-    }
-    switch (t.id) {
-      case kHelp:
-        PrintConvertUsage(stdout);
-        return kExitOk;
-      case kTo:
-        r.format_name = t.value;
-        break;
-      case kQuality:
-        r.quality = t.value;
-        break;
-      case kSmoothing:
-        r.smoothing = t.value;
-        break;
-      case kNoOptimise:
-        r.no_optimise = true;
-        break;
-      case kGrey:
-        r.grey = true;
-        break;
-      case kPlain:
-        r.plain = true;
-        break;
-      case kLossless:
-        r.lossless = true;
-        break;
-      case kKeepOrientation:
-        r.meta.keep_orientation = true;
-        break;
-      case kStrip:
-        r.meta.strip = true;
-        break;
-    }
-  }
+std::vector<OptionDoc> ConvertOptionDocs() { return DocsOf(std::span<const Row>(kRows)); }
 
+int RunConvert(int argc, char** argv) {
+  Request r;
+  std::vector<std::string> operands;
+  const std::string error =
+      ParseOptions(argc, argv, std::span<const Row>(kRows), r, operands, Wording::kQuoted);
+  if (!error.empty()) return UsageError(error);
+  if (r.help) {
+    PrintConvertUsage(stdout);
+    return kExitOk;
+  }
+  if (operands.size() > 2) return UsageError("unexpected argument '" + operands[2] + "'");
+  const char* positional[2] = {operands.size() > 0 ? operands[0].c_str() : nullptr,
+                               operands.size() > 1 ? operands[1].c_str() : nullptr};
+  const size_t positional_count = operands.size();
   if (positional_count < 2) return UsageError("needs a source and a destination file");
   r.source = positional[0];
   r.destination = positional[1];

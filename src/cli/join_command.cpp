@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/option_scan.h"
+#include "cli/option_table.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
 #include "export/formats.h"
@@ -35,15 +35,10 @@ void PrintJoinUsage(std::FILE* out) {
       "the source's pixels (grey slices stay grey): png bmp tif ppm pcx pic sgi,\n"
       "pgm for a grey source and pbm for a black-and-white one.\n"
       "\n"
-      "  --out FILE     the rebuilt image\n"
-      "  --to FORMAT    its format (jpg png bmp tif ppm pgm pbm pcx pic sgi);\n"
-      "                 default: from the extension of FILE\n"
-      "  --source N     the manifest's Nth source (default 1; needed when it lists\n"
-      "                 several)\n"
-      "  --help         show this help\n"
-      "\n"
-      "Exit status: 0 written, 1 failed, 2 usage error.\n",
+      "\n",
       out);
+  std::fputs(OptionHelp(JoinOptionDocs()).c_str(), out);
+  std::fputs("\nExit status: 0 written, 1 failed, 2 usage error.\n", out);
 }
 
 int UsageError(const std::string& message) {
@@ -57,47 +52,75 @@ int Failed(const std::string& message) {
   return 1;
 }
 
+struct JoinArguments {
+  std::string out, to;
+  long source_number = 0;
+  bool help = false;
+};
+
+using Row = OptionRow<JoinArguments>;
+constexpr OptionValue kValue = OptionValue::kRequired;
+constexpr const char* kOptions = "Options";
+
+constexpr Row kRows[] = {
+    {{"out", 0, kValue, "FILE", ValueKind::kFile, kOptions, "the rebuilt image"},
+     nullptr,
+     "--out needs a file name",
+     [](JoinArguments& a, const char* v) {
+       if (*v == '\0') return Status(StatusCode::kBadArguments, "--out needs a file name");
+       a.out = v;
+       return Status();
+     }},
+    {{"to", 0, kValue, "FORMAT", ValueKind::kFormat, kOptions,
+      "its format (jpg png bmp tif ppm pgm pbm pcx pic sgi);\n"
+      "default: from the extension of FILE"},
+     nullptr,
+     "--to needs a format",
+     [](JoinArguments& a, const char* v) {
+       a.to = v;
+       return Status();
+     }},
+    {{"source", 0, kValue, "N", ValueKind::kNumber, kOptions,
+      "the manifest's Nth source (default 1; needed when it lists\n"
+      "several)"},
+     nullptr,
+     "--source needs a number",
+     [](JoinArguments& a, const char* v) {
+       char* end = nullptr;
+       a.source_number = std::strtol(v, &end, 10);
+       if (*v == '\0' || *end != '\0' || a.source_number < 1)
+         return Status(StatusCode::kBadArguments,
+                       std::string("--source needs a number of at least 1, not '") + v + "'");
+       return Status();
+     }},
+    {{"help", 'h', OptionValue::kNone, nullptr, ValueKind::kNone, kOptions, "show this help"},
+     nullptr,
+     nullptr,
+     [](JoinArguments& a, const char*) {
+       a.help = true;
+       return Status();
+     }},
+};
+
 }  // namespace
 
+std::vector<OptionDoc> JoinOptionDocs() { return DocsOf(std::span<const Row>(kRows)); }
+
 int RunJoin(int argc, char** argv) {
-  enum { kHelp, kOut, kTo, kSource };
-  std::string manifest_path, out, to;
-  long source_number = 0;
-  OptionScan scan(argc, argv,
-                  {{"help", OptionValue::kNone, 'h', kHelp},
-                   {"out", OptionValue::kRequired, 0, kOut},
-                   {"to", OptionValue::kRequired, 0, kTo},
-                   {"source", OptionValue::kRequired, 0, kSource}});
-  const auto needs = [](int id) {
-    return UsageError(id == kOut  ? "--out needs a file name"
-                      : id == kTo ? "--to needs a format"
-                                  : "--source needs a number");
-  };
-  for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {
-    if (t.kind == Token::kUnknown) return UsageError("unknown option '" + t.name + "'");
-    if (t.kind == Token::kUnwantedValue) return UsageError(t.name + " takes no value");
-    if (t.kind == Token::kMissingValue) return needs(t.id);
-    if (t.kind == Token::kOperand) {
-      if (!manifest_path.empty()) return UsageError("one manifest at a time");
-      manifest_path = t.value;
-      continue;
-    }
-    const std::string text = t.value != nullptr ? t.value : "";
-    if (t.id == kHelp) {
-      PrintJoinUsage(stdout);
-      return 0;
-    } else if (t.id == kOut) {
-      if (text.empty()) return needs(kOut);
-      out = text;
-    } else if (t.id == kTo) {
-      to = text;
-    } else {
-      char* end = nullptr;
-      source_number = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || source_number < 1)
-        return UsageError("--source needs a number of at least 1, not '" + text + "'");
-    }
+  JoinArguments arguments;
+  std::vector<std::string> operands;
+  const std::string usage =
+      ParseOptions(argc, argv, std::span<const Row>(kRows), arguments, operands, Wording::kBare);
+  if (!usage.empty()) return UsageError(usage);
+  if (arguments.help) {
+    PrintJoinUsage(stdout);
+    return 0;
   }
+  if (operands.size() > 1) return UsageError("one manifest at a time");
+  const std::string manifest_path = operands.empty() ? std::string() : operands[0];
+  const std::string& out = arguments.out;
+  const std::string& to = arguments.to;
+  const long source_number = arguments.source_number;
   if (manifest_path.empty()) return UsageError("no manifest given");
   if (out.empty()) return UsageError("--out FILE is needed");
   const std::string format_name = to.empty() ? intake::GetNamePart(out, intake::kExtension) : to;

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "cli/commands.h"
+#include "cli/command_table.h"
 #include "cli/option_scan.h"
 #include "convert/format_table.h"
 
@@ -14,19 +15,16 @@
 namespace {
 
 void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: tamberlo-cli COMMAND [ARGS...]\n"
-      "\n"
-      "Commands:\n"
-      "  slice FILE... [options]      cut images into row and column slices\n"
-      "  convert SRC DST --to FORMAT  convert one image file\n"
-      "  join MANIFEST --out FILE     rebuild a source from its slices\n"
-      "\n"
-      "Run 'tamberlo-cli COMMAND --help' for the options of a command.\n"
-      "  --help          show this help\n"
-      "  --version       show the version\n"
-      "  --list-formats  list the output format names, one a line\n",
-      out);
+  namespace cli = tamberlo::cli;
+  std::string text = "Usage: tamberlo-cli COMMAND [ARGS...]\n\nCommands:\n";
+  for (const cli::CommandRow& command : cli::CommandTable()) {
+    std::string left = "  " + std::string(command.name) + " " + command.usage;
+    left.resize(std::max<size_t>(left.size() + 2, 31), ' ');
+    text += left + command.summary + "\n";
+  }
+  text += "\nRun 'tamberlo-cli COMMAND --help' for the options of a command.\n";
+  text += cli::OptionHelp(cli::GlobalOptions());
+  std::fputs(text.c_str(), out);
 }
 
 // The names --format and --to take, from the format table (for shell
@@ -43,15 +41,6 @@ void ListFormats() {
   }
 }
 
-struct Command {
-  const char* name;
-  int (*run)(int argc, char** argv);
-};
-
-constexpr Command kCommands[] = {{"slice", tamberlo::cli::RunSlice},
-                                 {"convert", tamberlo::cli::RunConvert},
-                                 {"join", tamberlo::cli::RunJoin}};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,11 +51,9 @@ int main(int argc, char** argv) {
   }
   // The global options and the command are one word, the first: the rest
   // belongs to the command.
+  // The ids are the rows of the global options: help, version, list-formats.
   enum { kHelp, kVersion, kListFormats };
-  cli::OptionScan scan(2, argv,
-                       {{"help", cli::OptionValue::kNone, 'h', kHelp},
-                        {"version", cli::OptionValue::kNone, 'V', kVersion},
-                        {"list-formats", cli::OptionValue::kNone, 0, kListFormats}});
+  cli::OptionScan scan(2, argv, cli::detail::RulesOf(cli::GlobalOptions()));
   const cli::Token first = scan.Next();
   if (first.kind == cli::Token::kOption) {
     switch (first.id) {
@@ -86,7 +73,7 @@ int main(int argc, char** argv) {
       PrintUsage(stdout);
       return 0;
     }
-    for (const Command& command : kCommands)
+    for (const cli::CommandRow& command : cli::CommandTable())
       if (std::strcmp(first.value, command.name) == 0) return command.run(argc - 1, argv + 1);
   }
   std::fprintf(stderr, "tamberlo-cli: unknown command '%s' (try --help)\n", argv[1]);

@@ -1,6 +1,8 @@
 // Tokenises a command's arguments with getopt_long (see option_scan.h).
 #include "cli/option_scan.h"
 
+#include <utility>
+
 namespace tamberlo::cli {
 
 namespace {
@@ -23,8 +25,8 @@ int HasArg(OptionValue value) {
 
 }  // namespace
 
-OptionScan::OptionScan(int argc, char** argv, std::initializer_list<OptionRule> options)
-    : argc_(argc), argv_(argv), rules_(options) {
+OptionScan::OptionScan(int argc, char** argv, std::vector<OptionRule> options)
+    : argc_(argc), argv_(argv), rules_(std::move(options)) {
   // '-': operands are returned in place, in order (code 1), whatever
   // POSIXLY_CORRECT says; ':': a missing value is told apart from an
   // unknown option.

@@ -51,7 +51,9 @@ class OptionScan {
  public:
   // argv[0] is the command's name; its arguments follow. Restarts getopt,
   // so one scan runs at a time.
-  OptionScan(int argc, char** argv, std::initializer_list<OptionRule> options);
+  OptionScan(int argc, char** argv, std::initializer_list<OptionRule> options)
+      : OptionScan(argc, argv, std::vector<OptionRule>(options)) {}
+  OptionScan(int argc, char** argv, std::vector<OptionRule> options);
   OptionScan(const OptionScan&) = delete;
   OptionScan& operator=(const OptionScan&) = delete;
 

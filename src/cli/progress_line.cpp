@@ -114,9 +114,7 @@ std::string ProgressLine(const exporter::ExportProgress& p, double elapsed_secon
   const std::string percent_text = percent_text_buffer;
   auto tail_length = [&] { return static_cast<int>(Joined(parts).size() + 2); };
   // The bar and the percent take "[" + marks + "] " + percent_text.
-  auto bar_room = [&] {
-    return room - tail_length() - 3 - static_cast<int>(percent_text.size());
-  };
+  auto bar_room = [&] { return room - tail_length() - 3 - static_cast<int>(percent_text.size()); };
   while (bar_room() < kNarrowestBar) {
     auto last = std::max_element(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
       return a.drop_order < b.drop_order;

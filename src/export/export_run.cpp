@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/request_settings.h"
 #include "export/run_frame.h"
 #include "export/runs.h"
 
@@ -32,6 +33,31 @@ struct ExportRun::Impl {
 ExportRun::ExportRun(ExportSettings& settings, ExportHooks& hooks, ExportOptions options)
     : settings_(settings), hooks_(hooks), options_(options) {
   if (options_.route == SliceRoute::kThroughFiles || !options_.fixed_settings) options_.jobs = 1;
+  options_.jobs = std::clamp(options_.jobs, 1, 256);
+  impl_ = std::make_unique<Impl>(hooks_, options_, total_, abort_requested_);
+}
+
+namespace {
+
+ExportOptions OptionsOf(const SliceRequest& request, const RunControl& control) {
+  ExportOptions options;
+  options.fixed_settings = true;
+  options.jobs = JobsOf(request);
+  options.stop = control.stop;
+  options.workflow = WorkflowOf(request, control.manifest);
+  options.meta = request.meta;
+  options.lossless = request.lossless;
+  options.folder = request.out;
+  return options;
+}
+
+}  // namespace
+
+ExportRun::ExportRun(const SliceRequest& request, ExportHooks& hooks, RunControl control)
+    : request_settings_(std::make_unique<RequestSettings>(request)),
+      settings_(*request_settings_),
+      hooks_(hooks),
+      options_(OptionsOf(request, control)) {
   options_.jobs = std::clamp(options_.jobs, 1, 256);
   impl_ = std::make_unique<Impl>(hooks_, options_, total_, abort_requested_);
 }

@@ -43,6 +43,7 @@
 #include "convert/kit.h"
 #include "convert/status.h"
 #include "export/geometry.h"
+#include "export/slice_request.h"
 #include "export/workflow_options.h"
 
 namespace tamberlo::exporter {
@@ -83,7 +84,7 @@ struct ExportProgress {
   // slices encoded or failed so far; a streamed slice counts here when its
   // part file is written, in counter only once its source has been read.
   int64_t slices_done = 0;
-  int64_t sources_visited = 0;  // sources taken up so far; the last is being read
+  int64_t sources_visited = 0;   // sources taken up so far; the last is being read
   int64_t source_rows_read = 0;  // rows of that source read so far
   int64_t source_rows = 0;       // its height
   int64_t rows_read = 0;         // rows of every source read so far (a failed one's count whole)
@@ -166,6 +167,18 @@ struct ExportOptions {
   kit::MetaRule meta;
   // Fixed settings: WebP slices lossless rather than lossy at the quality.
   bool lossless = false;
+  // Fixed settings: the output folder when the slices do not go next to
+  // their sources; empty: asked of the hooks.
+  std::string folder;
+};
+
+// What the caller of a request's run holds besides the request.
+struct RunControl {
+  // Polled like Abort() (for a signal handler); may be null.
+  const std::atomic<bool>* stop = nullptr;
+  // Filled with every slice when the request names a manifest; the caller
+  // writes it. May be null.
+  Manifest* manifest = nullptr;
 };
 
 // A source whose slices take another base name than its usual one,
@@ -205,6 +218,9 @@ std::string SliceFileName(const std::string& folder, const std::string& source, 
 class ExportRun {
  public:
   ExportRun(ExportSettings& settings, ExportHooks& hooks, ExportOptions options = {});
+  // A run of fixed settings, all read from the request (checked with
+  // Validate by the caller): the front ends' way in.
+  ExportRun(const SliceRequest& request, ExportHooks& hooks, RunControl control = {});
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
@@ -218,6 +234,7 @@ class ExportRun {
 
  private:
   struct Impl;
+  std::unique_ptr<ExportSettings> request_settings_;  // a request's run: its settings
   ExportSettings& settings_;
   ExportHooks& hooks_;
   ExportOptions options_;

@@ -32,7 +32,7 @@ void RunFrame::SetTotal(double product) {
 bool RunFrame::Open(bool to_source_folder, std::string* folder) {
   folder->clear();
   if (!to_source_folder) {
-    *folder = hooks.AskOutputFolder();
+    *folder = options.folder.empty() ? hooks.AskOutputFolder() : options.folder;
     if (folder->empty()) {
       summary.cancelled = true;
       return false;

@@ -1,0 +1,90 @@
+// The slice request's rules: the cross-option checks every front end
+// calls, and what the run derives from the request.
+#include "export/slice_request.h"
+
+#include <thread>
+
+#include "export/formats.h"
+#include "export/size_budget.h"
+#include "intake/names.h"
+#include "intake/natural_order.h"
+
+namespace tamberlo::exporter {
+
+namespace {
+
+Status Refused(const std::string& reason) { return Status(StatusCode::kBadArguments, reason); }
+
+// A name template that gives some source an unsafe name; checked before
+// anything is written. With stitching only the first file names slices.
+Status CheckNames(const SliceRequest& r) {
+  if (!r.names) return Status();
+  for (const std::string& file : OrderedFiles(r)) {
+    NameFields fields;
+    fields.base = intake::GetNamePart(file, intake::kBaseName);
+    fields.stem = StemOf(file);
+    fields.row = fields.col = fields.n = 1;
+    const std::string stem = r.names->Render(fields);
+    const std::string name = stem + "." + kit::RowOf(r.format).extension;
+    for (const std::string& candidate : {stem, name}) {
+      if (const auto why = UnsafeNameReason(candidate))
+        return Refused("--name '" + r.name_text + "' for '" + file + "': " + *why);
+    }
+    if (r.stitch) break;
+  }
+  return Status();
+}
+
+}  // namespace
+
+Status Validate(const SliceRequest& r) {
+  if (r.files.empty()) return Refused("no image files given");
+  if ((r.smart.range || r.smart.margin) && !r.smart.on)
+    return Refused("--smart-range and --smart-margin need --smart");
+  if (r.fit_width > 0 && !r.stitch) return Refused("--fit-width needs --stitch");
+  if (r.max_bytes > 0 && !TakesSizeBudget(r.format, WriteSettingsOf(r.format, r.quality)))
+    return Refused("--max-size applies to " + kit::NamesTaking(kit::kTakesQuality) +
+                   " slices only");
+  if (r.lossless && (kit::RowOf(r.format).options & kit::kTakesLossless) == 0)
+    return Refused("--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only");
+  if (r.lossless && r.max_bytes > 0) return Refused("--max-size applies to lossy slices only");
+  return CheckNames(r);
+}
+
+std::vector<std::string> OrderedFiles(const SliceRequest& r) {
+  std::vector<std::string> files = r.files;
+  if (r.natural_order) intake::SortNaturally(files);
+  return files;
+}
+
+std::optional<SmartCutSettings> SmartSettingsOf(const SliceRequest& r) {
+  if (!r.smart.on) return std::nullopt;
+  SmartCutSettings settings;
+  settings.sensitivity = r.smart.sensitivity;
+  if (r.smart.range) settings.range = *r.smart.range;
+  if (r.smart.margin) settings.margin = *r.smart.margin;
+  return settings;
+}
+
+WorkflowOptions WorkflowOf(const SliceRequest& r, Manifest* manifest) {
+  WorkflowOptions workflow;
+  workflow.smart = SmartSettingsOf(r);
+  workflow.overlap = r.overlap;
+  workflow.names = r.names;
+  workflow.max_bytes = r.max_bytes;
+  workflow.stitch = r.stitch;
+  workflow.fit_width = r.stitch ? r.fit_width : 0;
+  if (!r.manifest_path.empty()) {
+    workflow.manifest = manifest;
+    workflow.manifest_path = r.manifest_path;
+  }
+  return workflow;
+}
+
+int JobsOf(const SliceRequest& r) {
+  if (r.jobs > 0) return r.jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace tamberlo::exporter
