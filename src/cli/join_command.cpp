@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/option_scan.h"
+#include "convert/format_table.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
 #include "export/formats.h"
@@ -31,19 +32,24 @@ void PrintJoinUsage(std::FILE* out) {
       "\n"
       "Rebuilds a source image from the slices its manifest (slice --manifest)\n"
       "lists: mirrors and quarter-turn rotations are undone and every slice is put\n"
-      "back at its place. For slices in a lossless format the result has exactly\n"
-      "the source's pixels (grey slices stay grey): png bmp tif ppm pcx pic sgi,\n"
-      "pgm for a grey source and pbm for a black-and-white one.\n"
+      "back at its place. The result has exactly the source's pixels (grey slices\n"
+      "stay grey) when the slices are lossless, that is written as\n",
+      out);
+  std::fprintf(out, "  any format but %s, or %s with --lossless\n",
+               kit::NamesTaking(kit::kTakesQuality).c_str(),
+               kit::NamesTaking(kit::kTakesLossless).c_str());
+  std::fputs("(pgm only from a grey source, pbm from a black-and-white one).\n", out);
+  std::fputs(
       "\n"
       "  --out FILE     the rebuilt image\n"
-      "  --to FORMAT    its format (jpg png bmp tif ppm pgm pbm pcx pic sgi);\n"
-      "                 default: from the extension of FILE\n"
+      "  --to FORMAT    its format; default: from the extension of FILE\n"
       "  --source N     the manifest's Nth source (default 1; needed when it lists\n"
       "                 several)\n"
       "  --help         show this help\n"
-      "\n"
-      "Exit status: 0 written, 1 failed, 2 usage error.\n",
+      "\n",
       out);
+  std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
+  std::fputs("\nExit status: 0 written, 1 failed, 2 usage error.\n", out);
 }
 
 int UsageError(const std::string& message) {
@@ -103,8 +109,7 @@ int RunJoin(int argc, char** argv) {
   const std::string format_name = to.empty() ? intake::GetNamePart(out, intake::kExtension) : to;
   const auto format_index = ex::FormatIndexOf(format_name);
   if (!format_index)
-    return UsageError("unknown format '" + format_name +
-                      "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)");
+    return UsageError("unknown format '" + format_name + "' (" + kit::WritableFormatNames() + ")");
 
   std::ifstream in(manifest_path, std::ios::binary);
   if (!in) return Failed("cannot read the manifest '" + manifest_path + "'");
