@@ -16,8 +16,10 @@
 #   BENCH_REPS, BENCH_SLOW_REPS, BENCH_JOBS, BENCH_TOOLS, BENCH_WORK
 #                        passed on to bench/slice_bench.sh (defaults here:
 #                        3 runs per cell, 1 for the long J3 and J4)
-#   BENCH_WORKFLOW_JOBS, BENCH_BUDGET
-#                        passed on to bench/workflow_bench.sh
+#   BENCH_WORKFLOW_JOBS, BENCH_BUDGET, SMARTSTITCH_DIR
+#                        passed on to bench/workflow_bench.sh (without
+#                        SMARTSTITCH_DIR, a SmartStitch checkout as
+#                        bench/peers/README.md says, its row is skipped)
 # A full run takes about ten minutes on 2 cores, the first one a minute more
 # for the inputs (kept in BENCH_WORK for later runs).
 set -euo pipefail
@@ -66,7 +68,11 @@ results=()
 [ -n "${BENCH_NO_RESULTS:-}" ] || results=("$here/RESULTS.md")
 [ -s "$cells" ] && /usr/bin/python3 "$here/report.py" "$cells" "$machine" "${results[@]}"
 if [ -s "$workflow_cells" ]; then
-  machine+="; SmartStitch at f2ca544 (bench/peers),"
+  if [ -n "${SMARTSTITCH_DIR:-}" ] && commit="$(git -C "$SMARTSTITCH_DIR" rev-parse --short HEAD 2>/dev/null)"; then
+    machine+="; SmartStitch at $commit (SMARTSTITCH_DIR),"
+  else
+    machine+="; SmartStitch not measured (no SMARTSTITCH_DIR),"
+  fi
   machine+=" libwebp $(version libwebp7), python3-numpy $(version python3-numpy)"
   /usr/bin/python3 "$here/workflow_report.py" "$workflow_cells" "$machine" "${results[@]}"
 fi

@@ -23,10 +23,12 @@
 #   BENCH_BUDGET   the --max-size of the budget job (default 150K: below the
 #                  size most of J2's slices take at quality 90)
 #   BENCH_TSV      also write every cell to this file (job, tool, wall s,
-#                  cpu s, peak MiB)
+#                  cpu s, peak MiB; "skipped" and the reason for a peer that
+#                  is not there)
+#   SMARTSTITCH_DIR  a checkout of SmartStitch for the comic job (see
+#                  bench/peers/README.md); without it that row is skipped
 #
-# SmartStitch is kept in bench/peers/smartstitch (see bench/peers/README.md);
-# nothing is fetched at run time.
+# Nothing is fetched at run time.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -55,7 +57,9 @@ if [ ! -s "$png16" ]; then
   pngtopam "$png" | pamdepth 65535 | pnmtopng > "$png16.part" && mv "$png16.part" "$png16"
 fi
 comic="$inputs/comic"
-smartstitch="$here/peers/smartstitch/SmartStitchConsole.py"
+# (An absolute path: SmartStitch runs in its output folder.)
+[ -d "${SMARTSTITCH_DIR:-}" ] && SMARTSTITCH_DIR="$(cd "$SMARTSTITCH_DIR" && pwd)"
+smartstitch="${SMARTSTITCH_DIR:+$SMARTSTITCH_DIR/SmartStitchConsole.py}"
 
 tools_of() {
   case "$1" in
@@ -86,9 +90,22 @@ command_for() {
   esac
 }
 
+# Why a peer cannot run, or nothing when it can.
+missing() {
+  case "$1" in
+    smartstitch)
+      if [ -z "${SMARTSTITCH_DIR:-}" ]; then
+        echo "SMARTSTITCH_DIR is not set"
+      elif [ ! -f "$smartstitch" ]; then
+        echo "no SmartStitchConsole.py in SMARTSTITCH_DIR"
+      elif ! "$py" -c "import PIL, numpy, natsort" 2>/dev/null; then
+        echo "python3-pil, python3-numpy or python3-natsort is missing"
+      fi ;;
+  esac
+}
+
 have() {
   case "$1" in
-    smartstitch) "$py" -c "import PIL, numpy, natsort" 2>/dev/null ;;
     pillow) "$py" -c "from PIL import features; assert features.check('webp')" 2>/dev/null ;;
     cwebp) command -v cwebp >/dev/null ;;
     *) return 0 ;;
@@ -103,7 +120,14 @@ out="$work/out-workflow"
 for job in $jobs; do
   declare -A times=() cpus=() mems=() state=() files=()
   for tool in $(tools_of "$job"); do
-    if have "$tool"; then state[$tool]=ok; else state[$tool]="n/a"; fi
+    why="$(missing "$tool")"
+    if [ -n "$why" ]; then
+      state[$tool]="skipped: $why"
+    elif have "$tool"; then
+      state[$tool]=ok
+    else
+      state[$tool]="n/a"
+    fi
   done
   for ((i = 0; i < reps; i++)); do
     for tool in $(tools_of "$job"); do
@@ -124,6 +148,10 @@ for job in $jobs; do
   for tool in $(tools_of "$job"); do
     case "${state[$tool]}" in
       n/a) continue ;;
+      skipped:*)
+        printf '| %s | %s | %s | - | - | - |\n' "$job" "$tool" "${state[$tool]}"
+        [ -n "$tsv" ] && printf '%s\t%s\tskipped\t%s\t-\n' "$job" "$tool" "${state[$tool]#skipped: }" >> "$tsv"
+        continue ;;
       failed) wall=failed; cpu=-; peak=- ;;
       *)
         wall="$(printf '%s\n' ${times[$tool]} | median)"

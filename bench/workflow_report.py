@@ -5,7 +5,8 @@ for reference on a shared machine, by processor time.
 
 Usage: workflow_report.py CELLS.tsv MACHINE_LINE [RESULTS.md]
 CELLS.tsv holds job, tool, wall s, cpu s, peak MiB per line
-(workflow_bench.sh's BENCH_TSV). With RESULTS.md, the text between its
+(workflow_bench.sh's BENCH_TSV), or job, tool, "skipped" and the reason for a
+peer that was not there (SmartStitch without SMARTSTITCH_DIR). With RESULTS.md, the text between its
 markers <!-- workflow-results:begin --> and <!-- workflow-results:end --> is
 replaced (the section is appended when they are missing).
 """
@@ -37,8 +38,19 @@ TARGETS = [
 ]
 
 
+def read_skipped(path):
+    """{(job, tool): reason} of the cells file's skipped peers."""
+    skipped = {}
+    for line in open(path):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) == 5 and parts[2] == "skipped":
+            skipped[(parts[0], parts[1])] = parts[3]
+    return skipped
+
+
 def main():
     cells = read_cells(sys.argv[1])
+    skipped = read_skipped(sys.argv[1])
     out = [f"machine: {sys.argv[2]}", ""]
     for job, text in JOBS.items():
         if job not in cells:
@@ -47,6 +59,9 @@ def main():
                 "| tool | median wall s | median cpu s | peak MiB |", "|---|---|---|---|"]
         fmt = lambda v, f: "failed" if v is None else f % v
         for tool, (wall, cpu, peak) in cells[job].items():
+            if (job, tool) in skipped:
+                out.append(f"| {NAMES.get(tool, tool)} | skipped ({skipped[job, tool]}) | - | - |")
+                continue
             out.append(f"| {NAMES.get(tool, tool)} | {fmt(wall, '%.2f')} | {fmt(cpu, '%.2f')} "
                        f"| {fmt(peak, '%.0f')} |")
         out.append("")
@@ -54,6 +69,10 @@ def main():
             "is a time):", ""]
     for label, (ja, ta), (jb, tb), metric, limit in TARGETS:
         a, b = cells.get(ja, {}).get(ta), cells.get(jb, {}).get(tb)
+        why = skipped.get((ja, ta)) or skipped.get((jb, tb))
+        if why:
+            out.append(f"- {label}: skipped ({why}; target at most {limit:.2f})")
+            continue
         if not a or not b or a[metric] is None or not b[metric]:
             out.append(f"- {label}: not measured (target at most {limit:.2f})")
             continue

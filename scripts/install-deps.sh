@@ -19,7 +19,7 @@ test=(
   clang libclang-rt-dev
   libjpeg-turbo-progs imagemagick python3-pil netpbm webp libheif-examples libimage-exiftool-perl
   xvfb xauth fonts-wqy-zenhei
-  desktop-file-utils appstream man-db parallel zsh dpkg-dev file fakeroot
+  desktop-file-utils appstream man-db parallel zsh dpkg-dev file fakeroot python3-debian
 )
 bench=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev

@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/option_table.h"
+#include "convert/format_table.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
 #include "export/formats.h"
@@ -31,13 +32,19 @@ void PrintJoinUsage(std::FILE* out) {
       "\n"
       "Rebuilds a source image from the slices its manifest (slice --manifest)\n"
       "lists: mirrors and quarter-turn rotations are undone and every slice is put\n"
-      "back at its place. For slices in a lossless format the result has exactly\n"
-      "the source's pixels (grey slices stay grey): png bmp tif ppm pcx pic sgi,\n"
-      "pgm for a grey source and pbm for a black-and-white one.\n"
+      "back at its place. The result has exactly the source's pixels (grey slices\n"
+      "stay grey) when the slices are lossless, that is written as\n",
+      out);
+  std::fprintf(out, "  any format but %s, or %s with --lossless\n",
+               kit::NamesTaking(kit::kTakesQuality).c_str(),
+               kit::NamesTaking(kit::kTakesLossless).c_str());
+  std::fputs("(pgm only from a grey source, pbm from a black-and-white one).\n", out);
+  std::fputs(
       "\n"
       "\n",
       out);
   std::fputs(OptionHelp(JoinOptionDocs()).c_str(), out);
+  std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
   std::fputs("\nExit status: 0 written, 1 failed, 2 usage error.\n", out);
 }
 
@@ -72,7 +79,7 @@ constexpr Row kRows[] = {
        return Status();
      }},
     {{"to", 0, kValue, "FORMAT", ValueKind::kFormat, kOptions,
-      "its format (jpg png bmp tif ppm pgm pbm pcx pic sgi);\n"
+      "its format (see FORMAT below);\n"
       "default: from the extension of FILE"},
      nullptr,
      "--to needs a format",
@@ -126,8 +133,7 @@ int RunJoin(int argc, char** argv) {
   const std::string format_name = to.empty() ? intake::GetNamePart(out, intake::kExtension) : to;
   const auto format_index = ex::FormatIndexOf(format_name);
   if (!format_index)
-    return UsageError("unknown format '" + format_name +
-                      "' (jpg png bmp tif ppm pgm pbm pcx pic sgi)");
+    return UsageError("unknown format '" + format_name + "' (" + kit::WritableFormatNames() + ")");
 
   std::ifstream in(manifest_path, std::ios::binary);
   if (!in) return Failed("cannot read the manifest '" + manifest_path + "'");

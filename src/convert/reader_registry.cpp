@@ -15,19 +15,22 @@ namespace tamberlo::kit {
 namespace {
 
 constexpr ReaderEntry kReaders[] = {
-    // name, file name extensions, sniff, make
-    {"JPEG", "jpg jpeg jpe jfif", &SniffJpeg, &MakeJpegReader},
-    {"BMP", "bmp dib", &SniffBmp, &MakeBmpReader},
-    {"TIFF", "tif tiff", &SniffTiff, &MakeTiffReader},
-    {"PNG", "png", &SniffPng, &MakePngReader},
-    {"PCX", "pcx", &SniffPcx, &MakePcxReader},
-    {"WebP", "webp", &SniffWebp, &MakeWebpReader},
-    {"GIF", "gif", &SniffGif, &MakeGifReader},
-    {"HEIF", "heic heif avif", &SniffHeif, &MakeHeifReader},
-    {"PNM", "ppm pgm pbm pnm", &SniffPnm, &MakePnmReader},
-    {"SGI", "sgi rgb rgba bw", &SniffSgi, &MakeSgiReader},
-    {"PIC", "pic", &SniffPic, &MakePicReader},
-    {"Photo CD", "pcd", &SniffPhotoCd, &MakePhotoCdReader},
+    // name, file name extensions, MIME types, sniff, make
+    {"JPEG", "jpg jpeg jpe jfif", "image/jpeg", &SniffJpeg, &MakeJpegReader},
+    {"BMP", "bmp dib", "image/bmp", &SniffBmp, &MakeBmpReader},
+    {"TIFF", "tif tiff", "image/tiff", &SniffTiff, &MakeTiffReader},
+    {"PNG", "png", "image/png", &SniffPng, &MakePngReader},
+    {"PCX", "pcx", "image/vnd.zbrush.pcx", &SniffPcx, &MakePcxReader},
+    {"WebP", "webp", "image/webp", &SniffWebp, &MakeWebpReader},
+    {"GIF", "gif", "image/gif", &SniffGif, &MakeGifReader},
+    {"HEIF", "heic heif avif", "image/heif image/heic image/avif", &SniffHeif, &MakeHeifReader},
+    {"PNM", "ppm pgm pbm pnm",
+     "image/x-portable-anymap image/x-portable-pixmap image/x-portable-graymap "
+     "image/x-portable-bitmap",
+     &SniffPnm, &MakePnmReader},
+    {"SGI", "sgi rgb rgba bw", "image/x-sgi", &SniffSgi, &MakeSgiReader},
+    {"PIC", "pic", "image/x-softimage-pic", &SniffPic, &MakePicReader},
+    {"Photo CD", "pcd", "image/x-photo-cd", &SniffPhotoCd, &MakePhotoCdReader},
 };
 
 Status NotAFile(const std::string& what) {

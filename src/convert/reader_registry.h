@@ -19,6 +19,9 @@ struct ReaderEntry {
   // The file name extensions its files usually carry, lower case and
   // space-separated (what the desktop tool's open dialog offers).
   const char* extensions;
+  // Its media types, space-separated (what the desktop entry's MimeType
+  // and the AppStream data's provided media types list).
+  const char* mime_types;
   bool (*sniff)(const FileHead& head);
   std::unique_ptr<Reader> (*make)();
 };

@@ -3,7 +3,8 @@
 # runtime dependencies, installs it with dpkg into a fresh root, runs
 # tamberlo-cli from the installed paths (version, a slice of a PNG and a
 # JPEG), validates the installed desktop entry, then removes the package and
-# checks that nothing of it is left.
+# checks that nothing of it is left. The copyright file is where Debian
+# looks for it.
 # Usage: package_test.sh BUILD_DIR
 # Exit 77 (skipped): no dpkg tools or cpack, or not root (dpkg's database in
 # the fresh root needs it).
@@ -47,11 +48,13 @@ touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
 dpkg --root="$root" -s tamberlo | grep -q '^Status: install ok installed' || fail "not installed"
 listed=$(dpkg --root="$root" -L tamberlo)
-for f in /usr/bin/tamberlo-cli /usr/share/man/man1/tamberlo-cli.1 \
+for f in /usr/bin/tamberlo-cli /usr/share/man/man1/tamberlo-cli.1 /usr/share/doc/tamberlo/copyright \
   /usr/share/bash-completion/completions/tamberlo-cli /usr/share/zsh/vendor-completions/_tamberlo-cli; do
   grep -qx "$f" <<<"$listed" || fail "$f is not in the package"
   [ -f "$root$f" ] || fail "$f was not installed"
 done
+cmp -s "$root/usr/share/doc/tamberlo/copyright" "$here/../../packaging/copyright" ||
+  fail "the installed copyright file differs from packaging/copyright"
 if grep -qx /usr/bin/tamberlo <<<"$listed"; then
   for f in /usr/share/applications/io.github.tamberlo.Tamberlo.desktop \
     /usr/share/metainfo/io.github.tamberlo.Tamberlo.metainfo.xml \

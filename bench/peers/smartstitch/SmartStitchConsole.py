@@ -1,3 +1,0 @@
-from console.launcher import launch
-
-launch()

@@ -1,6 +1,0 @@
-class DirectoryException(Exception):
-    pass
-
-
-class ProfileException(Exception):
-    pass

@@ -1,0 +1,21 @@
+// The slice request as the window holds it: the settings panel's controls,
+// the slice options and the file list, read once when an export starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/slice_options_window.h"
+#include "export/slice_request.h"
+
+namespace tamberlo::app {
+
+// files: the file list as loaded; folder: the chosen output folder, empty
+// when the slices go next to their sources. One job: the slices are made
+// on the run's thread, between the progress window's updates.
+exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& options,
+                                     const std::vector<std::string>& files,
+                                     const std::string& folder);
+
+}  // namespace tamberlo::app
