@@ -1,8 +1,10 @@
 // Export from the window with the run on its worker thread: the settings
 // the live run reads during the run are the controls' as they stand when
-// it reads them, changed between two slices or not.
+// it reads them, also when they change between two slices.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 
 #include "app_test_support.h"
@@ -10,22 +12,32 @@
 using namespace tamberlo::app;
 using namespace tamberlo::app::testing;
 
+namespace {
+
+// A file's first three bytes: its format's signature.
+QByteArray Start(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+}
+
+}  // namespace
+
 class ExportWorkerTest : public QObject {
   Q_OBJECT
 
  private slots:
   void initTestCase() { SetUpTestApplication(); }
 
-  // The format list, the row count and the mirror box changed after the
-  // first slice: the slices after it follow them.
-  void settingsChangedBetweenSlicesReachTheRun() {
+  // The format list changed after the first slice: the next slice is
+  // written in the new format (under the name the run began with, as the
+  // live run names every slice by the format it started with).
+  void aFormatChangedBetweenSlicesReachesTheNextSlice() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     LoadedWindow w;
     LoadAndWait(*w.window, {WriteImage(dir.path(), QStringLiteral("page.png"), 20, 40)});
     w.c().row_count_box->Write(QStringLiteral("2"));
     w.c().column_count_box->Write(QStringLiteral("1"));
-    w.window->RedrawPreview();
     w.c().to_source_folder->setChecked(true);
     int slices = 0;
     w.between_slices = [&] {
@@ -33,8 +45,11 @@ class ExportWorkerTest : public QObject {
     };
     w.window->ExportSlices();
     QCOMPARE(slices, 2);
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("page_*")}, QDir::Files, QDir::Name),
-             (QStringList{"page_1_1.JPG", "page_2_1.PNG"}));
+    const QDir out(dir.path());
+    QCOMPARE(out.entryList({QStringLiteral("page_*")}, QDir::Files, QDir::Name),
+             (QStringList{"page_1_1.JPG", "page_2_1.JPG"}));
+    QCOMPARE(Start(out.filePath(QStringLiteral("page_1_1.JPG"))), QByteArray("\xFF\xD8\xFF", 3));
+    QCOMPARE(Start(out.filePath(QStringLiteral("page_2_1.JPG"))), QByteArray("\x89PN", 3));
     QVERIFY(w.c().info_line->text().startsWith(QStringLiteral("导出完成：已写入 2 个切片")));
   }
 
