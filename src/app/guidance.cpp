@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/main_window.h"
+#include "app/main_controls.h"
 #include "app/toolkit.h"
 
 namespace tamberlo::app {

@@ -1,10 +1,10 @@
 #include "app/image_loader.h"
 
 #include <QBuffer>
-#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 
+#include "app/background.h"
 #include "intake/load.h"
 
 namespace tamberlo::app {
@@ -62,23 +62,23 @@ void ImageLoader::Start(const std::string& path) {
   const uint64_t generation = ++generation_;
   waiting_for_ = generation;
   ++pending_;
-  pool_.start([this, path, generation] {
-    auto result = std::make_shared<LoadedImage>();
-    // An import that came later makes this one pointless: skip the decode.
-    if (generation == generation_) {
-      result->image = std::make_unique<DIB>();
-      const Status outcome = intake::LoadThroughConversionFile(path, *result->image);
-      if (!outcome.ok()) result->reason = outcome.reason();
-      if (generation == generation_) result->preview = MakePreviewImage(*result->image);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, result, generation] {
-          --pending_;
-          if (generation == generation_) emit Loaded(result);
-        },
-        Qt::QueuedConnection);
-  });
+  RunInBackground(
+      pool_, this,
+      [this, path, generation] {
+        auto result = std::make_shared<LoadedImage>();
+        // An import that came later makes this one pointless: skip the decode.
+        if (generation == generation_) {
+          result->image = std::make_unique<DIB>();
+          const Status outcome = intake::LoadThroughConversionFile(path, *result->image);
+          if (!outcome.ok()) result->reason = outcome.reason();
+          if (generation == generation_) result->preview = MakePreviewImage(*result->image);
+        }
+        return result;
+      },
+      [this, generation](std::shared_ptr<LoadedImage> result) {
+        --pending_;
+        if (generation == generation_) emit Loaded(result);
+      });
 }
 
 }  // namespace tamberlo::app

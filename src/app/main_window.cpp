@@ -1,5 +1,5 @@
-// Creation of the main window, its layout pass, the About window and the
-// window's own events.
+// Creation of the main window and its controllers, its layout pass, the
+// About window, the window's own events, and the controllers' commands.
 #include "app/main_window.h"
 
 #include <QCheckBox>
@@ -15,14 +15,17 @@
 #include <QRadioButton>
 
 #include "app/about_window.h"
+#include "app/export_controller.h"
 #include "app/guidance.h"
+#include "app/intake_controller.h"
 #include "app/layout.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
+#include "app/preview_controller.h"
 #include "app/progress_window.h"
+#include "app/settings_panel.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
-#include "app/workflow_preview.h"
 #include "export/formats.h"
 #include "ui_main_window.h"
 
@@ -58,8 +61,6 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   ui_->setupUi(this);
   ResolveControls();
   CompleteDescription();
-  BindEvents();
-  BindSliceOptions();
 
   ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
                       const QString& folder) { return AskForImages(owner, title, filter, folder); };
@@ -68,12 +69,32 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   };
   open_folder = [](const QString& folder) { return OpenFolder(folder); };
   frame_margins = [this] { return FrameMargins(this); };
-  loader_ = new ImageLoader(this);
-  connect(loader_, &ImageLoader::Loaded, this, &MainWindow::OnImageLoaded);
-  wait_between_slices = [] { WaitProcessingEvents(10); };
+  wait_between_slices = [] {};
+  MakeControllers();
 }
 
-MainWindow::~MainWindow() { SetBusy(false); }
+MainWindow::~MainWindow() = default;
+
+void MainWindow::MakeControllers() {
+  preview_ = std::make_unique<PreviewController>(*this, c_, state_);
+  panel_ = std::make_unique<SettingsPanel>(c_, state_, *preview_);
+  intake_ = std::make_unique<IntakeController>(*this, c_, state_, *this, *preview_, *panel_);
+  export_ = std::make_unique<ExportController>(*this, c_, state_, *this, *intake_, *preview_);
+  connect(preview_.get(), &PreviewController::SliceOptionsChanged, this,
+          &MainWindow::OnSliceOptionsChanged);
+  connect(intake_.get(), &IntakeController::DragChanged, this, qOverload<>(&QWidget::update));
+  connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
+  connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
+  AddShortcuts();
+}
+
+// The slice options changed: the stitched size may have with them.
+void MainWindow::OnSliceOptionsChanged() {
+  const int32_t width = state_.image_width;
+  const int32_t height = state_.image_height;
+  panel_->RecomputeDivision();  // redraws soon
+  if (state_.image_width != width || state_.image_height != height) intake_->WriteImageInfo();
+}
 
 void MainWindow::ResolveControls() {
 #define TAMBERLO_FIND(type, member, name) c_.member = Find<type>(this, name)
@@ -190,39 +211,6 @@ void MainWindow::CompleteDescription() {
   c_.canvas->SetPictureMode(preview::kPictureTiled);
 }
 
-void MainWindow::BindEvents() {
-  connect(c_.import_button, &QPushButton::clicked, this, &MainWindow::OpenCommand);
-  connect(c_.export_button, &QPushButton::clicked, this, &MainWindow::ExportSlices);
-  connect(c_.format_list, &QComboBox::activated, this, &MainWindow::ApplyQualityEnableRule);
-  connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
-  for (QCheckBox* box : {c_.mirror_vertical, c_.mirror_horizontal, c_.grey, c_.rotate}) {
-    connect(box, &QCheckBox::clicked, this, &MainWindow::RedrawPreview);
-  }
-  connect(c_.angle_box, &EditBox::Changed, this, &MainWindow::OnAngleChanged);
-  connect(c_.angle_box, &EditBox::KeyPressed, this, &MainWindow::OnAngleKey);
-  connect(c_.cut_preview, &QCheckBox::clicked, this, &MainWindow::OnCutPreviewClicked);
-  connect(c_.drop_target, &FileDropTarget::FilesDropped, this, &MainWindow::DropCommand);
-  connect(c_.drop_target, &FileDropTarget::DragEntered, this, &MainWindow::OnDragEntered);
-  connect(c_.drop_target, &FileDropTarget::DragLeft, this, &MainWindow::OnDragLeft);
-  connect(c_.redraw_timer, &PeriodTimer::Tick, this, &MainWindow::OnRedrawTimer);
-  connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
-  connect(c_.canvas, &PreviewCanvas::Scrolled, this, &MainWindow::ScrollView);
-  AddShortcuts();
-  for (QAbstractButton* button :
-       {static_cast<QAbstractButton*>(c_.cut_columns), static_cast<QAbstractButton*>(c_.cut_rows),
-        static_cast<QAbstractButton*>(c_.column_pixels_radio),
-        static_cast<QAbstractButton*>(c_.column_count_radio),
-        static_cast<QAbstractButton*>(c_.row_pixels_radio),
-        static_cast<QAbstractButton*>(c_.row_count_radio)}) {
-    connect(button, &QAbstractButton::clicked, this, &MainWindow::UpdateEnableStates);
-  }
-  for (Direction d : {Direction::kRows, Direction::kColumns}) {
-    connect(CountBox(d), &EditBox::Changed, this, [this, d] { OnCountBoxChanged(d); });
-    connect(CountBox(d), &EditBox::KeyPressed, this, [this, d](int key) { OnCountBoxKey(d, key); });
-    connect(PixelBox(d), &EditBox::Changed, this, [this, d] { OnPixelBoxChanged(d); });
-  }
-}
-
 void MainWindow::OnMainWindowCreated() {
   frame_at_creation_ = frame_margins();
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
@@ -230,13 +218,12 @@ void MainWindow::OnMainWindowCreated() {
   // The result of an export names its folder: it can be selected and copied.
   c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
   c_.canvas->SetBackgroundPicture(
-      preview::PictureFromImage(
-            QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
+      preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
   // Formats beyond the list's ten items follow them, in the table's order.
   for (size_t i = exporter::kListSize; i < kit::kFormatCount; ++i) {
     c_.format_list->addItem(QString::fromLatin1(kit::kFormatTable[i].text));
   }
-  UpdateEnableStates();
+  panel_->UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }
 
@@ -258,7 +245,7 @@ void MainWindow::LayoutMainWindow() {
   c_.canvas->resize(std::max(0, at.canvas_width), std::max(0, at.canvas_height));
   c_.info_line->setGeometry(at.info_left, at.info_top, std::max(0, at.info_width),
                             c_.info_line->height());
-  RedrawPreview();
+  preview_->RedrawPreview();
 }
 
 void MainWindow::ToggleAbout() {
@@ -286,28 +273,11 @@ void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
   painter.drawTiledPixmap(rect(), watermark_);
-  if (dragged_files_ > 0) {
+  if (intake_->DraggedFiles() > 0) {
     // Files over the window: a frame in the canvas's pen colour.
     painter.setPen(QPen(QColor(0, 136, 255), 4));
     painter.drawRect(rect().adjusted(2, 2, -2, -2));
   }
-}
-
-// While files are dragged over the window it is framed and the information
-// line says how many would be imported.
-void MainWindow::OnDragEntered(int count) {
-  if (dragged_files_ == 0) info_before_drag_ = c_.info_line->text();
-  dragged_files_ = count;
-  c_.info_line->setText(
-      QCoreApplication::translate("Tamberlo", "松开鼠标即导入 %1 个文件").arg(count));
-  update();
-}
-
-void MainWindow::OnDragLeft() {
-  if (dragged_files_ == 0) return;
-  dragged_files_ = 0;
-  c_.info_line->setText(info_before_drag_);
-  update();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -328,15 +298,37 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 // Closing the window during an export aborts the run; the window closes
 // when the run has ended, without opening the output folder.
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (export_running_) {
-    close_after_run_ = true;
-    Abort();
+  if (export_->Running()) {
+    export_->CloseAfterRun();
     event->ignore();
     return;
   }
-  if (progress_) progress_->close();
+  if (ProgressWindow* progress = export_->Progress()) progress->close();
   if (About() != nullptr) about_->close();
   QWidget::closeEvent(event);
 }
+
+void MainWindow::RecomputeDivision() { panel_->RecomputeDivision(); }
+void MainWindow::OpenCommand() { intake_->OpenCommand(); }
+void MainWindow::LoadImageList(const QStringList& paths) { intake_->LoadImageList(paths); }
+bool MainWindow::Loading() const { return intake_->Loading(); }
+void MainWindow::RedrawPreview() { preview_->RedrawPreview(); }
+int MainWindow::RedrawCount() const { return preview_->RedrawCount(); }
+void MainWindow::SetActualSize(bool on) { preview_->SetActualSize(on); }
+bool MainWindow::ActualSize() const { return preview_->ActualSize(); }
+void MainWindow::ScrollView(QPoint by) { preview_->ScrollView(by); }
+QPoint MainWindow::ViewOrigin() const { return preview_->ViewOrigin(); }
+void MainWindow::ShowSlices() { preview_->ShowSlices(); }
+SlicesWindow* MainWindow::Slices() const { return preview_->Slices(); }
+void MainWindow::ShowSliceOptions() { preview_->ShowSliceOptions(); }
+SliceOptionsWindow* MainWindow::SliceOptionsShown() const { return preview_->SliceOptionsShown(); }
+const SliceOptions& MainWindow::CurrentSliceOptions() const {
+  return preview_->CurrentSliceOptions();
+}
+bool MainWindow::BuildingStrip() const { return preview_->BuildingStrip(); }
+void MainWindow::ExportSlices() { export_->ExportSlices(); }
+bool MainWindow::ExportRunning() const { return export_->Running(); }
+ProgressWindow* MainWindow::Progress() const { return export_->Progress(); }
+void MainWindow::OpenOutputFolder() { export_->OpenOutputFolder(); }
 
 }  // namespace tamberlo::app

@@ -2,12 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
-#include <memory>
 
 #include "convert/reader_registry.h"
 #include "export/formats.h"
@@ -62,21 +58,6 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& fol
 
 bool OpenFolder(const QString& folder) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
-void RunWhileProcessingEvents(const std::function<void()>& step) {
-  QEventLoop loop;
-  std::unique_ptr<QThread> thread(QThread::create(step));
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-  thread->start();
-  loop.exec();
-  thread->wait();
-}
-
-void WaitProcessingEvents(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds + 1, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 }  // namespace tamberlo::app

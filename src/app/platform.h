@@ -1,8 +1,6 @@
 // The platform services the window handlers use: the open-file dialog, the
-// folder browser, the system's file browser and a wait that lets events run.
+// folder browser and the system's file browser.
 #pragma once
-
-#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -30,11 +28,5 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& fol
 // Shows a folder in the system's file browser; false when that failed (no
 // file browser, for one).
 bool OpenFolder(const QString& folder);
-
-// Lets pending window events run until more than `milliseconds` have passed.
-void WaitProcessingEvents(int milliseconds);
-// Runs `step` on a thread of its own and handles the window events until it
-// has ended.
-void RunWhileProcessingEvents(const std::function<void()>& step);
 
 }  // namespace tamberlo::app

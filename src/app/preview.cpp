@@ -1,7 +1,6 @@
-// The preview canvas drawing: the working image mirrored and rotated as
-// set (fitted, or at actual size), the cut lines and the base names; with
-// several images, the list of their names or the stitched strip. The only
-// place that enables the export button.
+// The preview's redraw: the working image mirrored and rotated as set
+// (fitted, or at actual size), the cut lines and the base names; with
+// several images, the list of their names or the stitched strip.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -12,8 +11,8 @@
 #include <vector>
 
 #include "app/actual_size.h"
-#include "app/main_window.h"
 #include "app/preview_canvas.h"
+#include "app/preview_controller.h"
 #include "app/slices_window.h"
 #include "app/toolkit.h"
 #include "intake/names.h"
@@ -37,7 +36,7 @@ QString BaseName(const std::string& path) {
 
 }  // namespace
 
-void MainWindow::RedrawPreview() {
+void PreviewController::RedrawPreview() {
   ++redraw_count_;
   PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
@@ -155,7 +154,7 @@ void MainWindow::RedrawPreview() {
   if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
 }
 
-Processing MainWindow::PreviewProcessing() const {
+Processing PreviewController::PreviewProcessing() const {
   Processing p;
   p.mirror_horizontal = c_.mirror_horizontal->isChecked();
   p.mirror_vertical = c_.mirror_vertical->isChecked();
@@ -167,7 +166,7 @@ Processing MainWindow::PreviewProcessing() const {
 // Mirror and rotation work on the reduced copy, never the full image; a
 // rotation at any angle visits every pixel it turns, so it turns a copy no
 // larger than the picture is drawn (device pixels).
-preview::Picture MainWindow::ProcessedPicture() {
+preview::Picture PreviewController::ProcessedPicture() {
   const PreviewImage& source = CurrentPreview();
   if (!source.reduced) return preview::Picture();
   const Processing p = PreviewProcessing();
@@ -193,19 +192,6 @@ preview::Picture MainWindow::ProcessedPicture() {
   // Drawn at the size the full image has once processed.
   shown.natural = ProcessedSize(source.natural, p);
   return shown;
-}
-
-void MainWindow::OnCutPreviewClicked() {
-  if (c_.cut_preview->isChecked()) {
-    RedrawPreview();
-  } else {
-    ShowPlainWorkingImage();
-  }
-}
-
-void MainWindow::OnRedrawTimer() {
-  RedrawPreview();
-  c_.redraw_timer->SetPeriod(0);
 }
 
 }  // namespace tamberlo::app

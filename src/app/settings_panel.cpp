@@ -1,11 +1,13 @@
 // The settings panel: enable states, the linked boxes of each direction,
 // silent correction and arrow-key stepping, the redraw timer.
+#include "app/settings_panel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "app/main_window.h"
+#include "app/preview_controller.h"
 #include "app/toolkit.h"
 #include "export/formats.h"
 #include "settings/rules.h"
@@ -23,28 +25,49 @@ int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().t
 
 }  // namespace
 
-EditBox* MainWindow::CountBox(Direction d) const {
+SettingsPanel::SettingsPanel(const MainControls& c, SharedState& state,
+                             const PreviewController& preview)
+    : c_(c), state_(state), preview_(preview) {
+  connect(c_.format_list, &QComboBox::activated, this, &SettingsPanel::ApplyQualityEnableRule);
+  connect(c_.angle_box, &EditBox::Changed, this, &SettingsPanel::OnAngleChanged);
+  connect(c_.angle_box, &EditBox::KeyPressed, this, &SettingsPanel::OnAngleKey);
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(c_.cut_columns), static_cast<QAbstractButton*>(c_.cut_rows),
+        static_cast<QAbstractButton*>(c_.column_pixels_radio),
+        static_cast<QAbstractButton*>(c_.column_count_radio),
+        static_cast<QAbstractButton*>(c_.row_pixels_radio),
+        static_cast<QAbstractButton*>(c_.row_count_radio)}) {
+    connect(button, &QAbstractButton::clicked, this, &SettingsPanel::UpdateEnableStates);
+  }
+  for (Direction d : {Direction::kRows, Direction::kColumns}) {
+    connect(CountBox(d), &EditBox::Changed, this, [this, d] { OnCountBoxChanged(d); });
+    connect(CountBox(d), &EditBox::KeyPressed, this, [this, d](int key) { OnCountBoxKey(d, key); });
+    connect(PixelBox(d), &EditBox::Changed, this, [this, d] { OnPixelBoxChanged(d); });
+  }
+}
+
+EditBox* SettingsPanel::CountBox(Direction d) const {
   return d == Direction::kRows ? c_.row_count_box : c_.column_count_box;
 }
-EditBox* MainWindow::PixelBox(Direction d) const {
+EditBox* SettingsPanel::PixelBox(Direction d) const {
   return d == Direction::kRows ? c_.row_pixels_box : c_.column_pixels_box;
 }
-QRadioButton* MainWindow::CountRadio(Direction d) const {
+QRadioButton* SettingsPanel::CountRadio(Direction d) const {
   return d == Direction::kRows ? c_.row_count_radio : c_.column_count_radio;
 }
-QRadioButton* MainWindow::PixelRadio(Direction d) const {
+QRadioButton* SettingsPanel::PixelRadio(Direction d) const {
   return d == Direction::kRows ? c_.row_pixels_radio : c_.column_pixels_radio;
 }
-int32_t MainWindow::ImageSize(Direction d) const {
+int32_t SettingsPanel::ImageSize(Direction d) const {
   return d == Direction::kRows ? state_.image_height : state_.image_width;
 }
 
-void MainWindow::RearmRedrawTimer() {
+void SettingsPanel::RearmRedrawTimer() {
   c_.redraw_timer->SetPeriod(0);
   c_.redraw_timer->SetPeriod(kRedrawDelay);
 }
 
-void MainWindow::UpdateEnableStates() {
+void SettingsPanel::UpdateEnableStates() {
   c_.rows_group->setEnabled(c_.cut_rows->isChecked());
   c_.columns_group->setEnabled(c_.cut_columns->isChecked());
   for (Direction d : {Direction::kRows, Direction::kColumns}) {
@@ -54,11 +77,11 @@ void MainWindow::UpdateEnableStates() {
   RecomputeDivision();
 }
 
-void MainWindow::RecomputeDivision() {
+void SettingsPanel::RecomputeDivision() {
   state_.image_width = state_.working_image->GetWidth();
   state_.image_height = state_.working_image->GetHeight();
   // Several images stitched act as one picture of their joined size.
-  if (const QSize stitched = JoinedSize(); stitched.isValid()) {
+  if (const QSize stitched = preview_.JoinedSize(); stitched.isValid()) {
     state_.image_width = stitched.width();
     state_.image_height = stitched.height();
   }
@@ -77,20 +100,20 @@ void MainWindow::RecomputeDivision() {
 // A count box of 0 or less becomes "1"; in count mode the linked pixel box
 // follows. The recompute writes count boxes only in pixel mode, so this
 // never recomputes for a value the recompute wrote.
-void MainWindow::OnCountBoxChanged(Direction d) {
+void SettingsPanel::OnCountBoxChanged(Direction d) {
   if (ValueOf(CountBox(d)) <= 0) CountBox(d)->Write(QStringLiteral("1"));
   if (CountRadio(d)->isChecked()) RecomputeDivision();
 }
 
 // A pixel size above the image size becomes the image size (-1 while no
 // single image is loaded); in pixel mode the linked count box follows.
-void MainWindow::OnPixelBoxChanged(Direction d) {
+void SettingsPanel::OnPixelBoxChanged(Direction d) {
   const int32_t limit = ImageSize(d);
   if (ValueOf(PixelBox(d)) > limit) PixelBox(d)->Write(limit);
   if (PixelRadio(d)->isChecked()) RecomputeDivision();
 }
 
-void MainWindow::OnCountBoxKey(Direction d, int virtual_key) {
+void SettingsPanel::OnCountBoxKey(Direction d, int virtual_key) {
   EditBox* box = CountBox(d);
   const int64_t n = ValueOf(box);
   if (virtual_key == kUp) {
@@ -104,7 +127,7 @@ void MainWindow::OnCountBoxKey(Direction d, int virtual_key) {
   }
 }
 
-void MainWindow::OnAngleKey(int virtual_key) {
+void SettingsPanel::OnAngleKey(int virtual_key) {
   EditBox* box = c_.angle_box;
   if (virtual_key == kUp) {
     const int64_t v = ValueOf(box);
@@ -125,9 +148,9 @@ void MainWindow::OnAngleKey(int virtual_key) {
 }
 
 // Every change of the angle switches rotation on (no click event).
-void MainWindow::OnAngleChanged() { c_.rotate->setChecked(true); }
+void SettingsPanel::OnAngleChanged() { c_.rotate->setChecked(true); }
 
-void MainWindow::ApplyQualityEnableRule() {
+void SettingsPanel::ApplyQualityEnableRule() {
   const kit::Format format = exporter::FormatAt(c_.format_list->currentIndex());
   c_.quality_list->setEnabled((kit::RowOf(format).options & kit::kTakesQuality) != 0);
 }

@@ -1,4 +1,4 @@
-// The main window's side of the slice options: the entry point that shows
+// The preview's side of the slice options: the entry point that shows
 // their window (Ctrl+K, named in the settings panel's tooltip), the options
 // taken over at every change, and the stitched strip asked for whenever the
 // file list or an option it follows changes.
@@ -8,36 +8,37 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QWidget>
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "app/preview_controller.h"
 #include "app/workflow_preview.h"
 
 namespace tamberlo::app {
 
-void MainWindow::BindSliceOptions() {
+void PreviewController::BindSliceOptions() {
   workflow_ = std::make_unique<WorkflowPreview>();
   workflow_->builder = new StripBuilder(this);
-  connect(workflow_->builder, &StripBuilder::Built, this, &MainWindow::OnStripBuilt);
-  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
-  connect(shortcut, &QShortcut::activated, this, &MainWindow::ShowSliceOptions);
+  connect(workflow_->builder, &StripBuilder::Built, this, &PreviewController::OnStripBuilt);
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window_);
+  connect(shortcut, &QShortcut::activated, this, &PreviewController::ShowSliceOptions);
   c_.settings_group->setToolTip(QCoreApplication::translate(
       "Tamberlo", "更多切片选项（智能切线、拼接后切片、重叠）：Ctrl+K"));
 }
 
-void MainWindow::ShowSliceOptions() {
+void PreviewController::ShowSliceOptions() {
   if (!workflow_->window) {
-    workflow_->window = new SliceOptionsWindow(this);
+    workflow_->window = new SliceOptionsWindow(&window_);
     workflow_->window->SetOptions(workflow_->options);
     connect(workflow_->window, &SliceOptionsWindow::Changed, this,
-            &MainWindow::OnSliceOptionsChanged);
+            &PreviewController::OnSliceOptionsChanged);
     // Beside the main window, on the right where the screen has room, so
     // that the preview stays in sight.
     SliceOptionsWindow* window = workflow_->window;
     window->adjustSize();
-    const QRect main = frameGeometry();
+    const QRect main = window_.frameGeometry();
     QPoint at(main.right() + 8, main.top());
-    if (const QScreen* screen = this->screen()) {
+    if (const QScreen* screen = window_.screen()) {
       const QRect area = screen->availableGeometry();
       if (at.x() + window->width() > area.right())
         at.setX(std::max(area.left(), main.left() - window->width() - 8));
@@ -45,42 +46,42 @@ void MainWindow::ShowSliceOptions() {
     window->move(at);
   }
   SliceOptionsWindow* window = workflow_->window;
-  window->setEnabled(!export_running_);
+  window->setEnabled(!options_locked_);
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void MainWindow::LockSliceOptions(bool locked) {
+void PreviewController::LockSliceOptions(bool locked) {
+  options_locked_ = locked;
   if (workflow_->window) workflow_->window->setEnabled(!locked);
 }
 
-SliceOptionsWindow* MainWindow::SliceOptionsShown() const { return workflow_->window; }
+SliceOptionsWindow* PreviewController::SliceOptionsShown() const { return workflow_->window; }
 
-const SliceOptions& MainWindow::CurrentSliceOptions() const { return workflow_->options; }
+const SliceOptions& PreviewController::CurrentSliceOptions() const { return workflow_->options; }
 
-bool MainWindow::Stitching() const {
+bool PreviewController::Stitching() const {
   return workflow_->options.stitch && state_.file_list.size() >= 2;
 }
 
-QSize MainWindow::JoinedSize() const { return Stitching() ? workflow_->stitched_size : QSize(); }
+QSize PreviewController::JoinedSize() const {
+  return Stitching() ? workflow_->stitched_size : QSize();
+}
 
-bool MainWindow::BuildingStrip() const { return workflow_->builder->Busy(); }
+bool PreviewController::BuildingStrip() const { return workflow_->builder->Busy(); }
 
-void MainWindow::OnSliceOptionsChanged() {
+void PreviewController::OnSliceOptionsChanged() {
   if (!workflow_->window) return;
   workflow_->options = workflow_->window->Options();
-  const int32_t width = state_.image_width;
-  const int32_t height = state_.image_height;
   RequestStitchedStrip();
-  RecomputeDivision();  // the stitched size may have changed; redraws soon
-  if (state_.image_width != width || state_.image_height != height) WriteImageInfo();
+  emit SliceOptionsChanged();  // the stitched size may have changed
 }
 
 // While stitching, the joined picture's size stands for the image size (its
 // files' headers only are read here); the strip itself is read away from
 // the window thread, unless the same one is read or shown already.
-void MainWindow::RequestStitchedStrip() {
+void PreviewController::RequestStitchedStrip() {
   WorkflowPreview& w = *workflow_;
   w.smart_rows.reset();
   if (!Stitching()) {
@@ -109,7 +110,7 @@ void MainWindow::RequestStitchedStrip() {
   }
 }
 
-void MainWindow::OnStripBuilt(std::shared_ptr<StitchedStrip> strip) {
+void PreviewController::OnStripBuilt(std::shared_ptr<StitchedStrip> strip) {
   workflow_->strip = std::move(strip);
   if (!workflow_->strip->error.empty())
     workflow_->failure = QString::fromStdString(workflow_->strip->error);

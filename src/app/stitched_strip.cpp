@@ -1,11 +1,11 @@
 #include "app/stitched_strip.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
 
+#include "app/background.h"
 #include "app/image_loader.h"
 #include "export/stitch_source.h"
 
@@ -106,17 +106,16 @@ void StripBuilder::Start(const StripRequest& request) {
   const uint64_t generation = ++generation_;
   waiting_for_ = generation;
   ++pending_;
-  pool_.start([this, request, generation] {
-    std::shared_ptr<StitchedStrip> strip =
-        BuildStitchedStrip(request, [this, generation] { return generation != generation_; });
-    QMetaObject::invokeMethod(
-        this,
-        [this, strip, generation] {
-          --pending_;
-          if (strip && generation == generation_) emit Built(strip);
-        },
-        Qt::QueuedConnection);
-  });
+  RunInBackground(
+      pool_, this,
+      [this, request, generation] {
+        return BuildStitchedStrip(request,
+                                  [this, generation] { return generation != generation_; });
+      },
+      [this, generation](std::shared_ptr<StitchedStrip> strip) {
+        --pending_;
+        if (strip && generation == generation_) emit Built(strip);
+      });
 }
 
 }  // namespace tamberlo::app

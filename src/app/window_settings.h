@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/main_controls.h"
 #include "export/export_run.h"
 
 namespace tamberlo::app {

@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_window.h"
 #include "app/preview_canvas.h"
+#include "app/preview_controller.h"
 #include "app/toolkit.h"
 #include "export/run_settings.h"
 #include "intake/names.h"
@@ -153,8 +153,8 @@ std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, 
   });
 }
 
-bool MainWindow::DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from,
-                                   double to_canvas) {
+bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from,
+                                          double to_canvas) {
   const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
   DIB& image = *state_.working_image;
   if (!smart || image.Empty()) return false;
@@ -178,7 +178,7 @@ bool MainWindow::DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t
   return true;
 }
 
-bool MainWindow::DrawStitchedPreview() {
+bool PreviewController::DrawStitchedPreview() {
   if (!Stitching()) return false;
   PreviewCanvas* canvas = c_.canvas;
   c_.export_button->setEnabled(true);

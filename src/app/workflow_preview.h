@@ -1,4 +1,4 @@
-// What the main window keeps for the slice options: the options, their
+// What the preview keeps for the slice options: the options, their
 // window, the stitched strip being read or shown, and the smart row cuts
 // last planned on the working image. Drawn by workflow_preview.cpp, kept
 // up to date by slice_options.cpp.

@@ -1,0 +1,122 @@
+// The preview: what the canvas shows of the working image (fitted or at
+// actual size, mirrored and rotated as set) with the cut lines and the base
+// names, the list of names or the stitched strip of several images, the
+// slices window, and the slice options the preview and the export follow.
+// It owns the reduced copy of the working image, the view, the slice
+// options with their window, and the stitched strip read for them. The
+// only place that enables the export button.
+//
+// Its code is spread by subject: preview_controller.cpp (the view, the
+// slices window), preview.cpp (the redraw), slice_options.cpp (the options
+// and the strip asked for), workflow_preview.cpp (smart and stitched cuts).
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+
+#include "app/actual_size.h"
+#include "app/image_loader.h"
+#include "app/main_controls.h"
+#include "app/shared_state.h"
+
+class QWidget;
+
+namespace tamberlo::app {
+
+class SlicesWindow;
+class SliceOptionsWindow;
+struct SliceOptions;
+struct StitchedStrip;
+struct WorkflowPreview;
+
+class PreviewController : public QObject {
+  Q_OBJECT
+
+ public:
+  // `window` parents the slices and slice options windows.
+  PreviewController(QWidget& window, const MainControls& c, SharedState& state);
+  ~PreviewController() override;
+
+  void RedrawPreview();
+  int RedrawCount() const { return redraw_count_; }
+  void OnCutPreviewClicked();
+  void OnRedrawTimer();
+
+  // A new file list: the reduced copy dropped, the view fitted again, the
+  // stitched strip asked for; with a single file the canvas shows the
+  // (still empty) working image.
+  void StartOver();
+  // The reduced copy that came with a decoded working image.
+  void AdoptPreviewImage(PreviewImage preview);
+  // The working image fitted to the canvas, without lines.
+  void ShowFitted();
+
+  // The picture fitted to the canvas or at actual size, scrolled by the
+  // wheel or by dragging.
+  void SetActualSize(bool on);
+  bool ActualSize() const { return actual_size_; }
+  void ScrollView(QPoint by);  // device pixels
+  QPoint ViewOrigin() const { return view_origin_; }
+
+  // The slices as they will be written, in a window of their own.
+  void ShowSlices();
+  SlicesWindow* Slices() const;
+
+  // The slice options (smart cuts, stitching, overlap): the one entry point
+  // that shows their window (also Ctrl+K), and the options the preview and
+  // the export follow.
+  void ShowSliceOptions();
+  SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
+  const SliceOptions& CurrentSliceOptions() const;
+  // During an export the options window shows its options unchangeable.
+  void LockSliceOptions(bool locked);
+  // Several images loaded with stitching on: they act as one picture.
+  bool Stitching() const;
+  // While stitching: the joined picture's size; else invalid.
+  QSize JoinedSize() const;
+  // True while the stitched strip of the preview is being read.
+  bool BuildingStrip() const;
+
+ signals:
+  // The user changed the slice options; the stitched size may have changed
+  // with them.
+  void SliceOptionsChanged();
+
+ private:
+  void BindSliceOptions();  // slice_options.cpp
+  void ShowPlainWorkingImage();
+  const PreviewImage& CurrentPreview();
+  Processing PreviewProcessing() const;
+  preview::Picture ProcessedPicture();
+  QSize ViewSize() const;  // the canvas in device pixels
+  void RefreshSlices();
+  void OnSliceOptionsChanged();
+  void RequestStitchedStrip();
+  void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
+  // workflow_preview.cpp: the stitched strip in place of the list of names,
+  // and the smart cut lines; false when they do not apply.
+  bool DrawStitchedPreview();
+  // `placed`: the length the lines are placed on; at actual size the view
+  // starts `from` it, at `to_canvas` logical pixels per unit.
+  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from = 0,
+                         double to_canvas = 1.0);
+
+  QWidget& window_;
+  const MainControls& c_;
+  SharedState& state_;
+  PreviewImage preview_;                 // the reduced copy of the working image
+  const uint8_t* preview_of_ = nullptr;  // the working image block it was made from
+  int redraw_count_ = 0;
+  bool actual_size_ = false;  // the canvas shows the picture at actual size
+  QPoint view_origin_;        // at actual size: the view's corner in the processed picture
+  QPointer<SlicesWindow> slices_window_;
+  bool options_locked_ = false;  // an export is running
+  std::unique_ptr<WorkflowPreview> workflow_;
+};
+
+}  // namespace tamberlo::app
