@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/option_scan.h"
 #include "convert/kit.h"
+#include "convert/reader_registry.h"
 
 namespace tamberlo::cli {
 
@@ -31,11 +32,18 @@ void PrintConvertUsage(std::FILE* out) {
   std::fputs(
       "Usage: tamberlo-cli convert SRC DST --to FORMAT [options]\n"
       "\n"
-      "Decodes SRC (JPEG, 24-bit BMP, TIFF, PNG, PCX or Photo CD, recognised by\n"
-      "content) and writes it to DST in FORMAT.\n"
+      "Decodes SRC, recognised by content, and writes it to DST in FORMAT. A\n"
+      "transparent picture keeps its transparency where FORMAT holds it.\n"
       "\n",
       out);
+  std::string readable;
+  for (const kit::ReaderEntry& entry : kit::ReaderTable()) {
+    readable += readable.empty() ? "" : ", ";
+    readable += entry.name;
+  }
+  std::fprintf(out, "SRC formats: %s\n", readable.c_str());
   std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
+  std::fprintf(out, "FORMATs that keep transparency: %s\n", kit::NamesKeepingAlpha().c_str());
   std::fputs(
       "\n"
       "Options:\n"
@@ -46,8 +54,9 @@ void PrintConvertUsage(std::FILE* out) {
       "  --no-optimise     jpg: standard instead of optimised Huffman tables\n"
       "  --grey            jpg, tif: write greyscale\n"
       "  --plain           ppm, pgm: write the plain (text) variant; pbm is always plain\n"
-      "  --keep-orientation  keep the stored pixels of a picture with an EXIF\n"
-      "                    orientation (by default it is turned upright)\n"
+      "  --keep-orientation  keep the stored pixels of a picture with an\n"
+      "                    orientation (EXIF, the TIFF tag or XMP's tiff:Orientation;\n"
+      "                    by default it is turned upright)\n"
       "  --strip           write no colour profile (by default the source's ICC\n"
       "                    profile goes into jpg, png, tif and webp colour files)\n"
       "  --help            show this help\n"
@@ -116,6 +125,7 @@ int RunConvert(int argc, char** argv) {
                    {"keep-orientation", kNone, 0, kKeepOrientation},
                    {"strip", kNone, 0, kStrip}});
   Request r;
+  r.meta.keep_alpha = true;  // transparency kept where the format holds it, as in slices
   const char* positional[2] = {};
   int positional_count = 0;
   for (Token t = scan.Next(); t.kind != Token::kEnd; t = scan.Next()) {

@@ -40,7 +40,7 @@ std::vector<std::string_view> FtypBrands(std::span<const uint8_t> head) {
                        uint32_t{head[3]};
   // A box size of 0 (to the end) or 1 (64-bit) is not the short box a
   // ftyp is; its brands are then read as far as the head goes.
-  const size_t end = box >= 16 ? std::min<size_t>(box, head.size()) : head.size();
+  const size_t end = box > 1 ? std::min<size_t>(box, head.size()) : head.size();
   const auto brand = [&](size_t at) {
     return std::string_view(reinterpret_cast<const char*>(head.data()) + at, 4);
   };

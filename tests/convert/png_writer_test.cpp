@@ -1,9 +1,11 @@
 // PNG writer: the files are read back by Pillow (pixels) and by parsing the
 // chunk list ourselves (header fields, no PLTE, no ancillary chunks).
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "convert/kit.h"
 #include "convert/writers.h"
 #include "png_jpeg_tiff_support.h"
 
@@ -35,7 +37,7 @@ KitImage Pattern(int w, int h) { return MakeRgbImage(w, h, PatternRgb); }
 
 class PngWriterSizes : public testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
+TEST_P(PngWriterSizes, WritesARgbFileWithNothingElse) {
   const auto [w, h] = GetParam();
   ScratchDir dir;
   const std::string path = dir.Path("out.png");
@@ -60,7 +62,7 @@ TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
                       2 /* RGB */,
                       0,
                       0,
-                      1 /* Adam7 */};
+                      0 /* not interlaced */};
   EXPECT_EQ(chunks.front().data, ihdr);
   for (size_t i = 1; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i].kind, "IDAT") << i;
   EXPECT_EQ(chunks.back().kind, "IEND");
@@ -70,12 +72,11 @@ TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
       PillowDecode(path, "RGB", "print('interlace=%s' % im.info.get('interlace'))");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "RGB");
-  EXPECT_EQ(Fact(*decoded, "interlace"), "1");
+  EXPECT_EQ(Fact(*decoded, "interlace"), "None");
   const KitImage expected = Pattern(w, h);
   EXPECT_EQ(decoded->pixels, Bytes(expected.pixels(), expected.pixels() + expected.size_bytes()));
 }
 
-// 1 x 1 and thin images leave some Adam7 passes empty.
 INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterSizes,
                          testing::Values(std::pair{1, 1}, std::pair{13, 7}, std::pair{3, 40},
                                          std::pair{300, 2}),
@@ -190,6 +191,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngWriterRefuses,
                                          Refusal{"AlphaFromRgb", 32, 0, false, true},
                                          Refusal{"PaletteFromRgb", 8, 16, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A photo-like picture (soft colour fields and shapes with grain, made by
+// Pillow as the slicing benchmark makes its inputs) comes out smaller than
+// Pillow's PNG of the same pixels. Interlaced and with libpng's Z_FILTERED
+// strategy the file was about 6 % larger than Pillow's.
+TEST(PngWriter, PhotoLikePictureIsSmallerThanPillows) {
+  if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
+  ScratchDir dir;
+  const std::string script =
+      "import random, sys\n"
+      "from PIL import Image, ImageChops, ImageDraw, ImageFilter\n"
+      "rnd = random.Random(7)\n"
+      "w, h = 320, 240\n"
+      "small = Image.new('RGB', (5, 4))\n"
+      "small.putdata([tuple(rnd.randrange(256) for _ in range(3)) for _ in range(20)])\n"
+      "im = small.resize((w, h), Image.BICUBIC)\n"
+      "draw = ImageDraw.Draw(im)\n"
+      "for _ in range(8):\n"
+      "    x, y, r = rnd.randrange(w), rnd.randrange(h), rnd.randrange(10, 80)\n"
+      "    draw.ellipse((x - r, y - r, x + r, y + r),\n"
+      "                 fill=tuple(rnd.randrange(256) for _ in range(3)))\n"
+      "im = im.filter(ImageFilter.GaussianBlur(2.5))\n"
+      "im = ImageChops.add(im, Image.effect_noise((w, h), 6).convert('RGB'), 1.0, -128)\n"
+      "im.save(sys.argv[1])\n"
+      "im.save(sys.argv[2])\n";
+  WriteBytes(dir.Path("photo.py"), Bytes(script.begin(), script.end()));
+  const std::string command = std::string(kPython) + " '" + dir.Path("photo.py") + "' '" +
+                              dir.Path("photo.ppm") + "' '" + dir.Path("pillow.png") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  KitImage picture;
+  ASSERT_EQ(LoadAnyImage(dir.Path("photo.ppm"), picture), kSuccess);
+  ASSERT_TRUE(WritePng(dir.Path("ours.png"), picture, 24, 0));
+  const size_t ours = ReadBytes(dir.Path("ours.png")).size();
+  const size_t pillows = ReadBytes(dir.Path("pillow.png")).size();
+  EXPECT_LT(ours, pillows);
+}
 
 TEST(PngWriter, FailsWhenTheFileCannotBeCreatedOrWritten) {
   EXPECT_FALSE(WritePng("/nonexistent-dir/out.png", Pattern(4, 3), 24, 0));
