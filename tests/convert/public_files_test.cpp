@@ -3,6 +3,7 @@
 // same structure: TIFF orientation tags, HEIF brands and image sequences,
 // GIF frames of no size and giflib's reasons, and XMP orientation.
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -68,14 +69,20 @@ TEST(TiffOrientation, EveryTagGivesTheUprightPictureOrTheStoredOne) {
   }
 }
 
-// The kit's small HEIC and AVIF fixtures with their 24-byte ftyp box
-// rewritten: major brand, minor version 0, two compatible brands.
+// The kit's small HEIC and AVIF fixtures with their ftyp box rewritten in
+// place: the major brand, minor version 0, the first compatible brand, then
+// the second in every further place (the box keeps its size, so the offsets
+// after it stay right).
 Bytes WithBrands(const std::string& fixture, const char* major, const char* first,
                  const char* second) {
   Bytes file = ReadBytes(Fixture(fixture));
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 8), (Bytes{0, 0, 0, 24, 'f', 't', 'y', 'p'}));
-  const char* brands[] = {major, "\0\0\0\0", first, second};
-  for (int i = 0; i < 4; ++i) std::copy(brands[i], brands[i] + 4, file.begin() + 8 + 4 * i);
+  EXPECT_EQ(Bytes(file.begin() + 4, file.begin() + 8), (Bytes{'f', 't', 'y', 'p'}));
+  const size_t box = file[3];
+  const char* brands[] = {major, "\0\0\0\0", first};
+  for (size_t at = 8; at + 4 <= box; at += 4) {
+    const char* brand = at < 20 ? brands[(at - 8) / 4] : second;
+    std::copy(brand, brand + 4, file.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   return file;
 }
 
@@ -167,8 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Files, GifSuite,
                                          GifCase{"gif_suite_image-zero-height.gif", ""},
                                          GifCase{"gif_suite_no-data.gif",
                                                  "damaged GIF: no picture before its end"},
-                                         GifCase{"gif_suite_max-codes.gif", "MAXCODES"},
-                                         GifCase{"gif_pillow_issue_2811.gif", "ISSUE2811"}),
+                                         // LZW data using all 4096 codes without a clear code:
+                                         // giflib reads past the trailer.
+                                         GifCase{"gif_suite_max-codes.gif", kPastTheTrailer},
+                                         GifCase{"gif_pillow_issue_2811.gif", kPastTheTrailer}),
                          [](const auto& info) {
                            std::string name = info.param.file;
                            name = name.substr(0, name.find('.'));
