@@ -12,7 +12,7 @@ build=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
-  libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev libexif-dev
+  libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev libexif-dev libexiv2-dev
 )
 test=(
   libgtest-dev libbenchmark-dev

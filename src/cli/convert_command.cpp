@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/option_table.h"
 #include "convert/kit.h"
+#include "convert/reader_registry.h"
 
 namespace tamberlo::cli {
 
@@ -31,11 +32,18 @@ void PrintConvertUsage(std::FILE* out) {
   std::fputs(
       "Usage: tamberlo-cli convert SRC DST --to FORMAT [options]\n"
       "\n"
-      "Decodes SRC (JPEG, 24-bit BMP, TIFF, PNG, PCX or Photo CD, recognised by\n"
-      "content) and writes it to DST in FORMAT.\n"
+      "Decodes SRC, recognised by content, and writes it to DST in FORMAT. A\n"
+      "transparent picture keeps its transparency where FORMAT holds it.\n"
       "\n",
       out);
+  std::string readable;
+  for (const kit::ReaderEntry& entry : kit::ReaderTable()) {
+    readable += readable.empty() ? "" : ", ";
+    readable += entry.name;
+  }
+  std::fprintf(out, "SRC formats: %s\n", readable.c_str());
   std::fprintf(out, "FORMAT (any letter case): %s\n", kit::WritableFormatNames().c_str());
+  std::fprintf(out, "FORMATs that keep transparency: %s\n", kit::NamesKeepingAlpha().c_str());
   std::fputs("\n", out);
   std::fputs(OptionHelp(ConvertOptionDocs()).c_str(), out);
   std::fputs(
@@ -135,8 +143,9 @@ constexpr Row kRows[] = {
      nullptr,
      Set<&Request::plain>},
     {{"keep-orientation", 0, kNone, nullptr, ValueKind::kNone, kOptions,
-      "keep the stored pixels of a picture with an EXIF\n"
-      "orientation (by default it is turned upright)"},
+      "keep the stored pixels of a picture with an orientation\n"
+      "(EXIF, the TIFF tag or XMP's tiff:Orientation; by\n"
+      "default it is turned upright)"},
      nullptr,
      nullptr,
      [](Request& r, const char*) {
@@ -164,6 +173,7 @@ std::vector<OptionDoc> ConvertOptionDocs() { return DocsOf(std::span<const Row>(
 
 int RunConvert(int argc, char** argv) {
   Request r;
+  r.meta.keep_alpha = true;  // transparency kept where the format holds it, as in slices
   std::vector<std::string> operands;
   const std::string error =
       ParseOptions(argc, argv, std::span<const Row>(kRows), r, operands, Wording::kQuoted);

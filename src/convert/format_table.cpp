@@ -61,11 +61,15 @@ std::string WritableFormatNames() {
   return list;
 }
 
-std::string NamesTaking(FormatOption option) {
+namespace {
+
+// The main names of the writable rows that pass keep, joined as a sentence.
+template <typename Keep>
+std::string Sentence(Keep keep) {
   std::string sentence;
   std::string_view last;
   for (const FormatRow& row : kFormatTable) {
-    if (!row.can_write || (row.options & option) == 0) continue;
+    if (!row.can_write || !keep(row)) continue;
     if (!last.empty()) {
       if (!sentence.empty()) sentence += ", ";
       sentence += last;
@@ -75,6 +79,16 @@ std::string NamesTaking(FormatOption option) {
   if (!sentence.empty()) sentence += " and ";
   sentence += last;
   return sentence;
+}
+
+}  // namespace
+
+std::string NamesTaking(FormatOption option) {
+  return Sentence([option](const FormatRow& row) { return (row.options & option) != 0; });
+}
+
+std::string NamesKeepingAlpha() {
+  return Sentence([](const FormatRow& row) { return row.keeps_alpha; });
 }
 
 bool SettingsValid(Format format, const WriteSettings& settings) {

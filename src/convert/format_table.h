@@ -127,6 +127,10 @@ std::string WritableFormatNames();
 // sentence: "ppm, pgm and pbm".
 std::string NamesTaking(FormatOption option);
 
+// The main names of the writable formats whose writer keeps alpha, joined
+// the same way: "png, tif, sgi and webp".
+std::string NamesKeepingAlpha();
+
 // Whether settings are within the ranges of the options format takes
 // (quality 1-100, smoothing 0-100).
 bool SettingsValid(Format format, const WriteSettings& settings);

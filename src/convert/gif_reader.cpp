@@ -4,7 +4,9 @@
 // transparent colour it is an 8-bit palette image of the frame's colour map,
 // the part outside the frame in the screen's background colour; with one it
 // is 32-bit A, R, G, B, the transparent pixels and the part outside the frame
-// with alpha 0. Interlaced rows are put back in order.
+// with alpha 0. Interlaced rows are put back in order. A first frame of no
+// width or height leaves the screen alone: the picture is the screen in its
+// background colour. Refusals carry giflib's own error text and number.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -50,14 +52,18 @@ class GifReader final : public Reader {
   bool Open(const std::string& path, KitImage* target) override {
     Reset();
     if (target == nullptr || !IsGif(FirstBytes(path, 6))) return false;
-    int error = 0;
-    gif_ = DGifOpenFileName(path.c_str(), &error);
-    if (gif_ == nullptr) return Failed(error);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return Fail();
-    file_size_ = own::FileSize(file);
-    std::fclose(file);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) return Fail();
+    file_size_ = own::FileSize(file_);
     if (file_size_ <= 0) return Fail();
+    ends_with_trailer_ = std::fseek(file_, -1, SEEK_END) == 0 && std::fgetc(file_) == ';';
+    if (std::fseek(file_, 0, SEEK_SET) != 0) return Fail();
+    int error = 0;
+    gif_ = DGifOpen(file_, &ReadFile, &error);
+    if (gif_ == nullptr) {
+      Failed(error);
+      return Fail();
+    }
     target_ = target;
     return true;
   }
@@ -74,9 +80,12 @@ class GifReader final : public Reader {
       int error = 0;
       DGifCloseFile(gif_, &error);
     }
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
     gif_ = nullptr;
     target_ = nullptr;
     transparent_ = -1;
+    empty_frame_ = false;
   }
 
  private:
@@ -85,17 +94,33 @@ class GifReader final : public Reader {
     return false;
   }
 
-  // Refuses with giflib's error code.
+  // giflib reads through this, so that the file's position is known.
+  static int ReadFile(GifFileType* gif, GifByteType* bytes, int count) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return count <= 0 ? 0
+                      : static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(count), file));
+  }
+
+  // Refuses with giflib's error: its text and number. A failed read means
+  // the file ended before giflib was done; in a file that ends with the
+  // trailer that is giflib reading LZW data it cannot decode past the end.
   bool Failed(int error) {
-    if (error == D_GIF_ERR_READ_FAILED || error == D_GIF_ERR_EOF_TOO_SOON) {
-      return Refuse(StatusCode::kCorrupt, "truncated GIF: the file ends early");
+    const char* text = GifErrorString(error);
+    std::string why = text != nullptr ? text : "unknown error";
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    why += " (giflib error " + std::to_string(error) + ")";
+    if (error == D_GIF_ERR_READ_FAILED && ends_with_trailer_) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged GIF: giflib cannot decode its picture data and reads past the "
+                    "trailer: " +
+                        why);
+    }
+    if (error == D_GIF_ERR_READ_FAILED) {
+      return Refuse(StatusCode::kCorrupt, "truncated GIF: the file ends early: " + why);
     }
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) {
       return Refuse(StatusCode::kTooLarge, "too large: giflib ran out of memory");
     }
-    const char* text = GifErrorString(error);
-    std::string why = text != nullptr ? text : "unknown error";
-    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     return Refuse(StatusCode::kCorrupt, "damaged GIF: " + why);
   }
   bool Failed() { return Failed(gif_ != nullptr ? gif_->Error : 0); }
@@ -108,6 +133,10 @@ class GifReader final : public Reader {
       if (DGifGetRecordType(gif_, &type) != GIF_OK) return Failed();
       switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
+          // giflib refuses a descriptor of no width or height only later,
+          // or as a short read of what follows it; its size is read here
+          // first (left, top, width, height: 16 bits each, low byte first).
+          if (EmptyFrameNext()) return true;
           return DGifGetImageDesc(gif_) == GIF_OK || Failed();
         case EXTENSION_RECORD_TYPE: {
           int code = 0;
@@ -127,8 +156,49 @@ class GifReader final : public Reader {
     }
   }
 
+  // Whether the image descriptor at the file's position (after its ',')
+  // declares no width or no height; the position is left as it was.
+  bool EmptyFrameNext() {
+    const long at = std::ftell(file_);
+    uint8_t d[8];
+    const bool read = at >= 0 && std::fread(d, 1, sizeof d, file_) == sizeof d;
+    if (at < 0 || std::fseek(file_, at, SEEK_SET) != 0 || !read) return false;
+    empty_frame_ = (d[4] | d[5] << 8) == 0 || (d[6] | d[7] << 8) == 0;
+    return empty_frame_;
+  }
+
+  // The logical screen in its background colour, for an empty first frame.
+  bool DecodeScreen() {
+    const ColorMapObject* map = gif_->SColorMap;
+    const int64_t width = gif_->SWidth, height = gif_->SHeight;
+    if (map == nullptr || map->ColorCount < 1 || map->ColorCount > 256 || width < 1 || height < 1) {
+      return Refuse(StatusCode::kCorrupt,
+                    "damaged GIF: the first frame is empty and the screen has no " +
+                        std::string(map == nullptr ? "colour table" : "size"));
+    }
+    // As for any screen: no larger than a frame the file could fill.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels > kMostScreenPixels || pixels > uint64_t(file_size_) * kMostPixelsPerByte) {
+      return Refuse(StatusCode::kTooLarge, "too large: a GIF screen of " + std::to_string(width) +
+                                               " x " + std::to_string(height) +
+                                               " pixels around an empty first frame in " +
+                                               std::to_string(file_size_) + " bytes");
+    }
+    if (!target_->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height), 8,
+                           map->ColorCount)) {
+      return Refuse(PictureTooLarge(uint64_t(width), uint64_t(height), 1));
+    }
+    for (int i = 0; i < map->ColorCount; ++i) {
+      target_->palette[i] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
+    }
+    const int background = gif_->SBackGroundColor < map->ColorCount ? gif_->SBackGroundColor : 0;
+    std::memset(target_->pixels(), background, target_->size_bytes());
+    return true;
+  }
+
   bool DecodeFirstFrame() {
     if (!FindFirstImage()) return false;
+    if (empty_frame_) return DecodeScreen();
     const GifImageDesc& frame = gif_->Image;
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif_->SColorMap;
     if (map == nullptr || map->ColorCount < 1 || map->ColorCount > 256) {
@@ -206,8 +276,11 @@ class GifReader final : public Reader {
     }
   }
 
+  std::FILE* file_ = nullptr;  // what giflib reads
   GifFileType* gif_ = nullptr;
   KitImage* target_ = nullptr;
+  bool empty_frame_ = false;        // the first frame has no width or height
+  bool ends_with_trailer_ = false;  // the file's last byte is the trailer, ';'
   int64_t file_size_ = 0;
   int transparent_ = -1;
 };

@@ -1,13 +1,18 @@
 // HEIC and AVIF reader: libheif decodes the file's primary image with its
 // rotation and mirroring (irot, imir) applied, as the library does unless told
 // otherwise, into 32-bit A, R, G, B when the image has alpha, else 24-bit RGB.
-// The open step checks the ftyp box; the file is read whole by the decode step.
+// The open step checks the ftyp box's brands; the file is read whole by the
+// decode step, where libheif decides whether it holds a picture it decodes.
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +23,37 @@ namespace tamberlo::kit {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 64;
+using namespace std::string_view_literals;
+
+// The brands of HEIF still images, image sequences and their AV1 forms.
+constexpr std::string_view kBrands[] = {"heic"sv, "heix"sv, "heim"sv, "heis"sv, "hevc"sv, "hevx"sv,
+                                        "mif1"sv, "mif2"sv, "msf1"sv, "avif"sv, "avis"sv};
+// Brands of image sequences: such a file may hold no still picture at all.
+constexpr std::string_view kSequenceBrands[] = {"hevc"sv, "hevx"sv, "msf1"sv, "avis"sv};
+
+// The brands of the ftyp box that opens the file (major, then compatible),
+// as far as head holds them; empty when the file does not open with one.
+std::vector<std::string_view> FtypBrands(std::span<const uint8_t> head) {
+  std::vector<std::string_view> brands;
+  if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0) return brands;
+  const uint32_t box = uint32_t{head[0]} << 24 | uint32_t{head[1]} << 16 | uint32_t{head[2]} << 8 |
+                       uint32_t{head[3]};
+  // A box size of 0 (to the end) or 1 (64-bit) is not the short box a
+  // ftyp is; its brands are then read as far as the head goes.
+  const size_t end = box > 1 ? std::min<size_t>(box, head.size()) : head.size();
+  const auto brand = [&](size_t at) {
+    return std::string_view(reinterpret_cast<const char*>(head.data()) + at, 4);
+  };
+  brands.push_back(brand(8));
+  for (size_t at = 16; at + 4 <= end; at += 4) brands.push_back(brand(at));
+  return brands;
+}
+
+bool HasBrand(std::span<const std::string_view> brands, std::span<const std::string_view> wanted) {
+  return std::find_first_of(brands.begin(), brands.end(), wanted.begin(), wanted.end()) !=
+         brands.end();
+}
+
 constexpr uint64_t kMaxFileBytes = uint64_t{1} << 32;
 
 template <auto Free>
@@ -40,12 +75,11 @@ class HeifReader final : public Reader {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
-    const std::vector<uint8_t> head = FirstBytes(path, kHeaderBytes);
-    if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0 ||
-        heif_check_filetype(head.data(), static_cast<int>(head.size())) !=
-            heif_filetype_yes_supported) {
-      return false;
-    }
+    const std::vector<uint8_t> head = FirstBytes(path, kHeadBytes);
+    const std::vector<std::string_view> brands = FtypBrands(head);
+    if (!HasBrand(brands, kBrands)) return false;
+    sequence_ = HasBrand(brands, kSequenceBrands);
+    avif_ = HasBrand(brands, std::array{"avif"sv, "avis"sv});
     path_ = path;
     target_ = target;
     return true;
@@ -101,6 +135,21 @@ class HeifReader final : public Reader {
     if (context == nullptr) return false;
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes_.data(),
                                                                   bytes_.size(), nullptr);
+    if (error.code == heif_error_Ok &&
+        heif_context_get_number_of_top_level_images(context.get()) < 1) {
+      error = {heif_error_Invalid_input, heif_suberror_No_item_data, "no image"};
+    }
+    // libheif reads still pictures only: a sequence whose file names no
+    // still-image brand, or has no picture item (no meta box, no primary
+    // item), holds nothing it decodes.
+    if (error.code != heif_error_Ok && sequence_ &&
+        (error.code == heif_error_Unsupported_filetype ||
+         error.subcode == heif_suberror_No_meta_box || error.subcode == heif_suberror_No_pitm_box ||
+         error.subcode == heif_suberror_No_item_data)) {
+      return Refuse(StatusCode::kUnsupported, std::string("unsupported: ") +
+                                                  (avif_ ? "an AVIF" : "a HEIF") +
+                                                  " image sequence without a still picture");
+    }
     if (error.code != heif_error_Ok) return Failed(error);
     heif_image_handle* raw_handle = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &raw_handle);
@@ -161,17 +210,15 @@ class HeifReader final : public Reader {
   }
 
   KitImage* target_ = nullptr;
+  bool sequence_ = false;  // the brands name an image sequence
+  bool avif_ = false;      // the brands name AV1 coding
   std::string path_;
   std::vector<uint8_t> bytes_;
 };
 
 }  // namespace
 
-bool SniffHeif(const FileHead& head) {
-  return head.bytes.size() >= 12 && std::memcmp(head.bytes.data() + 4, "ftyp", 4) == 0 &&
-         heif_check_filetype(head.bytes.data(), static_cast<int>(head.bytes.size())) !=
-             heif_filetype_no;
-}
+bool SniffHeif(const FileHead& head) { return HasBrand(FtypBrands(head.bytes), kBrands); }
 
 std::unique_ptr<Reader> MakeHeifReader() { return std::make_unique<HeifReader>(); }
 

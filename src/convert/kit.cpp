@@ -86,8 +86,7 @@ ResultCode LoadWithReaders(const std::string& path, KitImage& image,
   return CodeOf(Decode(choice, path, image));
 }
 
-Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule,
-                 SourceMeta* meta) {
+Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule, SourceMeta* meta) {
   image.Clear();
   if (meta != nullptr) *meta = SourceMeta();
   try {
@@ -133,9 +132,13 @@ Status Convert(const char* source, const char* destination, Format format,
   SourceMeta meta;
   Status loaded = LoadImage(source, image, rule, &meta);
   if (!loaded.ok()) return loaded;
-  // The operations write colour only, whatever the format could hold.
+  // The operations write colour only, whatever the format could hold,
+  // unless the rule keeps alpha (WriteImage then keeps it where it can).
   if (show_transparency) OverCheckerboard(image);
-  if (image.bpp() == 32 && !ConvertDepth(image, image, 24)) return OutOfMemory();
+  if (image.bpp() == 32 && !(rule.keep_alpha && RowOf(format).keeps_alpha) &&
+      !ConvertDepth(image, image, 24)) {
+    return OutOfMemory();
+  }
   WriteSettings with_profile = settings;
   with_profile.icc = rule.strip ? std::span<const uint8_t>() : std::span<const uint8_t>(meta.icc);
   return Failure(WriteImage(format, image, destination, with_profile));

@@ -50,13 +50,15 @@ Status LoadImage(const std::string& path, KitImage& image);
 struct MetaRule {
   bool keep_orientation = false;  // the stored pixels, not turned
   bool strip = false;             // write no colour profile
+  // ConvertFile: a 32-bit picture keeps its alpha in the formats whose row
+  // keeps_alpha (as slices do), instead of losing it.
+  bool keep_alpha = false;
 };
 
 // LoadImage under a rule, telling what the file holds beside its pixels
 // (meta may be null; its orientation is 1 once the picture is turned).
 // LoadImage(path, image) is this with the default rule.
-Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule,
-                 SourceMeta* meta);
+Status LoadImage(const std::string& path, KitImage& image, const MetaRule& rule, SourceMeta* meta);
 
 // LoadAnyImage's loop over a given list of readers (null entries are
 // skipped): a reader whose open step fails is reset and the next one tried;
@@ -138,7 +140,8 @@ Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings);
 // ConvertFile under a rule: the source's profile written unless rule.strip
 // (settings.icc is ignored), its orientation applied unless
-// rule.keep_orientation. The plain ConvertFile is this with the default rule.
+// rule.keep_orientation, its alpha kept where the format holds it when
+// rule.keep_alpha. The plain ConvertFile is this with the default rule.
 Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings, const MetaRule& rule);
 // The picture of source as the desktop tool shows it, written as format

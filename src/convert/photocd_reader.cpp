@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "convert/own_formats.h"
@@ -12,13 +13,15 @@
 namespace tamberlo::kit {
 namespace {
 
-constexpr int64_t kMinFileSize = 1048576;
 constexpr long kSignatureOffset = 2048;
 constexpr char kSignature[] = "PCD_IPI";
 
 constexpr int32_t kBaseWidth = 768;
 constexpr int32_t kBaseHeight = 512;
 constexpr long kBaseOffset = 196608;
+// The Base image ends here: a file holding only the Base resolution (and
+// none of the larger ones after it) is complete at this size.
+constexpr int64_t kBaseEnd = kBaseOffset + int64_t{kBaseWidth} * kBaseHeight * 3 / 2;
 
 uint8_t Clamp(double v) {
   v = std::floor(v);
@@ -47,12 +50,13 @@ class PhotoCdReader final : public Reader {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
     char signature[sizeof kSignature - 1];
-    if (own::FileSize(file_) < kMinFileSize || std::fseek(file_, kSignatureOffset, SEEK_SET) != 0 ||
+    if (std::fseek(file_, kSignatureOffset, SEEK_SET) != 0 ||
         std::fread(signature, 1, sizeof signature, file_) != sizeof signature ||
         std::memcmp(signature, kSignature, sizeof signature) != 0) {
       Reset();
       return false;
     }
+    file_size_ = own::FileSize(file_);
     target_ = target;
     return true;
   }
@@ -71,6 +75,11 @@ class PhotoCdReader final : public Reader {
 
  private:
   bool DecodeBase() {
+    if (file_size_ < kBaseEnd) {
+      return Refuse(StatusCode::kCorrupt, "truncated Photo CD: the file ends inside the " +
+                                              std::to_string(kBaseWidth) + " x " +
+                                              std::to_string(kBaseHeight) + " Base image");
+    }
     const int32_t width = kBaseWidth;
     if (!target_->Allocate(width, kBaseHeight, 24, 0)) return false;
     if (std::fseek(file_, kBaseOffset, SEEK_SET) != 0) return false;
@@ -90,15 +99,15 @@ class PhotoCdReader final : public Reader {
 
   std::FILE* file_ = nullptr;
   KitImage* target_ = nullptr;
+  int64_t file_size_ = 0;
 };
 
 }  // namespace
 
-// The open step's size and signature.
+// The open step's signature.
 bool SniffPhotoCd(const FileHead& head) {
   constexpr size_t n = sizeof kSignature - 1;
-  return head.size >= static_cast<uint64_t>(kMinFileSize) &&
-         head.bytes.size() >= kSignatureOffset + n &&
+  return head.bytes.size() >= kSignatureOffset + n &&
          std::memcmp(head.bytes.data() + kSignatureOffset, kSignature, n) == 0;
 }
 

@@ -34,11 +34,12 @@ constexpr double kScreenGamma = 2.2;
 
 // Ancillary chunks the kit never uses (text, scale, calibration, suggested
 // palettes, time, placement): skipped unread, so none costs memory. iCCP
-// and eXIf are read: the profile and the orientation are kept.
+// and eXIf are read: the profile and the orientation are kept; so are iTXt
+// chunks, where XMP lives (within kChunkMallocMax).
 constexpr png_byte kSkippedChunks[] =
-    "tEXt\0zTXt\0iTXt\0sCAL\0pCAL\0sPLT\0tIME\0pHYs\0oFFs\0"
+    "tEXt\0zTXt\0sCAL\0pCAL\0sPLT\0tIME\0pHYs\0oFFs\0"
     "hIST\0sTER";
-constexpr int kSkippedChunkCount = 11;
+constexpr int kSkippedChunkCount = 10;
 static_assert(sizeof kSkippedChunks == 5 * kSkippedChunkCount, "4 letters and a 0 each");
 
 // libpng reads the file strictly in order: the signature, then each chunk's
@@ -296,7 +297,8 @@ class PngReader final : public Reader {
   }
 
   // The iCCP profile (decompressed and checked by libpng) and the
-  // orientation of an eXIf chunk before the pixels.
+  // orientation of an eXIf chunk before the pixels, else that of an XMP
+  // packet (an iTXt chunk "XML:com.adobe.xmp") before them.
   void ReadMeta() {
     png_charp name = nullptr;
     int compression = 0;
@@ -309,6 +311,15 @@ class PngReader final : public Reader {
     png_bytep exif = nullptr;
     if (png_get_eXIf_1(png_, info_, &exif_size, &exif) == PNG_INFO_eXIf && exif != nullptr)
       meta_.orientation = ExifOrientation({exif, exif_size});
+    png_textp texts = nullptr;
+    const int text_count = meta_.orientation == 1 ? png_get_text(png_, info_, &texts, nullptr) : 0;
+    for (int i = 0; i < text_count; ++i) {
+      if (texts[i].key == nullptr || std::strcmp(texts[i].key, "XML:com.adobe.xmp") != 0 ||
+          texts[i].text == nullptr)
+        continue;
+      meta_.orientation = XmpOrientation({texts[i].text, texts[i].itxt_length});
+      break;
+    }
   }
 
   bool CopyPalette() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "convert/kit_image.h"
@@ -32,6 +33,11 @@ void KeepProfile(SourceMeta& meta, std::span<const uint8_t> icc);
 // with or without the "Exif\0\0" start of JPEG's APP1 segment. 1 when the
 // data hold none or a value outside 1-8.
 int ExifOrientation(std::span<const uint8_t> exif);
+
+// The tiff:Orientation of an XMP packet, read with exiv2's XMP parser
+// (xmp_orientation.cpp); 1 when it holds none, a value outside 1-8 or is
+// not XMP. Readers use it where the file's EXIF holds no orientation.
+int XmpOrientation(std::string_view packet);
 
 // The rule: the orientation decoding turns the picture by. The file's own,
 // unless keep_orientation asks for the stored pixels; 1 turns nothing.

@@ -68,16 +68,21 @@ class TiffReader final : public Reader {
 
  private:
   // The ICC profile tag and the orientation tag (1-8; anything else is
-  // read as 1, the stored rows as they are).
+  // read as 1, the stored rows as they are); without the tag, the
+  // orientation of the XMP packet tag.
   void ReadMeta() {
     uint32_t icc_size = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &icc_size, &icc) == 1 && icc != nullptr)
       KeepProfile(meta_, {static_cast<const uint8_t*>(icc), icc_size});
     uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif_, TIFFTAG_ORIENTATION, &orientation);
+    const bool tagged = TIFFGetField(tif_, TIFFTAG_ORIENTATION, &orientation) == 1;
     stored_orientation_ = orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
     meta_.orientation = stored_orientation_;
+    uint32_t xmp_size = 0;
+    void* xmp = nullptr;
+    if (!tagged && TIFFGetField(tif_, TIFFTAG_XMLPACKET, &xmp_size, &xmp) == 1 && xmp != nullptr)
+      meta_.orientation = XmpOrientation({static_cast<const char*>(xmp), xmp_size});
   }
 
   bool ReadPicture() {
@@ -240,7 +245,7 @@ class TiffReader final : public Reader {
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   int stored_orientation_ = ORIENTATION_TOPLEFT;  // the orientation tag, read as stored
-  int lost_data_ = 0;  // warnings of lost data since the file was opened
+  int lost_data_ = 0;                             // warnings of lost data since the file was opened
 };
 
 }  // namespace

@@ -76,7 +76,8 @@ class WebpReader final : public Reader {
   }
 
  private:
-  // The ICCP and EXIF chunks of an extended (VP8X) file, through the demuxer.
+  // The ICCP and EXIF chunks of an extended (VP8X) file, through the demuxer,
+  // and the XMP chunk's orientation when EXIF holds none.
   void ReadMeta() {
     const WebPData data = {bytes_.data(), bytes_.size()};
     std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
@@ -89,6 +90,12 @@ class WebpReader final : public Reader {
     }
     if ((flags & EXIF_FLAG) != 0 && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
       meta_.orientation = ExifOrientation({chunk.chunk.bytes, chunk.chunk.size});
+      WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    if (meta_.orientation == 1 && (flags & XMP_FLAG) != 0 &&
+        WebPDemuxGetChunk(demux.get(), "XMP ", 1, &chunk)) {
+      meta_.orientation =
+          XmpOrientation({reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size});
       WebPDemuxReleaseChunkIterator(&chunk);
     }
   }

@@ -7,6 +7,7 @@
 #include "cli/run_cli.h"
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
+#include "convert/reader_registry.h"
 
 namespace tamberlo::cli {
 namespace {
@@ -160,11 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"convert", "SRC_OK", "OUT", "--to", "bmp", "--grey"},
                     2,
                     "tamberlo-cli: convert: --grey applies to jpg and tif only"},
-        FailureCase{
-            "QualityForPng",
-            {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"},
-            2,
-            "tamberlo-cli: convert: --quality applies to jpg and webp only"},
+        FailureCase{"QualityForPng",
+                    {"convert", "SRC_OK", "OUT", "--to", "png", "--quality", "50"},
+                    2,
+                    "tamberlo-cli: convert: --quality applies to jpg and webp only"},
         FailureCase{"PlainForPcx",
                     {"convert", "SRC_OK", "OUT", "--to", "pcx", "--plain"},
                     2,
@@ -178,6 +178,46 @@ TEST(ConvertCommand, HelpGoesToStandardOutput) {
   EXPECT_NE(o.out.find("Usage: tamberlo-cli convert SRC DST --to FORMAT"), std::string::npos);
   for (const char* option : {"--quality", "--grey", "--plain", "--smoothing", "--no-optimise"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+}
+
+// The help names the readers of the registry and the formats of the table
+// (which keep transparency among them), not a fixed list.
+TEST(ConvertCommand, HelpListsTheFormatsOfTheTables) {
+  const Outcome o = RunCli({"convert", "--help"});
+  EXPECT_EQ(o.exit_code, 0);
+  for (const kit::ReaderEntry& entry : kit::ReaderTable()) {
+    EXPECT_NE(o.out.find(entry.name), std::string::npos) << entry.name;
+  }
+  EXPECT_NE(o.out.find("keep transparency: " + kit::NamesKeepingAlpha()), std::string::npos)
+      << o.out;
+  EXPECT_EQ(kit::NamesKeepingAlpha(), "png, tif, sgi and webp");
+  EXPECT_EQ(o.out.find("24-bit BMP"), std::string::npos) << o.out;
+}
+
+// A transparent source keeps its alpha in the formats that hold it, as its
+// slices do; the others get its colours.
+TEST(ConvertCommand, KeepsTransparencyWhereTheFormatHoldsIt) {
+  const std::string source = kData + "kit_rgba_7x3.png";
+  kit::KitImage original;
+  ASSERT_EQ(kit::LoadAnyImage(source, original), kit::kSuccess);
+  ASSERT_EQ(original.bpp(), 32);
+  ScratchDir dir;
+  for (const kit::FormatRow& row : kit::kFormatTable) {
+    const std::string name(row.names.substr(0, row.names.find(' ')));
+    SCOPED_TRACE(name);
+    const std::string out = dir.Path("out." + name);
+    std::vector<std::string> args = {"convert", source, out, "--to", name};
+    if (row.format == kit::Format::kWebp) args.push_back("--lossless");
+    const Outcome o = RunCli(args);
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    kit::KitImage image;
+    ASSERT_EQ(kit::LoadAnyImage(out, image), kit::kSuccess);
+    EXPECT_EQ(image.bpp() == 32, row.keeps_alpha);
+    if (row.keeps_alpha) {
+      EXPECT_EQ(Bytes(image.pixels(), image.pixels() + image.size_bytes()),
+                Bytes(original.pixels(), original.pixels() + original.size_bytes()));
+    }
   }
 }
 

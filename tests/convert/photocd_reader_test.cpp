@@ -15,6 +15,7 @@ using owntest::Bytes;
 constexpr size_t kMinSize = 1048576;
 constexpr size_t kBase = 196608;
 constexpr size_t kWidth = 768;
+constexpr size_t kBaseEnd = kBase + kWidth * 512 * 3 / 2;  // 786432
 
 // A file of `size` bytes, with or without the signature, whose Base image is
 // mid grey with neutral chroma.
@@ -73,29 +74,46 @@ struct OpenCase {
   size_t size;
   bool signature;
   bool opens;
+  bool decodes;
 };
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 class PhotoCdOpen : public testing::TestWithParam<OpenCase> {};
 
-TEST_P(PhotoCdOpen, NeedsOneMebibyteAndTheImagePacSignature) {
+// The signature opens the file; the decode needs the whole Base image, and
+// a file cut inside it is refused as truncated.
+TEST_P(PhotoCdOpen, OpensOnTheSignatureAndDecodesAWholeBaseImage) {
   const OpenCase& c = GetParam();
   owntest::ScratchDir dir;
   const std::string path = dir.Path("image.pcd");
   owntest::WriteBytes(path, PhotoCd(c.size, c.signature));
   KitImage image;
   auto reader = MakePhotoCdReader();
-  EXPECT_EQ(reader->Open(path, &image), c.opens);
-  reader->Reset();
+  ASSERT_EQ(reader->Open(path, &image), c.opens);
+  if (!c.opens) return reader->Reset();
+  EXPECT_EQ(reader->Decode(), c.decodes);
+  if (c.decodes) {
+    EXPECT_EQ(image.width(), 768);
+    EXPECT_EQ(image.height(), 512);
+  } else {
+    EXPECT_EQ(reader->refusal().code(), StatusCode::kCorrupt);
+    EXPECT_EQ(reader->refusal().reason(),
+              "truncated Photo CD: the file ends inside the 768 x 512 Base image");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PhotoCdOpen,
-                         testing::Values(OpenCase{"ExactlyOneMebibyteWithSignature", kMinSize, true,
-                                                  true},
-                                         OpenCase{"OneByteShort", kMinSize - 1, true, false},
-                                         OpenCase{"NoSignature", kMinSize, false, false},
-                                         OpenCase{"LargerNoSignature", 3 * kMinSize, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, PhotoCdOpen,
+    testing::Values(OpenCase{"OneMebibyte", kMinSize, true, true, true},
+                    // A file of the Base image alone, as large as a public
+                    // sample's 788,480 bytes (2 KiB of padding after Base).
+                    OpenCase{"BaseOnly788480Bytes", 788480, true, true, true},
+                    OpenCase{"EndsWithTheBaseImage", kBaseEnd, true, true, true},
+                    OpenCase{"CutOneByteInsideBase", kBaseEnd - 1, true, true, false},
+                    OpenCase{"CutBeforeBase", kBase, true, true, false},
+                    OpenCase{"NoSignature", kMinSize, false, false, false},
+                    OpenCase{"LargerNoSignature", 3 * kMinSize, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhotoCdReader, FileCutShortAfterOpeningFailsTheDecode) {
   owntest::ScratchDir dir;

@@ -98,7 +98,8 @@ const RefusalCase kCases[] = {
     {"Device", "@device", StatusCode::kNotAFile, "not a regular file: it is a device"},
     {"Empty", "@empty", StatusCode::kCorrupt, "the file is empty"},
     // Formats that are read: their bare signatures are damaged files.
-    {"Gif", "@gif", StatusCode::kCorrupt, "damaged GIF: wrong record type detected"},
+    {"Gif", "@gif", StatusCode::kCorrupt,
+     "damaged GIF: wrong record type detected (giflib error 107)"},
     {"WebP", "@webp", StatusCode::kCorrupt, "damaged WebP header: libwebp finds a bitstream error"},
     {"Heic", "@heic", StatusCode::kCorrupt,
      "damaged or truncated HEIF: Unsupported file-type: Unspecified: File does not include any "

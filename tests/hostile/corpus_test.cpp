@@ -50,9 +50,9 @@ void ExpectWithinBudget(const Outcome& o) {
   EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o.err;
 }
 
-// Files too large to keep in the corpus, made here. Photo CD files are at
-// least 1 MiB: files that reach the size but lack the Image Pac signature at
-// byte 2048, or carry it and fall one byte short. A valid GIF whose 65535 x
+// Files too large to keep in the corpus, made here. Photo CD files: 1 MiB
+// lacking the Image Pac signature at byte 2048, and one that carries it but
+// ends a byte inside its 768 x 512 Base image (which ends at 786,432). A valid GIF whose 65535 x
 // 65535 screen (4 GiB of background) surrounds a 1 x 1 frame, padded with a
 // comment to the 400 KB its screen would need if it were all data.
 class LargeFiles {
@@ -69,9 +69,9 @@ class LargeFiles {
     std::vector<uint8_t> moved = noise;
     std::copy_n("PCD_IPI", 7, moved.begin() + 2049);
     hostile::WriteBytes(dir_ / "photocd_signature_at_2049.pcd", moved);
-    std::vector<uint8_t> short_file(1048575, 0);
+    std::vector<uint8_t> short_file(786431, 0);
     std::copy_n("PCD_IPI", 7, short_file.begin() + 2048);
-    hostile::WriteBytes(dir_ / "photocd_one_byte_short.pcd", short_file);
+    hostile::WriteBytes(dir_ / "photocd_cut_inside_base.pcd", short_file);
 
     std::vector<uint8_t> gif = {
         'G',  'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF,

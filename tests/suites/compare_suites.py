@@ -9,7 +9,8 @@ Fetches nothing: point it at folders of suite files that are already on disk.
 Each argument is NAME=FOLDER (every file below FOLDER is tried); a NAME
 ending in "!corrupt" marks a folder whose files are all damaged on purpose:
 they must be refused. For every file, `tamberlo-cli convert FILE out.bmp
---to bmp` (24-bit, lossless) is compared with Pillow's decode (for HEIF files, heif-convert's);
+--to bmp` (24-bit, lossless) is compared with Pillow's decode (for HEIF and AVIF files,
+AVIF sequences included, heif-convert's);
 colour values are compared with the alpha channel dropped, as the BMP we
 write holds no alpha, and a PNG's gAMA is applied to the reference as our
 reader applies it for a display gamma of 2.2. A JPEG may differ by 2 levels (decoders' IDCTs
@@ -37,7 +38,7 @@ def reference(path, scratch):
     """The independent decoder's RGB picture (and whether 16-bit), or None and a reason."""
     lower = path.lower()
     try:
-        if lower.endswith((".heic", ".heif", ".avif")):
+        if lower.endswith((".heic", ".heif", ".avif", ".avifs")):
             out = os.path.join(scratch, "ref.png")
             if os.path.exists(out):
                 os.remove(out)
