@@ -53,7 +53,7 @@ slice_time=$(median "$slices" "$cli" slice "$png" --rows 40 --quality 90 --out "
 # The slices of the last run stay for the packs.
 rm -rf "$slices" && mkdir -p "$slices"
 "$cli" slice "$png" --rows 40 --quality 90 --out "$slices" --quiet
-mapfile -t files < <(ls "$slices"/*.jpg | sort -V)
+mapfile -t files < <(ls "$slices"/* | sort -V)
 echo "J1: ${#files[@]} slices, $(du -sh "$slices" | cut -f1), slicing ${slice_time} s (median of $reps)"
 for kind in cbz pdf epub; do
   t=$(median "$packs" "$packer" "$kind" "$packs/long.$kind" "${files[@]}")

@@ -30,6 +30,8 @@ struct FailureCase {
   kit::Format format;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class PackFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PackFailure, LeavesNoContainerAndNoPartFile) {

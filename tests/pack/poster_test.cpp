@@ -21,6 +21,8 @@ struct LayoutCase {
   int columns, rows;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 pk::PosterSettings Settings(int across, pk::Paper paper, bool landscape, double glue) {
   pk::PosterSettings s;
   s.pages_across = across;
