@@ -13,6 +13,7 @@ build=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libwebp-dev libgif-dev libheif-dev nlohmann-json3-dev libpixman-1-dev libexif-dev libexiv2-dev
+  libzip-dev libhpdf-dev nettle-dev
 )
 test=(
   libgtest-dev libbenchmark-dev
@@ -20,6 +21,7 @@ test=(
   libjpeg-turbo-progs imagemagick python3-pil netpbm webp libheif-examples libimage-exiftool-perl
   xvfb xauth fonts-wqy-zenhei
   desktop-file-utils appstream man-db parallel zsh dpkg-dev file fakeroot python3-debian
+  poppler-utils epubcheck
 )
 bench=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
