@@ -12,7 +12,7 @@ namespace tamberlo::app {
 namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kPenColour = 0xFF8800;  // 0x00BBGGRR: RGB(0, 136, 255)
-constexpr double kPixelsPerNotch = 48.0;  // one wheel notch (120 units), in logical pixels
+constexpr double kPixelsPerNotch = 48.0;   // one wheel notch (120 units), in logical pixels
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QFrame(parent) {
@@ -79,7 +79,8 @@ void PreviewCanvas::wheelEvent(QWheelEvent* event) {
                                             : QPointF(event->pixelDelta());
   if (event->modifiers() & Qt::ShiftModifier && by.x() == 0) by = QPointF(by.y(), 0);
   by *= -devicePixelRatioF();
-  emit Scrolled(QPoint(static_cast<int>(std::lround(by.x())), static_cast<int>(std::lround(by.y()))));
+  emit Scrolled(
+      QPoint(static_cast<int>(std::lround(by.x())), static_cast<int>(std::lround(by.y()))));
   event->accept();
 }
 

@@ -59,7 +59,6 @@ class Reader {
  protected:
   SourceMeta meta_;  // cleared by the readers that fill it, at each Open
 
-
   // Records why, for a step to return: return Refuse(...).
   bool Refuse(StatusCode code, std::string reason) {
     return Refuse(Status(code, std::move(reason)));

@@ -16,9 +16,9 @@ struct RowSource::Impl {
   KitImage target;           // what the readers open into
   KitImage whole;            // a picture decoded whole, at `bpp`
   bool is_whole = false;
-  bool keep_alpha = false;   // kept across Close
-  int bpp = 24;              // of the rows handed out
-  SourceMeta meta;  // of the open file; orientation 1 once the picture is turned
+  bool keep_alpha = false;  // kept across Close
+  int bpp = 24;             // of the rows handed out
+  SourceMeta meta;          // of the open file; orientation 1 once the picture is turned
   RowLayout layout;
   int32_t rows_read = 0;
   bool failed = false;
@@ -100,8 +100,7 @@ struct RowSource::Impl {
     if (is_whole) {
       if (whole.Empty()) return false;
       for (int32_t i = 0; i < count; ++i) {
-        if (rows[i] != nullptr)
-          std::memcpy(rows[i], whole.row(rows_read + i), whole.stride());
+        if (rows[i] != nullptr) std::memcpy(rows[i], whole.row(rows_read + i), whole.stride());
       }
       rows_read += count;
       return true;

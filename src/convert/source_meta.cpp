@@ -1,6 +1,8 @@
 // What a source holds beside its pixels: the profiles kept, the EXIF
 // orientation read with libexif, the rule of when decoding applies it, and
 // the turn of a decoded picture.
+#include "convert/source_meta.h"
+
 #include <libexif/exif-data.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <utility>
-
-#include "convert/source_meta.h"
 
 namespace tamberlo::kit {
 
@@ -71,13 +71,12 @@ bool ApplyOrientation(KitImage& image, int orientation) {
   const bool swap = SwapsSides(orientation);
   // Which stored column and row each shown pixel comes from: mirrored
   // columns and rows, and for 5-8 the shown rows run along stored columns.
-  const bool flip_columns = orientation == 2 || orientation == 3 || orientation == 7 ||
-                            orientation == 8;
-  const bool flip_rows = orientation == 3 || orientation == 4 || orientation == 6 ||
-                         orientation == 7;
+  const bool flip_columns =
+      orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+  const bool flip_rows =
+      orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7;
   KitImage turned;
-  if (!turned.Allocate(swap ? h : w, swap ? w : h, image.bpp(), image.palette_size()))
-    return false;
+  if (!turned.Allocate(swap ? h : w, swap ? w : h, image.bpp(), image.palette_size())) return false;
   std::copy(std::begin(image.palette), std::end(image.palette), std::begin(turned.palette));
   const size_t bytes = static_cast<size_t>(image.bpp() / 8);
   for (int32_t y = 0; y < turned.height(); ++y) {

@@ -44,8 +44,8 @@ bool SetFields(TIFF* tif, const KitImage& image, int depth, std::span<const uint
   }
   // The profile tag of colour files, with or without alpha.
   if (depth != 8 && !icc.empty())
-    ok = ok && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()),
-                            icc.data()) == 1;
+    ok = ok &&
+         TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data()) == 1;
   // The default strip size: 8192 bytes' worth of rows, at least one.
   return ok && TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
          TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&

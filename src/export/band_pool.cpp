@@ -8,8 +8,7 @@ namespace tamberlo::exporter {
 
 BandPool::BandPool(size_t max_bands) : max_bands_(std::max<size_t>(max_bands, 1)) {}
 
-std::shared_ptr<Band> BandPool::Get(int32_t width, int32_t rows, uint64_t picture_bytes,
-                                    int bpp) {
+std::shared_ptr<Band> BandPool::Get(int32_t width, int32_t rows, uint64_t picture_bytes, int bpp) {
   const uint64_t bytes =
       static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * static_cast<uint64_t>(bpp / 8);
   std::unique_ptr<Band> band;

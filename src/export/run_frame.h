@@ -77,7 +77,7 @@ struct RunFrame {
   int64_t sources_done_ = 0;
   int64_t planned_ = 0;  // fixed settings: slices of the sources loaded so far
   int64_t loaded_ = 0;
-  int64_t made_ = 0;         // slices made, never fewer than counter_
+  int64_t made_ = 0;          // slices made, never fewer than counter_
   int64_t rows_planned_ = 0;  // rows of the sources loaded so far
   int64_t rows_before_ = 0;   // rows of the sources loaded before the one being read
   int64_t source_rows_ = 0;   // the height of the source being read

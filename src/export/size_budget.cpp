@@ -104,10 +104,10 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
   // bracket; the search ends when they are neighbours.
   int lo = 0, hi = max_quality + 1;
   std::optional<Trial> fits, fails, fails_before;  // at lo, at hi, the failure before hi
-  int next = max_quality;  // the chosen quality first: usually it fits
-  int guesses = 0;         // guessed probes since the last halving or check
-  int width_at_guesses = 0;  // the bracket's width before the first of them
-  int last_fitted = -1;      // whether the last probe fitted (1) or not (0); -1 before the first
+  int next = max_quality;                          // the chosen quality first: usually it fits
+  int guesses = 0;                                 // guessed probes since the last halving or check
+  int width_at_guesses = 0;                        // the bracket's width before the first of them
+  int last_fitted = -1;  // whether the last probe fitted (1) or not (0); -1 before the first
   while (hi - lo > 1) {
     if (!encode(next, trial)) {
       result.encode_failed = true;
@@ -158,7 +158,8 @@ bool EncodeWithinBudget(const QualityEncoder& encode, int max_quality, uint64_t 
 }
 
 bool TakesSizeBudget(kit::Format format, const kit::WriteSettings& settings) {
-  const bool lossless = (kit::RowOf(format).options & kit::kTakesLossless) && settings.lossless == 1;
+  const bool lossless =
+      (kit::RowOf(format).options & kit::kTakesLossless) && settings.lossless == 1;
   return (kit::RowOf(format).options & kit::kTakesQuality) != 0 && !lossless;
 }
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "convert/writers.h"
 #include "convert/kit.h"
+#include "convert/writers.h"
 #include "intake/names.h"
 
 namespace tamberlo::exporter {

@@ -79,8 +79,8 @@ struct StreamSource {
   bool rows_complete = false;  // every row of the source is in `rows`
   int64_t slices_planned = 0;  // its grid's slices, for the progress
   std::deque<RowPieces> rows;
-  size_t next_row = 0;      // the first row whose slices have not been named or dropped
-  ManifestSource manifest;  // its slices as they take their names
+  size_t next_row = 0;       // the first row whose slices have not been named or dropped
+  ManifestSource manifest;   // its slices as they take their names
   std::vector<uint8_t> icc;  // the profile its slices carry; set before they are handed out
 };
 
@@ -137,8 +137,8 @@ class StreamingRun {
   StreamingRun(ExportSettings& settings, RunFrame& frame)
       : frame_(frame),
         plan_(ReadFixedPlan(settings)),
-        write_settings_(WithLossless(WriteSettingsOf(plan_.format, plan_.quality),
-                                     frame.options.lossless)),
+        write_settings_(
+            WithLossless(WriteSettingsOf(plan_.format, plan_.quality), frame.options.lossless)),
         budgeted_format_(TakesSizeBudget(plan_.format, write_settings_)),
         unprocessed_(plan_.processing.mirror_horizontal != 1 &&
                      plan_.processing.mirror_vertical != 1 && !plan_.processing.rotate &&
@@ -205,7 +205,7 @@ class StreamingRun {
   FixedPlan plan_;
   const kit::WriteSettings write_settings_;
   const bool budgeted_format_;  // written at a quality a size budget can lower
-  const bool unprocessed_;  // no mirror, rotation or grey
+  const bool unprocessed_;      // no mirror, rotation or grey
   const WorkflowOptions& workflow_;
   BandPool bands_;
   kit::KitImage inline_scratch_;  // slice memory when there is no queue
@@ -233,9 +233,8 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (budgeted_format_) *quality = plan_.quality;
   if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
-    if (!EncodeWithinBudget(
-            QualityEncoderFor(plan_.format, whole ? rows_image : slice, settings),
-            plan_.quality, workflow_.max_bytes, budgeted))
+    if (!EncodeWithinBudget(QualityEncoderFor(plan_.format, whole ? rows_image : slice, settings),
+                            plan_.quality, workflow_.max_bytes, budgeted))
       return Failed(StatusCode::kFailed, OverBudgetReason(budgeted, workflow_.max_bytes));
     *quality = budgeted.quality;
     return WriteToPart(
@@ -266,7 +265,7 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
     }
   }
-  job.band.reset();  // its memory may serve the next band now
+  job.band.reset();      // its memory may serve the next band now
   frame_.SlicesMade(1);  // before the slice can pass through writing
   {
     std::lock_guard lock(mutex_);
@@ -540,8 +539,8 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   const int32_t width = reading.width();
   const int32_t height = reading.height();
   const int bpp = reading.bpp();
-  const uint64_t picture_bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                                 static_cast<uint64_t>(bpp / 8);
+  const uint64_t picture_bytes =
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * static_cast<uint64_t>(bpp / 8);
   const SourceGrid grid = GridOf(plan_, width, height);
   frame_.SourceLoaded(grid.rows * grid.columns, height);
   if (reading.whole_picture) frame_.RowsRead(height);
@@ -655,7 +654,8 @@ void StreamingRun::RunStitched(std::string* folder) {
       std::lock_guard lock(mutex_);
       frame_.summary.notes.push_back(
           "the stitched pictures have different colour profiles: the slices carry the first "
-          "one's ('" + first.path + "')");
+          "one's ('" +
+          first.path + "')");
     }
   }
   *folder = first.folder;
@@ -723,8 +723,7 @@ ExportSummary StreamingRun::Run() {
       continue;
     }
     if (code != kit::kSuccess) {
-      EndSource(source, StreamSource::State::kFailed,
-                Unreadable(reading.reader));
+      EndSource(source, StreamSource::State::kFailed, Unreadable(reading.reader));
       continue;
     }
     folder = planned.folder;

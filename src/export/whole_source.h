@@ -23,11 +23,11 @@ namespace tamberlo::exporter {
 struct Source {
   int64_t position = 0;
   std::string path;
-  std::string base;     // the base name of its slices
-  kit::KitImage image;  // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha; turned
-                        // upright unless kept as stored
+  std::string base;          // the base name of its slices
+  kit::KitImage image;       // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha; turned
+                             // upright unless kept as stored
   std::vector<uint8_t> icc;  // in memory: the profile its slices carry (none when stripped)
-  DIB dib;              // through files: the loaded conversion source file
+  DIB dib;                   // through files: the loaded conversion source file
   int32_t width = 0;
   int32_t height = 0;
   // The reference run's bookkeeping: jobs not yet done, all submitted.

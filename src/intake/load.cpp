@@ -14,7 +14,8 @@ Status LoadThroughConversionFile(const std::string& path, DIB& image) {
   const std::string conversion = ConversionSourcePath();
   if (conversion.empty()) return {StatusCode::kFailed, "no private temporary folder could be made"};
   std::remove(conversion.c_str());
-  Status converted = kit::ConvertFileForDisplay(path.c_str(), conversion.c_str(), kit::Format::kBmp);
+  Status converted =
+      kit::ConvertFileForDisplay(path.c_str(), conversion.c_str(), kit::Format::kBmp);
   if (!converted.ok()) {
     std::remove(conversion.c_str());
     return converted;

@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "app/language.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
-#include "app/language.h"
 #include "app_test_support.h"
 
 using namespace tamberlo::app;

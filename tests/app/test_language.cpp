@@ -70,15 +70,24 @@ class LanguageTest : public QObject {
     QTest::addColumn<UiLanguage>("expected");
     const auto zh = UiLanguage::kChinese;
     const auto en = UiLanguage::kEnglish;
-    QTest::newRow("C locale (also what an unset one reads as)") << "" << "C" << zh;
-    QTest::newRow("Chinese, mainland") << "" << "zh_CN" << zh;
-    QTest::newRow("Chinese, Taiwan") << "" << "zh_TW" << zh;
-    QTest::newRow("English") << "" << "en_US" << en;
-    QTest::newRow("German") << "" << "de_DE" << en;
-    QTest::newRow("override to English") << "en" << "zh_CN" << en;
-    QTest::newRow("override to Chinese") << "zh" << "de_DE" << zh;
-    QTest::newRow("override with a region, any case") << "EN_gb" << "C" << en;
-    QTest::newRow("unknown override: the locale decides") << "xx" << "zh_CN" << zh;
+    QTest::newRow("C locale (also what an unset one reads as)") << ""
+                                                                << "C" << zh;
+    QTest::newRow("Chinese, mainland") << ""
+                                       << "zh_CN" << zh;
+    QTest::newRow("Chinese, Taiwan") << ""
+                                     << "zh_TW" << zh;
+    QTest::newRow("English") << ""
+                             << "en_US" << en;
+    QTest::newRow("German") << ""
+                            << "de_DE" << en;
+    QTest::newRow("override to English") << "en"
+                                         << "zh_CN" << en;
+    QTest::newRow("override to Chinese") << "zh"
+                                         << "de_DE" << zh;
+    QTest::newRow("override with a region, any case") << "EN_gb"
+                                                      << "C" << en;
+    QTest::newRow("unknown override: the locale decides") << "xx"
+                                                          << "zh_CN" << zh;
   }
 
   void choice() {
@@ -91,7 +100,8 @@ class LanguageTest : public QObject {
   // Without a translation the window shows the Chinese source texts.
   void chineseWindowKeepsItsTexts() {
     LoadedWindow w;
-    QCOMPARE(Named<QPushButton>(w.window.get(), "按钮_载入图片")->text(), QStringLiteral("导入图片"));
+    QCOMPARE(Named<QPushButton>(w.window.get(), "按钮_载入图片")->text(),
+             QStringLiteral("导入图片"));
     QCOMPARE(Named<QPushButton>(w.window.get(), "按钮_保存")->text(), QStringLiteral("导出切片"));
   }
 
@@ -102,19 +112,18 @@ class LanguageTest : public QObject {
     w.window->ShowSliceOptions();
     QWidget* options = w.window->SliceOptionsShown();
     QVERIFY(QTest::qWaitForWindowExposed(options));
-    for (QWidget* window : {static_cast<QWidget*>(w.window.get()),
-                            static_cast<QWidget*>(&progress), options}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(w.window.get()), static_cast<QWidget*>(&progress), options}) {
       for (const auto& [name, text] : Texts(window)) {
         QVERIFY2(!HasChinese(text), qPrintable(name + QStringLiteral(": ") + text));
       }
       for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (b->text().isEmpty()) continue;
         const int needed = b->fontMetrics().horizontalAdvance(b->text());
-        QVERIFY2(needed <= RoomForText(b),
-                 qPrintable(QStringLiteral("%1 \"%2\": %3 > %4 px")
-                                .arg(b->objectName(), b->text())
-                                .arg(needed)
-                                .arg(RoomForText(b))));
+        QVERIFY2(needed <= RoomForText(b), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4 px")
+                                                          .arg(b->objectName(), b->text())
+                                                          .arg(needed)
+                                                          .arg(RoomForText(b))));
       }
       for (QLabel* l : window->findChildren<QLabel*>()) {
         if (l->text().isEmpty() || l->wordWrap()) continue;

@@ -278,7 +278,8 @@ class PreviewTest : public QObject {
         seed = seed * 1664525u + 1013904223u;
         image.SetPixel(x, y, seed >> 8);
       }
-    const preview::Picture picture = preview::PictureFromDib(image.Block(), image.BlockSize(), 1000);
+    const preview::Picture picture =
+        preview::PictureFromDib(image.Block(), image.BlockSize(), 1000);
     const int factor = 5;  // ceil(4101 / 1000)
     QCOMPARE(picture.image.size(), QSize(821, 207));
     for (int oy = 0; oy < picture.image.height(); oy += 13) {

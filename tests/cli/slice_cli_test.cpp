@@ -336,9 +336,8 @@ TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
   const std::string d = MakePicture(Path("shots/page.png"), 33, 40);
   for (const char* jobs : {"1", "2"}) {
     const std::string out = Path(std::string("out") + jobs);
-    const CliResult r =
-        RunSlice({a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out},
-                 dir_.path());
+    const CliResult r = RunSlice(
+        {a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out}, dir_.path());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("12 slices written, 0 sources failed, 2 sources renamed, ", 0), 0u)
         << r.out;
@@ -436,10 +435,9 @@ TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
   // Lossless WebP slices hold the upright pixels exactly.
   kit::KitImage upright, slice;
   ASSERT_TRUE(kit::LoadImage(MetaFixture("meta_orient6_icc.png"), upright).ok());
-  const CliResult lossless =
-      RunSlice({MetaFixture("meta_orient6_icc.png"), "--rows", "2", "--format", "webp",
-                "--lossless", "--out", Path("ll")},
-               dir_.path());
+  const CliResult lossless = RunSlice({MetaFixture("meta_orient6_icc.png"), "--rows", "2",
+                                       "--format", "webp", "--lossless", "--out", Path("ll")},
+                                      dir_.path());
   ASSERT_EQ(lossless.code, 0) << lossless.err;
   ASSERT_TRUE(kit::LoadImage(Path("ll/meta_orient6_icc_2_1.WEBP"), slice).ok());
   ASSERT_EQ(slice.size_bytes(), 4u * 4u * 3u);
@@ -448,8 +446,7 @@ TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
   const CliResult refused =
       RunSlice({photo, "--format", "png", "--lossless", "--out", Path("no")}, dir_.path());
   EXPECT_EQ(refused.code, 2);
-  EXPECT_NE(refused.err.find("--lossless applies to webp only"), std::string::npos)
-      << refused.err;
+  EXPECT_NE(refused.err.find("--lossless applies to webp only"), std::string::npos) << refused.err;
   const CliResult help = RunSlice({"--help"}, dir_.path());
   for (const char* option : {"--lossless", "--keep-orientation", "--strip"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -461,18 +458,19 @@ TEST_F(SliceCliTest, StitchingNotesDifferentProfiles) {
   const std::string first = MetaFixture("meta_orient6_icc.png");
   const std::string other = MetaFixture("meta_icc_other.png");
   const std::vector<uint8_t> profile = FactsOf(first).icc;
-  const CliResult mixed = RunSlice({first, other, other, "--stitch", "--keep-orientation",
-                                    "--rows", "3", "--format", "png", "--out", Path("s")},
+  const CliResult mixed = RunSlice({first, other, other, "--stitch", "--keep-orientation", "--rows",
+                                    "3", "--format", "png", "--out", Path("s")},
                                    dir_.path());
   ASSERT_EQ(mixed.code, 0) << mixed.err;
   const std::string note = "note: the stitched pictures have different colour profiles";
   EXPECT_NE(mixed.out.find(note), std::string::npos) << mixed.out;
   EXPECT_EQ(mixed.out.find(note), mixed.out.rfind(note));  // once
-  for (const std::string& name : List(Path("s"))) EXPECT_EQ(FactsOf(Path("s/" + name)).icc, profile);
+  for (const std::string& name : List(Path("s")))
+    EXPECT_EQ(FactsOf(Path("s/" + name)).icc, profile);
 
-  const CliResult alike = RunSlice({first, first, "--stitch", "--rows", "2", "--format", "png",
-                                    "--out", Path("a")},
-                                   dir_.path());
+  const CliResult alike =
+      RunSlice({first, first, "--stitch", "--rows", "2", "--format", "png", "--out", Path("a")},
+               dir_.path());
   ASSERT_EQ(alike.code, 0) << alike.err;
   EXPECT_EQ(alike.out.find("note:"), std::string::npos) << alike.out;
   EXPECT_EQ(FactsOf(Path("a/meta_orient6_icc_2_1.PNG")).height, 8);  // 4 x 16, upright

@@ -156,22 +156,26 @@ TEST(JoinCli, RoundTripForEveryLosslessFormat) {
     const char* source;
     const kit::KitImage* pixels;
     std::vector<std::string> extra;
-  } formats[] = {{"png", "page.png", &page, {}},
-                 {"bmp", "page.png", &page, {}},
-                 {"tif", "page.png", &page, {}},
-                 {"ppm", "page.png", &page, {}},
-                 {"pgm", "grey.png", &grey, {"--grey"}},
-                 {"pbm", "bw.png", &black_and_white, {}},
-                 {"pcx", "page.png", &page, {}},
-                 {"pic", "page.png", &page, {}},
+  } formats[] = {{"png", "page.png", &page, {}},         {"bmp", "page.png", &page, {}},
+                 {"tif", "page.png", &page, {}},         {"ppm", "page.png", &page, {}},
+                 {"pgm", "grey.png", &grey, {"--grey"}}, {"pbm", "bw.png", &black_and_white, {}},
+                 {"pcx", "page.png", &page, {}},         {"pic", "page.png", &page, {}},
                  {"sgi", "page.png", &page, {}}};
   for (const Format& format : formats) {
     for (size_t p = 0; p < processing.size(); ++p) {
       const std::string out = dir.File(std::string(format.name) + std::to_string(p));
-      std::vector<std::string> args = {
-          dir.File(format.source), "--row-height", "50",    "--cols", "2",
-          "--format",              format.name,    "--out", out,      "--manifest",
-          out + "/m.json",         "--quiet"};
+      std::vector<std::string> args = {dir.File(format.source),
+                                       "--row-height",
+                                       "50",
+                                       "--cols",
+                                       "2",
+                                       "--format",
+                                       format.name,
+                                       "--out",
+                                       out,
+                                       "--manifest",
+                                       out + "/m.json",
+                                       "--quiet"};
       args.insert(args.end(), processing[p].begin(), processing[p].end());
       args.insert(args.end(), format.extra.begin(), format.extra.end());
       const CliResult sliced = RunCli("slice", args, dir.path());
@@ -274,10 +278,10 @@ TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
   for (const std::string format : {"jpg", "webp"}) {
     SCOPED_TRACE(format);
     const std::string fits = dir.File(format + "-fits"), over = dir.File(format + "-over");
-    CliResult r = RunCli("slice",
-                         {dir.File("n.png"), "--rows", "3", "--format", format, "--max-size", "12K",
-                          "--out", fits},
-                         dir.path());
+    CliResult r = RunCli(
+        "slice",
+        {dir.File("n.png"), "--rows", "3", "--format", format, "--max-size", "12K", "--out", fits},
+        dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("3 slices below quality 100 to fit 12K (lowest "), std::string::npos)
         << r.out;
@@ -288,8 +292,7 @@ TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
       EXPECT_LE(st.st_size, 12 * 1024) << name;
       EXPECT_EQ(Load(fits + "/" + name).width(), 200) << name;
     }
-    r = RunCli("slice",
-               {dir.File("n.png"), "--format", format, "--max-size", "300", "--out", over},
+    r = RunCli("slice", {dir.File("n.png"), "--format", format, "--max-size", "300", "--out", over},
                dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("does not fit in 300 bytes: at quality 1 it takes"), std::string::npos)

@@ -145,8 +145,8 @@ TEST(AlphaTiff, AssociatedAlphaIsDividedOut) {
     expected.push_back(static_cast<uint8_t>(a));
     for (int k = 0; k < 3; ++k) {
       const int c = stored[4 * p + k];
-      expected.push_back(
-          a == 0 ? 0 : static_cast<uint8_t>(std::min(255L, std::lround(c * 255.0 / a))));
+      expected.push_back(a == 0 ? 0
+                                : static_cast<uint8_t>(std::min(255L, std::lround(c * 255.0 / a))));
     }
   }
   EXPECT_EQ(Bytes(back.pixels(), back.pixels() + back.size_bytes()), expected);

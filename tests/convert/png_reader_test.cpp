@@ -59,8 +59,8 @@ TEST_P(PngDecodes, ToThePatternItHolds) {
           break;
         case Expect::kGreyArgb:
           ASSERT_EQ(p[0], PatternAlpha(x, y)) << x << "," << y;
-          ASSERT_EQ((Rgb{p[1], p[2], p[3]}), (Rgb{PatternGrey(x, y), PatternGrey(x, y),
-                                                   PatternGrey(x, y)}))
+          ASSERT_EQ((Rgb{p[1], p[2], p[3]}),
+                    (Rgb{PatternGrey(x, y), PatternGrey(x, y), PatternGrey(x, y)}))
               << x << "," << y;
           break;
         case Expect::kPaletteArgb: {
@@ -203,11 +203,23 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
     Bytes argb;  // the 4 x 1 picture expected
   };
   const Case cases[] = {
-      {"grey", 0, {0, 7, 9, 7, 200}, {}, {0, 7},
+      {"grey",
+       0,
+       {0, 7, 9, 7, 200},
+       {},
+       {0, 7},
        {0, 7, 7, 7, 255, 9, 9, 9, 0, 7, 7, 7, 255, 200, 200, 200}},
-      {"rgb", 2, {0, 1, 2, 3, 1, 2, 4, 1, 2, 3, 9, 9, 9}, {}, {0, 1, 0, 2, 0, 3},
+      {"rgb",
+       2,
+       {0, 1, 2, 3, 1, 2, 4, 1, 2, 3, 9, 9, 9},
+       {},
+       {0, 1, 0, 2, 0, 3},
        {0, 1, 2, 3, 255, 1, 2, 4, 0, 1, 2, 3, 255, 9, 9, 9}},
-      {"palette", 3, {0, 0, 1, 2, 0}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0},
+      {"palette",
+       3,
+       {0, 0, 1, 2, 0},
+       {10, 20, 30, 40, 50, 60, 70, 80, 90},
+       {0},
        {0, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 0, 10, 20, 30}},
   };
   ScratchDir dir;

@@ -132,10 +132,10 @@ KitImage ReadBottomUpAndReverse(const std::string& path) {
   std::vector<uint32_t> raster(size_t{w} * h);
   if (TIFFReadRGBAImage(tif, w, h, raster.data(), 0) == 1 &&
       image.Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), 24, 0)) {
-    const bool flip_h = orientation == 2 || orientation == 3 || orientation == 6 ||
-                        orientation == 7;
-    const bool flip_v = orientation == 3 || orientation == 4 || orientation == 7 ||
-                        orientation == 8;
+    const bool flip_h =
+        orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+    const bool flip_v =
+        orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
     if (!flip_v) {
       for (uint32_t i = 0; i < h / 2; ++i) {
         std::swap_ranges(raster.begin() + size_t{i} * w, raster.begin() + size_t{i + 1} * w,

@@ -191,7 +191,8 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
       kit::KitImage white;
       white.Allocate(source.width(), source.height(), 24, 0);
       std::fill(white.pixels(), white.pixels() + white.size_bytes(), uint8_t{255});
-      const std::string base = file.substr(file.rfind('/') + 1, file.rfind('.') - file.rfind('/') - 1);
+      const std::string base =
+          file.substr(file.rfind('/') + 1, file.rfind('.') - file.rfind('/') - 1);
       // Pixel mode: as many rows as the height needs.
       const int64_t row_count = c.mode == ex::CutMode::kCount
                                     ? c.rows
@@ -200,8 +201,10 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
         const ex::Span rows = ex::PieceSpan(c.mode, source.height(), row_count, c.row_height, j);
         ASSERT_FALSE(rows.Empty());
         for (int64_t k = 1; k <= c.columns; ++k) {
-          const ex::Span columns = ex::PieceSpan(ex::CutMode::kCount, source.width(), c.columns, 0, k);
-          const std::string name = base + "_" + std::to_string(j) + "_" + std::to_string(k) + ".PNG";
+          const ex::Span columns =
+              ex::PieceSpan(ex::CutMode::kCount, source.width(), c.columns, 0, k);
+          const std::string name =
+              base + "_" + std::to_string(j) + "_" + std::to_string(k) + ".PNG";
           SCOPED_TRACE(name);
           ASSERT_TRUE(written.count(name));
           kit::KitImage slice;
@@ -299,8 +302,8 @@ TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
   kit::KitImage slice;
   ASSERT_EQ(kit::LoadAnyImage(folder + "/p_1_1.PNG", slice), kit::kSuccess);
   ASSERT_EQ(slice.bpp(), 32);
-  EXPECT_TRUE(SamePixels(slice, ReferenceCut(picture, {0, 20}, {0, slice.height()}, false,
-                                              false, false)));
+  EXPECT_TRUE(
+      SamePixels(slice, ReferenceCut(picture, {0, 20}, {0, slice.height()}, false, false, false)));
 }
 
 TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {

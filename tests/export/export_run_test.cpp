@@ -618,7 +618,9 @@ TEST_F(ExportRunTest, StopStartsNoNewRow) {
 namespace {
 
 // A photo stored 8 x 4 with orientation 6 and an sRGB profile.
-std::string OrientedPhoto() { return std::string(TAMBERLO_TEST_DATA) + "/convert/meta_orient6_icc.jpg"; }
+std::string OrientedPhoto() {
+  return std::string(TAMBERLO_TEST_DATA) + "/convert/meta_orient6_icc.jpg";
+}
 
 }  // namespace
 
@@ -665,8 +667,8 @@ TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
     }
     kit::KitImage slice;
     kit::SourceMeta meta;
-    ASSERT_TRUE(kit::LoadImage(out + "/meta_orient6_icc_2_1.PNG", slice, kit::MetaRule(), &meta)
-                    .ok());
+    ASSERT_TRUE(
+        kit::LoadImage(out + "/meta_orient6_icc_2_1.PNG", slice, kit::MetaRule(), &meta).ok());
     EXPECT_EQ(meta.icc, r.grey ? std::vector<uint8_t>() : source.icc);
     if (!r.grey) {
       EXPECT_TRUE(SamePixels(slice, Region(upright, 0, 4, 4, 4)));

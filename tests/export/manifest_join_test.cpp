@@ -111,11 +111,10 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
     int index;
     const char* text;
     Kind kind;
-  } formats[] = {{1, "PNG", Kind::kColour}, {2, "BMP", Kind::kColour},
-                 {3, "TIF", Kind::kColour}, {4, "PPM", Kind::kColour},
-                 {5, "PGM", Kind::kGrey},   {6, "PBM", Kind::kBlackAndWhite},
-                 {7, "PCX", Kind::kColour}, {8, "PIC", Kind::kColour},
-                 {9, "SGI", Kind::kColour}};
+  } formats[] = {
+      {1, "PNG", Kind::kColour}, {2, "BMP", Kind::kColour}, {3, "TIF", Kind::kColour},
+      {4, "PPM", Kind::kColour}, {5, "PGM", Kind::kGrey},   {6, "PBM", Kind::kBlackAndWhite},
+      {7, "PCX", Kind::kColour}, {8, "PIC", Kind::kColour}, {9, "SGI", Kind::kColour}};
   for (const Format& format : formats) {
     const kit::KitImage source = SourceOfKind(format.kind);
     for (double angle : {0.0, 90.0, 180.0, 270.0, -90.0}) {

@@ -75,8 +75,8 @@ TEST(Budget, SearchFindsWhatAScanOfEveryQualityFinds) {
         };
         ex::BudgetedEncode result;
         const bool found = ex::EncodeWithinBudget(encode, max_quality, budget, result);
-        SCOPED_TRACE(std::string(shape.name) + " max " + std::to_string(max_quality) +
-                     " budget " + std::to_string(budget));
+        SCOPED_TRACE(std::string(shape.name) + " max " + std::to_string(max_quality) + " budget " +
+                     std::to_string(budget));
         EXPECT_EQ(found, expected > 0);
         EXPECT_EQ(result.quality, expected);
         EXPECT_EQ(result.bytes.size(), expected > 0 ? shape.size(expected) : 0u);

@@ -99,8 +99,8 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
             static_cast<uint8_t>(std::lround(p[1 + c] * a + square * (1 - a)));
     }
   }
-  EXPECT_EQ(expected.row(0)[0], 255);         // clear, white square
-  EXPECT_EQ(expected.row(16)[0], 204);        // clear, grey square below it
+  EXPECT_EQ(expected.row(0)[0], 255);          // clear, white square
+  EXPECT_EQ(expected.row(16)[0], 204);         // clear, grey square below it
   EXPECT_EQ(expected.row(5)[3 * 35 + 2], 90);  // opaque: its own colour
   DIB direct;
   ASSERT_TRUE(tamberlo::exporter::KitToDib(expected, direct));

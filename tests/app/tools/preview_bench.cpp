@@ -62,7 +62,8 @@ Result Measure(int rounds, const std::function<void()>& prepare, const std::func
     work();
     // Sleeps until an event comes (the 2 ms timer at the latest), as the
     // tool's own event loop does, instead of spinning beside the decoder.
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!done())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     times.push_back(clock.nsecsElapsed() / 1e6);
     QCoreApplication::processEvents();
     watch.longest = std::max(watch.longest, watch.since_tick.elapsed());
