@@ -115,7 +115,6 @@ build_deps() {
     return 0
   fi
   log "building the codecs"
-  rm -rf "$cache/build" "$prefix"
   local args=() entry name var
   for entry in "${sources[@]}"; do
     name="${entry%%=*}"

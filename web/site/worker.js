@@ -13,8 +13,14 @@ const ready = createTamberloCore({
   print: () => {},
   printErr: (text) => console.warn(text),
   onSlice(path) {
-    const data = core.FS.readFile(path);
-    core.FS.unlink(path);
+    let data;
+    try {
+      data = core.FS.readFile(path);
+      core.FS.unlink(path);
+    } catch (error) {
+      postMessage({ type: "sliceFailed", name: path.slice(path.lastIndexOf("/") + 1), reason: String(error) });
+      return;
+    }
     postMessage({ type: "slice", name: path.slice(path.lastIndexOf("/") + 1), data }, [
       data.buffer,
     ]);
@@ -39,7 +45,7 @@ const ready = createTamberloCore({
 // of one name stay apart. Answers their paths.
 function mount(files) {
   core.FS.mount(
-    core.WORKERFS,
+    core.WORKERFS || core.FS.filesystems.WORKERFS,
     { blobs: files.map((file, i) => ({ name: `${i + 1}/${file.name}`, data: file })) },
     "/in",
   );

@@ -7,6 +7,7 @@
 // the worker takes each slice file away at once. A second call reduces a
 // picture for the page's preview of the cut lines.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -130,11 +131,10 @@ class WorkerHooks : public ex::ExportHooks {
  public:
   explicit WorkerHooks(const std::string& out) : out_(out) {}
   std::string AskOutputFolder() override { return out_; }
+  // A slice written is in the output folder now (a failed one is not).
   void AfterSlice(const ex::ExportProgress& p) override {
-    if (!p.path.empty() && p.path != last_path_) {
-      last_path_ = p.path;
-      TellSlice(p.path.c_str());
-    }
+    struct stat st;
+    if (!p.path.empty() && stat(p.path.c_str(), &st) == 0) TellSlice(p.path.c_str());
     Progressed(p);
   }
   void Progressed(const ex::ExportProgress& p) override {
@@ -150,7 +150,6 @@ class WorkerHooks : public ex::ExportHooks {
 
  private:
   std::string out_;
-  std::string last_path_;
 };
 
 // Text handed to JavaScript; it stays until the next call.
