@@ -1,0 +1,416 @@
+// The page: the file list, the settings, the preview of the cut lines and
+// the run. The work happens in worker.js; the slices it sends go into one
+// ZIP built while they come (client-zip), or straight into a folder the
+// user picked where the browser can write into folders.
+import { downloadZip } from "./vendor/client-zip.js";
+import { strings } from "./strings.js";
+
+const $ = (id) => document.getElementById(id);
+const lang = (navigator.languages || [navigator.language]).some((l) => /^zh\b/i.test(l)) ? "zh" : "en";
+const t = (key, ...args) => {
+  const text = (strings[lang] && strings[lang][key]) || strings.en[key] || key;
+  return text.replace(/\{(\d)\}/g, (_, i) => String(args[Number(i)]));
+};
+
+document.documentElement.lang = lang === "zh" ? "zh-CN" : "en";
+for (const node of document.querySelectorAll("[data-i18n]")) node.textContent = t(node.dataset.i18n);
+
+let files = []; // File objects, in list order (the stitch order)
+let worker = null;
+let workerReady = null;
+let running = null; // the run under way
+let zipBlob = null;
+let zipName = "slices.zip";
+let preview = null; // {width, height, image} of the first file
+let probeCount = 0;
+
+function startWorker() {
+  worker = new Worker("worker.js");
+  workerReady = new Promise((resolve) => {
+    worker.addEventListener("message", function first({ data }) {
+      if (data.type !== "ready") return;
+      worker.removeEventListener("message", first);
+      resolve();
+    });
+  });
+  worker.addEventListener("message", ({ data }) => onWorkerMessage(data));
+}
+
+// ---- the file list ----
+
+function setFiles(list) {
+  files = [...list].filter((f) => f.size >= 0);
+  renderFiles();
+  updatePreview();
+  $("slice").disabled = files.length === 0;
+  $("save-folder").disabled = files.length === 0;
+}
+
+function renderFiles() {
+  const ol = $("file-list");
+  ol.replaceChildren();
+  files.forEach((file, i) => {
+    const li = document.createElement("li");
+    const name = document.createElement("span");
+    name.textContent = `${file.name} (${formatBytes(file.size)})`;
+    li.append(name);
+    const up = button("↑", t("moveUp", file.name), () => move(i, -1));
+    up.disabled = i === 0;
+    const down = button("↓", t("moveDown", file.name), () => move(i, 1));
+    down.disabled = i === files.length - 1;
+    const remove = button("×", t("remove", file.name), () => {
+      files.splice(i, 1);
+      setFiles(files);
+    });
+    li.append(up, down, remove);
+    ol.append(li);
+  });
+}
+
+function button(text, label, action) {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = text;
+  b.setAttribute("aria-label", label);
+  b.title = label;
+  b.addEventListener("click", action);
+  return b;
+}
+
+function move(i, by) {
+  const j = i + by;
+  [files[i], files[j]] = [files[j], files[i]];
+  renderFiles();
+  updatePreview();
+  $("file-list").children[j]?.querySelectorAll("button")[by < 0 ? 0 : 1]?.focus();
+}
+
+function formatBytes(n) {
+  if (n < 1024) return `${n} B`;
+  if (n < 1024 * 1024) return `${(n / 1024).toFixed(0)} KB`;
+  return `${(n / 1024 / 1024).toFixed(1)} MB`;
+}
+
+$("file-input").addEventListener("change", (e) => setFiles(e.target.files));
+const drop = $("drop");
+for (const type of ["dragenter", "dragover"]) {
+  drop.addEventListener(type, (e) => {
+    e.preventDefault();
+    drop.classList.add("over");
+  });
+}
+drop.addEventListener("dragleave", () => drop.classList.remove("over"));
+drop.addEventListener("drop", (e) => {
+  e.preventDefault();
+  drop.classList.remove("over");
+  if (e.dataTransfer.files.length) setFiles(e.dataTransfer.files);
+});
+
+// ---- the settings ----
+
+function modeOf(name) {
+  return document.querySelector(`input[name="${name}"]:checked`).value;
+}
+
+// Typing into a number picks its mode.
+for (const [id, name, value] of [
+  ["rows", "row-mode", "count"],
+  ["row-height", "row-mode", "pixels"],
+  ["cols", "col-mode", "count"],
+  ["col-width", "col-mode", "pixels"],
+]) {
+  $(id).addEventListener("input", () => {
+    document.querySelector(`input[name="${name}"][value="${value}"]`).checked = true;
+    drawPreview();
+  });
+}
+for (const input of document.querySelectorAll("#settings input, #settings select"))
+  input.addEventListener("change", drawPreview);
+$("rotate").addEventListener("input", () => ($("rotate-on").checked = true));
+$("smart-sensitivity").addEventListener("input", () => ($("smart").checked = true));
+$("stitch").addEventListener("change", updatePreview);
+
+const whole = (id) => Math.max(1, Math.floor(Number($(id).value) || 1));
+
+function request() {
+  const r = {
+    rows: whole("rows"),
+    cols: whole("cols"),
+    rowHeight: modeOf("row-mode") === "pixels" ? whole("row-height") : 0,
+    colWidth: modeOf("col-mode") === "pixels" ? whole("col-width") : 0,
+    flipH: $("flip-h").checked,
+    flipV: $("flip-v").checked,
+    rotate: $("rotate-on").checked ? String(Number($("rotate").value) || 0) : "",
+    grey: $("grey").checked,
+    format: $("format").value,
+    quality: Math.min(100, whole("quality")),
+    stitch: $("stitch").checked && files.length > 1,
+  };
+  if ($("smart").checked) {
+    r.smart = { sensitivity: Math.min(100, Math.max(0, Math.floor(Number($("smart-sensitivity").value) || 0))) };
+  }
+  return r;
+}
+
+// ---- the preview ----
+
+const probes = new Map();
+
+function probe(file) {
+  const id = ++probeCount;
+  return new Promise((resolve) => {
+    probes.set(id, resolve);
+    workerReady.then(() => worker.postMessage({ type: "probe", id, file, maxSide: 1200 }));
+  });
+}
+
+async function updatePreview() {
+  const file = files[0];
+  preview = null;
+  drawPreview();
+  if (!file || running) return;
+  $("preview-note").textContent = t("previewReading");
+  const answer = await probe(file);
+  if (files[0] !== file) return;
+  if (answer.error) {
+    $("preview-note").textContent = t("previewFailed", file.name, answer.error);
+    return;
+  }
+  const image = new ImageData(new Uint8ClampedArray(answer.pixels.buffer), answer.smallWidth, answer.smallHeight);
+  preview = { width: answer.width, height: answer.height, image: await createImageBitmap(image) };
+  $("preview-note").textContent = t("previewOf", file.name, answer.width, answer.height);
+  drawPreview();
+}
+
+// Cut positions along a side of `size` pixels, as the core's grid cuts
+// them: count mode gives even pieces, pixel mode pieces of `piece` with the
+// last taking the rest.
+function cuts(size, mode, count, piece) {
+  const at = [];
+  if (mode === "pixels") {
+    for (let y = piece; y < size; y += piece) at.push(y);
+  } else {
+    for (let i = 1; i < count; ++i) at.push(Math.floor((size * i) / count));
+  }
+  return at;
+}
+
+function drawPreview() {
+  const canvas = $("preview");
+  if (!preview) {
+    canvas.width = canvas.height = 0;
+    if (!files.length) $("preview-note").textContent = t("previewNone");
+    return;
+  }
+  const { width, height, image } = preview;
+  const maxHeight = 1200;
+  const scale = Math.min(1, maxHeight / height, 360 / width);
+  canvas.width = Math.max(1, Math.round(width * scale));
+  canvas.height = Math.max(1, Math.round(height * scale));
+  const g = canvas.getContext("2d");
+  g.drawImage(image, 0, 0, canvas.width, canvas.height);
+  const r = request();
+  g.strokeStyle = "#e0266b";
+  g.lineWidth = 1;
+  g.beginPath();
+  for (const y of cuts(height, r.rowHeight ? "pixels" : "count", r.rows, r.rowHeight)) {
+    g.moveTo(0, Math.round(y * scale) + 0.5);
+    g.lineTo(canvas.width, Math.round(y * scale) + 0.5);
+  }
+  for (const x of cuts(width, r.colWidth ? "pixels" : "count", r.cols, r.colWidth)) {
+    g.moveTo(Math.round(x * scale) + 0.5, 0);
+    g.lineTo(Math.round(x * scale) + 0.5, canvas.height);
+  }
+  g.stroke();
+  canvas.setAttribute("aria-label", t("previewOf", files[0].name, width, height));
+}
+
+// ---- the run ----
+
+// An async queue the ZIP writer reads while the worker fills it.
+class SliceQueue {
+  constructor() {
+    this.items = [];
+    this.wake = null;
+    this.closed = false;
+  }
+  push(item) {
+    this.items.push(item);
+    this.wake?.();
+  }
+  close() {
+    this.closed = true;
+    this.wake?.();
+  }
+  async *[Symbol.asyncIterator]() {
+    for (;;) {
+      if (this.items.length) {
+        yield this.items.shift();
+      } else if (this.closed) {
+        return;
+      } else {
+        await new Promise((resolve) => (this.wake = resolve));
+        this.wake = null;
+      }
+    }
+  }
+}
+
+async function startRun(folder) {
+  if (!files.length || running) return;
+  zipBlob = null;
+  $("download").disabled = true;
+  $("problems").replaceChildren();
+  const queue = new SliceQueue();
+  running = {
+    queue,
+    folder,
+    written: 0,
+    pendingWrites: Promise.resolve(),
+    start: performance.now(),
+    problems: 0,
+    zip: folder ? null : downloadZip(queue).blob(),
+  };
+  zipName = `${files[0].name.replace(/\..*$/, "") || "slices"}.zip`;
+  setRunning(true);
+  showStatus(t("starting"));
+  await workerReady;
+  worker.postMessage({ type: "slice", files, request: request() });
+}
+
+function setRunning(on) {
+  $("slice").disabled = on || !files.length;
+  $("save-folder").disabled = on || !files.length;
+  $("abort").disabled = !on;
+  $("file-input").disabled = on;
+  $("progress").value = 0;
+}
+
+function showStatus(text) {
+  $("status").textContent = text;
+}
+
+function problem(text) {
+  const li = document.createElement("li");
+  li.textContent = text;
+  $("problems").append(li);
+  if (running) running.problems += 1;
+}
+
+function onWorkerMessage(data) {
+  if (data.type === "probe") {
+    probes.get(data.id)?.(data);
+    probes.delete(data.id);
+    return;
+  }
+  if (data.type === "error" && data.id) {
+    probes.get(data.id)?.({ error: data.message });
+    probes.delete(data.id);
+    return;
+  }
+  const run = running;
+  if (!run) return;
+  switch (data.type) {
+    case "slice":
+      run.written += 1;
+      if (run.folder) {
+        run.pendingWrites = run.pendingWrites.then(() => writeInto(run.folder, data.name, data.data));
+      } else {
+        run.queue.push({ name: data.name, lastModified: new Date(), input: data.data });
+      }
+      break;
+    case "progress": {
+      const fraction = data.rowsTotal > 0 ? Math.min(1, data.rowsRead / data.rowsTotal) : 0;
+      $("progress").value = fraction;
+      const seconds = (performance.now() - run.start) / 1000;
+      const left = fraction > 0.02 ? Math.round((seconds / fraction) * (1 - fraction)) : null;
+      showStatus(left === null ? t("progress", data.slicesDone) : t("progressLeft", data.slicesDone, left));
+      break;
+    }
+    case "sourceFailed":
+      problem(t("sourceFailed", data.name, data.reason));
+      break;
+    case "sliceFailed":
+      problem(data.noPixels ? t("noPixels", data.count, data.name) : t("sliceFailed", data.name, data.reason));
+      break;
+    case "done":
+      finishRun(data.summary);
+      break;
+    case "error":
+      problem(data.message);
+      finishRun({ error: data.message });
+      break;
+  }
+}
+
+async function writeInto(folder, name, data) {
+  const handle = await folder.getFileHandle(name, { create: true });
+  const writable = await handle.createWritable();
+  await writable.write(data);
+  await writable.close();
+}
+
+async function finishRun(summary, aborted = false) {
+  const run = running;
+  run.queue.close();
+  $("progress").value = aborted ? $("progress").value : 1;
+  $("abort").disabled = true;
+  const parts = [];
+  if (summary.error) parts.push(t("failed", summary.error));
+  parts.push(t(aborted ? "abortedWritten" : "written", run.written));
+  if (summary.failed) parts.push(t("slicesFailed", summary.failed));
+  if (summary.sourcesFailed) parts.push(t("sourcesFailed", summary.sourcesFailed));
+  for (const note of summary.notes || []) problem(note);
+  for (const r of summary.renamed || []) problem(t("renamed", r.path.replace(/^.*\//, ""), r.base));
+  if (run.folder) {
+    await run.pendingWrites.catch((e) => problem(String(e)));
+  } else {
+    zipBlob = await run.zip;
+  }
+  const seconds = ((performance.now() - run.start) / 1000).toFixed(1);
+  showStatus(`${parts.join(", ")} (${t("seconds", seconds)})`);
+  running = null;
+  setRunning(false);
+  $("progress").value = aborted ? 0 : 1;
+  $("download").disabled = !zipBlob || run.written === 0;
+}
+
+$("slice").addEventListener("click", () => startRun(null));
+$("abort").addEventListener("click", () => {
+  if (!running) return;
+  // The core runs without pause inside the worker: ending the worker is
+  // the abort. The slices already made stay in the ZIP.
+  worker.terminate();
+  probes.forEach((resolve) => resolve({ error: t("aborted") }));
+  probes.clear();
+  startWorker();
+  finishRun({}, true);
+});
+$("download").addEventListener("click", () => {
+  if (!zipBlob) return;
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(zipBlob);
+  a.download = zipName;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+});
+if ("showDirectoryPicker" in window) {
+  $("save-folder").hidden = false;
+  $("save-folder").disabled = true;
+  $("save-folder").addEventListener("click", async () => {
+    let folder;
+    try {
+      folder = await window.showDirectoryPicker({ mode: "readwrite" });
+    } catch {
+      return; // cancelled
+    }
+    startRun(folder);
+  });
+}
+
+startWorker();
+if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  navigator.serviceWorker.register("service-worker.js").catch(() => {});
+}
