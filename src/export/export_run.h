@@ -132,9 +132,10 @@ class ExportHooks {
   virtual void SourceFailed(const SourceFailure&) {}
   virtual void SliceFailed(const SliceFailure&) {}
   // The live run's long steps (decoding a source, making and writing a
-  // slice) run through here, one at a time; by default at once. The desktop
-  // tool runs them on another thread and keeps its windows answering, so a
-  // large source never freezes them. The step touches nothing the hooks do.
+  // slice) run through here, one at a time; by default at once. A caller
+  // that runs the whole export on the thread of its windows can run them
+  // elsewhere and keep the windows answering. The step touches nothing the
+  // hooks do.
   virtual void RunStep(const std::function<void()>& step) { step(); }
 };
 
