@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/kit_image.h"
+#include "export/grid_walk.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
 #include "export/slice_names.h"
@@ -83,33 +84,32 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         frame.summary.aborted = true;
         break;
       }
+      // The step from row j, by the mode and the count as they are now.
       const CutMode row_mode = s.RowMode();
-      const Span row_span = PieceSpan(row_mode, height, s.RowCount(), row_height, j);
-      if (row_span.Empty()) {
-        const int64_t next =
-            std::min(NextNonEmptyPiece(row_mode, height, s.RowCount(), row_height, j), rows + 1);
+      const PieceStep row = StepFrom(row_mode, height, s.RowCount(), row_height, j);
+      if (row.empty()) {
+        const int64_t next = std::min(row.next(), rows + 1);
         const int64_t columns = std::max<int64_t>(0, s.ColumnCount());
         frame.RecordEmpty(SlicePath(folder, source->base, j, 1, extension), (next - j) * columns);
         j = std::max(next, j + 1);
         continue;
       }
-      if (route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip);
+      if (route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row.span, strip);
       const int64_t columns = s.ColumnCount();
       int64_t k = 1;
       while (k <= columns) {
         const CutMode column_mode = s.ColumnMode();
-        const Span column_span = PieceSpan(column_mode, width, s.ColumnCount(), column_width, k);
-        if (column_span.Empty()) {
-          const int64_t next = std::min(
-              NextNonEmptyPiece(column_mode, width, s.ColumnCount(), column_width, k), columns + 1);
+        const PieceStep column = StepFrom(column_mode, width, s.ColumnCount(), column_width, k);
+        if (column.empty()) {
+          const int64_t next = std::min(column.next(), columns + 1);
           frame.RecordEmpty(SlicePath(folder, source->base, j, k, extension), next - k);
           k = std::max(next, k + 1);
           continue;
         }
         SliceJob job;
         job.source = source;
-        job.rows = row_span;
-        job.columns = column_span;
+        job.rows = row.span;
+        job.columns = column.span;
         job.path = SlicePath(folder, source->base, j, k, extension);
         job.processing = ReadProcessing(s);
         job.format = s.OutputFormat();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "export/grid_walk.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
 #include "export/slice_names.h"
@@ -91,41 +92,36 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
     source->pending = 1;  // held by this loop until every job is submitted
   }
   bool stopped = false;
-  for (int64_t j = 1; j <= grid.rows; ++j) {
+  for (const PieceStep& row :
+       PieceWalk(plan_.row_mode, source->height, grid.rows, grid.row_pixels)) {
     if (frame_.Stopped()) {
       stopped = true;
       break;
     }
-    const Span row_span = PieceSpan(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
-    if (row_span.Empty()) {
-      const int64_t next =
-          NextNonEmptyPiece(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
-      frame_.RecordEmpty(SlicePath(folder, source->base, j, 1, plan_.extension),
-                         (next - j) * grid.columns);
-      j = next - 1;
+    if (row.empty()) {
+      frame_.RecordEmpty(SlicePath(folder, source->base, row.index, 1, plan_.extension),
+                         row.count * grid.columns);
       continue;
     }
     auto gate = std::make_shared<RowGate>();
-    if (route_ == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip_);
-    for (int64_t k = 1; k <= grid.columns; ++k) {
-      const Span column_span =
-          PieceSpan(plan_.column_mode, source->width, grid.columns, grid.column_pixels, k);
-      if (column_span.Empty()) {
-        const int64_t next = NextNonEmptyPiece(plan_.column_mode, source->width, grid.columns,
-                                               grid.column_pixels, k);
-        frame_.RecordEmpty(SlicePath(folder, source->base, j, k, plan_.extension), next - k);
-        k = next - 1;
+    if (route_ == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row.span, strip_);
+    for (const PieceStep& column :
+         PieceWalk(plan_.column_mode, source->width, grid.columns, grid.column_pixels)) {
+      if (column.empty()) {
+        frame_.RecordEmpty(
+            SlicePath(folder, source->base, row.index, column.index, plan_.extension),
+            column.count);
         continue;
       }
       SliceJob job;
       job.source = source;
-      job.rows = row_span;
-      job.columns = column_span;
+      job.rows = row.span;
+      job.columns = column.span;
       job.processing = plan_.processing;
       job.format = plan_.format;
       job.quality = plan_.quality;
       job.lossless = frame_.options.lossless;
-      job.path = SlicePath(folder, source->base, j, k, plan_.extension);
+      job.path = SlicePath(folder, source->base, row.index, column.index, plan_.extension);
       job.gate = gate;
       {
         std::lock_guard lock(sources_mutex_);
