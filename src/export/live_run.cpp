@@ -14,14 +14,12 @@
 #include "export/run_settings.h"
 #include "export/runs.h"
 #include "export/slice_names.h"
-#include "export/through_files.h"
 #include "export/whole_source.h"
 #include "intake/names.h"
 
 namespace tamberlo::exporter {
 
-ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
-  const SliceRoute route = frame.options.route;
+ExportSummary RunLive(ExportSettings& s, RunFrame& frame, WholeSlicer& slicer) {
   const double r0 = s.RowCount();
   const double c0 = s.ColumnCount();
   const int64_t f0 = s.FileCount();
@@ -61,7 +59,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
     Status loaded;
-    frame.hooks.RunStep([&] { loaded = LoadSource(*source, route, frame.options.meta); });
+    frame.hooks.RunStep([&] { loaded = slicer.Load(*source, frame.options.meta); });
     if (!loaded.ok()) {
       frame.SourceFailed(i, source->path, loaded);
       continue;
@@ -69,7 +67,6 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     const int32_t width = source->width;
     const int32_t height = source->height;
     const int64_t rows = s.RowCount();
-    DIB strip;
     kit::KitImage scratch;
     int64_t j = 1;
     while (j <= rows) {
@@ -94,7 +91,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         j = std::max(next, j + 1);
         continue;
       }
-      if (route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row.span, strip);
+      slicer.BeginRow(*source, row.span);
       const int64_t columns = s.ColumnCount();
       int64_t k = 1;
       while (k <= columns) {
@@ -115,10 +112,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         job.format = s.OutputFormat();
         job.quality = s.Quality();
         Status outcome;
-        frame.hooks.RunStep([&] {
-          outcome = route == SliceRoute::kInMemory ? WriteInMemory(job, frame.guard, scratch)
-                                                   : WriteThroughFiles(job, strip, frame.guard);
-        });
+        frame.hooks.RunStep([&] { outcome = slicer.Write(job, frame.guard, scratch); });
         frame.Record(job.path, outcome);
         ++k;
       }

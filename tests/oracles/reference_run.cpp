@@ -1,8 +1,8 @@
 // The whole-decode run, the reference for fixed settings: each source is
-// decoded whole (in memory, or through files) before its slices are cut,
-// and the slices are spread over the work queue. No shipped binary takes
-// it any more (the command line streams its sources); the tests hold the
-// streaming run and the in-memory route to the files it writes.
+// decoded whole by the slicer before its slices are cut, and the slices are
+// spread over the work queue.
+#include "oracles/reference_run.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,21 +11,19 @@
 
 #include "export/grid_walk.h"
 #include "export/run_settings.h"
-#include "export/runs.h"
 #include "export/slice_names.h"
-#include "export/through_files.h"
-#include "export/whole_source.h"
 #include "export/work_queue.h"
-#include "intake/names.h"
 
-namespace tamberlo::exporter {
+namespace tamberlo::oracles {
+
+using namespace exporter;
 
 namespace {
 
 class WholeDecodeRun {
  public:
-  WholeDecodeRun(ExportSettings& settings, RunFrame& frame)
-      : frame_(frame), plan_(ReadFixedPlan(settings)), route_(frame.options.route) {}
+  WholeDecodeRun(ExportSettings& settings, RunFrame& frame, WholeSlicer& slicer)
+      : frame_(frame), plan_(ReadFixedPlan(settings)), slicer_(slicer) {}
 
   ExportSummary Run();
 
@@ -40,8 +38,7 @@ class WholeDecodeRun {
 
   RunFrame& frame_;
   FixedPlan plan_;
-  const SliceRoute route_;
-  DIB strip_;                     // through files only (one thread)
+  WholeSlicer& slicer_;
   kit::KitImage inline_scratch_;  // slice memory when there is no queue
   std::mutex gate_mutex_;         // row gates
   std::mutex sources_mutex_;
@@ -62,9 +59,7 @@ void WholeDecodeRun::Execute(SliceJob& job, kit::KitImage& scratch) {
     }
   }
   if (!skip) {
-    const Status outcome = route_ == SliceRoute::kInMemory
-                               ? WriteInMemory(job, frame_.guard, scratch)
-                               : WriteThroughFiles(job, strip_, frame_.guard);
+    const Status outcome = slicer_.Write(job, frame_.guard, scratch);
     frame_.Record(job.path, outcome);
   }
   std::shared_ptr<Source> source = std::move(job.source);
@@ -104,7 +99,7 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
       continue;
     }
     auto gate = std::make_shared<RowGate>();
-    if (route_ == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row.span, strip_);
+    slicer_.BeginRow(*source, row.span);
     for (const PieceStep& column :
          PieceWalk(plan_.column_mode, source->width, grid.columns, grid.column_pixels)) {
       if (column.empty()) {
@@ -166,7 +161,7 @@ ExportSummary WholeDecodeRun::Run() {
       sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
     frame_.SourceVisited(planned.position, planned.path, planned.name);
-    if (Status loaded = LoadSource(*source, route_, frame_.options.meta); !loaded.ok()) {
+    if (Status loaded = slicer_.Load(*source, frame_.options.meta); !loaded.ok()) {
       frame_.SourceFailed(source->position, source->path, loaded);
       continue;
     }
@@ -179,8 +174,8 @@ ExportSummary WholeDecodeRun::Run() {
 
 }  // namespace
 
-ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame) {
-  return WholeDecodeRun(settings, frame).Run();
+ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame, WholeSlicer& slicer) {
+  return WholeDecodeRun(settings, frame, slicer).Run();
 }
 
-}  // namespace tamberlo::exporter
+}  // namespace tamberlo::oracles
