@@ -7,6 +7,7 @@
 
 #include "app/image_loader.h"
 #include "export/geometry.h"
+#include "export/grid_walk.h"
 #include "export/process.h"
 #include "export/run_settings.h"
 #include "preview/canvas_surface.h"
@@ -20,27 +21,25 @@ SliceThumbnails MakeSliceThumbnails(DIB& image, const std::string& source,
   const exporter::FixedPlan plan = exporter::ReadFixedPlan(settings);
   const int32_t width = image.GetWidth(), height = image.GetHeight();
   const exporter::SourceGrid grid = exporter::GridOf(plan, width, height);
-  using exporter::NextNonEmptyPiece;
-  using exporter::PieceSpan;
-  auto next_row = [&](int64_t r) {
-    return NextNonEmptyPiece(plan.row_mode, height, grid.rows, grid.row_pixels, r);
-  };
-  auto next_column = [&](int64_t c) {
-    return NextNonEmptyPiece(plan.column_mode, width, grid.columns, grid.column_pixels, c);
-  };
+  const exporter::PieceWalk row_walk(plan.row_mode, height, grid.rows, grid.row_pixels);
+  const exporter::PieceWalk column_walk(plan.column_mode, width, grid.columns, grid.column_pixels);
   int64_t rows_with_pixels = 0, columns_with_pixels = 0;
-  for (int64_t r = next_row(1); r <= grid.rows; r = next_row(r + 1)) ++rows_with_pixels;
-  for (int64_t c = next_column(1); c <= grid.columns; c = next_column(c + 1)) ++columns_with_pixels;
+  for (const exporter::PieceStep& row : row_walk) rows_with_pixels += row.empty() ? 0 : 1;
+  for (const exporter::PieceStep& column : column_walk)
+    columns_with_pixels += column.empty() ? 0 : 1;
   out.total = rows_with_pixels * columns_with_pixels;
 
-  for (int64_t r = next_row(1); r <= grid.rows; r = next_row(r + 1)) {
-    const exporter::Span rows = PieceSpan(plan.row_mode, height, grid.rows, grid.row_pixels, r);
+  for (const exporter::PieceStep& row : row_walk) {
+    if (row.empty()) continue;
+    const exporter::Span rows = row.span;
+    const int64_t r = row.index;
     DIB strip;
     if (!exporter::CutRowStrip(image, rows, strip)) return out;
-    for (int64_t c = next_column(1); c <= grid.columns; c = next_column(c + 1)) {
+    for (const exporter::PieceStep& column : column_walk) {
+      if (column.empty()) continue;
       if (static_cast<int>(out.slices.size()) >= limit) return out;
-      const exporter::Span columns =
-          PieceSpan(plan.column_mode, width, grid.columns, grid.column_pixels, c);
+      const exporter::Span columns = column.span;
+      const int64_t c = column.index;
       DIB slice;
       if (!exporter::CutSlice(strip, columns, slice)) return out;
       // Reduced first: processing the small copy looks the same and costs little.

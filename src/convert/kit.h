@@ -1,5 +1,5 @@
-// The conversion kit: ten operations that decode an image file and write it
-// in one output format, answering with a result code.
+// The conversion kit: decode an image file (whole, or row by row) and write
+// it in one output format, answering with a status or a result code.
 #pragma once
 
 #include <cstdint>
@@ -119,23 +119,10 @@ class RowSource {
   std::unique_ptr<Impl> impl_;
 };
 
-// The ten operations. Null paths are "not given" (-7).
-ResultCode ConvertToJpeg(const char* source, const char* destination, int grey, int quality,
-                         int optimise, int smoothing);
-ResultCode ConvertToPng(const char* source, const char* destination, int depth);
-ResultCode ConvertToBmp(const char* source, const char* destination);
-ResultCode ConvertToTiff(const char* source, const char* destination, int grey);
-ResultCode ConvertToPpm(const char* source, const char* destination, int raw);
-ResultCode ConvertToPgm(const char* source, const char* destination, int raw);
-ResultCode ConvertToPbm(const char* source, const char* destination);
-ResultCode ConvertToPcx(const char* source, const char* destination);
-ResultCode ConvertToPic(const char* source, const char* destination);
-ResultCode ConvertToSgi(const char* source, const char* destination);
-
-// What every operation does, for any row of the format table: checks the
-// paths and the settings (kBadArguments), decodes source by content and
-// writes its colours (alpha dropped) with the row's writer. The status says
-// why it failed.
+// The conversion, for any row of the format table: checks the paths and the
+// settings (kBadArguments), decodes source by content and writes its
+// colours (alpha dropped) with the row's writer. The status says why it
+// failed.
 Status ConvertFile(const char* source, const char* destination, Format format,
                    const WriteSettings& settings);
 // ConvertFile under a rule: the source's profile written unless rule.strip

@@ -1,7 +1,6 @@
 // The export run's entry point: picks the way to run from the options and
 // hands it the run frame. The runs themselves: live_run.cpp (desktop tool),
-// streaming_run.cpp (command line), reference_run.cpp (whole decoding, the
-// reference the tests compare against).
+// streaming_run.cpp (command line).
 #include "export/export_run.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "export/request_settings.h"
 #include "export/run_frame.h"
 #include "export/runs.h"
+#include "export/whole_source.h"
 
 namespace tamberlo::exporter {
 
@@ -32,7 +32,7 @@ struct ExportRun::Impl {
 
 ExportRun::ExportRun(ExportSettings& settings, ExportHooks& hooks, ExportOptions options)
     : settings_(settings), hooks_(hooks), options_(options) {
-  if (options_.route == SliceRoute::kThroughFiles || !options_.fixed_settings) options_.jobs = 1;
+  if (!options_.fixed_settings) options_.jobs = 1;
   options_.jobs = std::clamp(options_.jobs, 1, 256);
   impl_ = std::make_unique<Impl>(hooks_, options_, total_, abort_requested_);
 }
@@ -71,10 +71,11 @@ void ExportRun::Abort() {
 
 ExportSummary ExportRun::Run() {
   RunFrame& frame = impl_->frame;
-  if (!options_.fixed_settings) return RunLive(settings_, frame);
-  if (options_.route == SliceRoute::kInMemory && options_.stream_rows)
-    return RunStreaming(settings_, frame);
-  return RunWholeDecode(settings_, frame);
+  if (!options_.fixed_settings) {
+    InMemorySlicer slicer;
+    return RunLive(settings_, frame, slicer);
+  }
+  return RunStreaming(settings_, frame);
 }
 
 }  // namespace tamberlo::exporter

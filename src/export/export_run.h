@@ -21,15 +21,14 @@
 //   read to its end and found sound.
 //
 // A source with alpha keeps it in the slices of the formats that hold it
-// (the format table's keeps_alpha), in memory, whatever the way; through
-// files, and when stitching, the slices are colour only.
+// (the format table's keeps_alpha), whatever the way; when stitching, the
+// slices are colour only.
 //
-// This header is the entry point; the runs live in live_run.cpp,
-// streaming_run.cpp and reference_run.cpp (whole decoding, and the
-// through-files route of through_files.h: the references the tests compare
-// the shipped paths against), over run_frame.h, run_settings.h,
-// slice_names.h, slice_output.h, whole_source.h, band_pool.h and
-// work_queue.h.
+// This header is the entry point; the runs live in live_run.cpp and
+// streaming_run.cpp, over run_frame.h, run_settings.h, slice_names.h,
+// slice_output.h, whole_source.h, grid_walk.h, row_shaper.h, band_pool.h
+// and work_queue.h. The references the tests hold them to (whole decoding
+// first, and a route through files) live with the tests.
 #pragma once
 
 #include <atomic>
@@ -139,24 +138,9 @@ class ExportHooks {
   virtual void RunStep(const std::function<void()>& step) { step(); }
 };
 
-enum class SliceRoute {
-  // Decode into the kit image, cut slices out of it and write them with the
-  // kit's in-memory writer.
-  kInMemory,
-  // Convert each source to the conversion source file, load it into a
-  // bitmap object, cut with CopyRect, write each slice to the slice temp
-  // file and convert that. The straightforward path; one thread only.
-  kThroughFiles,
-};
-
 struct ExportOptions {
-  SliceRoute route = SliceRoute::kInMemory;
   bool fixed_settings = false;
   int jobs = 1;  // threads for fixed settings; live settings always use one
-  // Fixed settings in memory: read each source row strip by row strip while
-  // the slices of the strips already read are written (the default), or
-  // decode it whole first. Both write the same files.
-  bool stream_rows = true;
   // Polled like Abort() (for a signal handler); may be null.
   const std::atomic<bool>* stop = nullptr;
   // Fixed settings, streamed: smart cuts, overlap, names, size budget,

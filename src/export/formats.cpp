@@ -25,17 +25,6 @@ kit::WriteSettings WriteSettingsOf(kit::Format format, int quality) {
   return settings;
 }
 
-kit::ResultCode ConvertAs(kit::Format format, const char* source, const char* destination,
-                          int quality) {
-  return kit::CodeOf(
-      kit::ConvertFile(source, destination, format, WriteSettingsOf(format, quality)));
-}
-
-kit::ResultCode ConvertByIndex(int index, const char* source, const char* destination,
-                               int quality) {
-  return ConvertAs(FormatAt(index), source, destination, quality);
-}
-
 kit::Format KitFormatOf(int index) { return FormatAt(index); }
 
 kit::WriteSettings WriteSettingsOf(int index, int quality) {

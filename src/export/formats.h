@@ -35,13 +35,7 @@ std::optional<int> FormatIndexOf(std::string_view name);
 // What an export writes format with: the row's settings, JPEG at quality.
 kit::WriteSettings WriteSettingsOf(kit::Format format, int quality);
 
-// Converts the file source into destination in format with the export's
-// settings. Returns the kit's result code.
-kit::ResultCode ConvertAs(kit::Format format, const char* source, const char* destination,
-                          int quality);
-
 // The same by list index.
-kit::ResultCode ConvertByIndex(int index, const char* source, const char* destination, int quality);
 kit::Format KitFormatOf(int index);
 kit::WriteSettings WriteSettingsOf(int index, int quality);
 

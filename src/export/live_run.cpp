@@ -10,17 +10,16 @@
 #include <vector>
 
 #include "convert/kit_image.h"
+#include "export/grid_walk.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
 #include "export/slice_names.h"
-#include "export/through_files.h"
 #include "export/whole_source.h"
 #include "intake/names.h"
 
 namespace tamberlo::exporter {
 
-ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
-  const SliceRoute route = frame.options.route;
+ExportSummary RunLive(ExportSettings& s, RunFrame& frame, WholeSlicer& slicer) {
   const double r0 = s.RowCount();
   const double c0 = s.ColumnCount();
   const int64_t f0 = s.FileCount();
@@ -60,7 +59,7 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         name.Renamed() ? name.base : intake::GetNamePart(source->path, intake::kBaseName);
     frame.SourceVisited(i, source->path, name);
     Status loaded;
-    frame.hooks.RunStep([&] { loaded = LoadSource(*source, route, frame.options.meta); });
+    frame.hooks.RunStep([&] { loaded = slicer.Load(*source, frame.options.meta); });
     if (!loaded.ok()) {
       frame.SourceFailed(i, source->path, loaded);
       continue;
@@ -68,7 +67,6 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
     const int32_t width = source->width;
     const int32_t height = source->height;
     const int64_t rows = s.RowCount();
-    DIB strip;
     kit::KitImage scratch;
     int64_t j = 1;
     while (j <= rows) {
@@ -83,42 +81,38 @@ ExportSummary RunLive(ExportSettings& s, RunFrame& frame) {
         frame.summary.aborted = true;
         break;
       }
+      // The step from row j, by the mode and the count as they are now.
       const CutMode row_mode = s.RowMode();
-      const Span row_span = PieceSpan(row_mode, height, s.RowCount(), row_height, j);
-      if (row_span.Empty()) {
-        const int64_t next =
-            std::min(NextNonEmptyPiece(row_mode, height, s.RowCount(), row_height, j), rows + 1);
+      const PieceStep row = StepFrom(row_mode, height, s.RowCount(), row_height, j);
+      if (row.empty()) {
+        const int64_t next = std::min(row.next(), rows + 1);
         const int64_t columns = std::max<int64_t>(0, s.ColumnCount());
         frame.RecordEmpty(SlicePath(folder, source->base, j, 1, extension), (next - j) * columns);
         j = std::max(next, j + 1);
         continue;
       }
-      if (route == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip);
+      slicer.BeginRow(*source, row.span);
       const int64_t columns = s.ColumnCount();
       int64_t k = 1;
       while (k <= columns) {
         const CutMode column_mode = s.ColumnMode();
-        const Span column_span = PieceSpan(column_mode, width, s.ColumnCount(), column_width, k);
-        if (column_span.Empty()) {
-          const int64_t next = std::min(
-              NextNonEmptyPiece(column_mode, width, s.ColumnCount(), column_width, k), columns + 1);
+        const PieceStep column = StepFrom(column_mode, width, s.ColumnCount(), column_width, k);
+        if (column.empty()) {
+          const int64_t next = std::min(column.next(), columns + 1);
           frame.RecordEmpty(SlicePath(folder, source->base, j, k, extension), next - k);
           k = std::max(next, k + 1);
           continue;
         }
         SliceJob job;
         job.source = source;
-        job.rows = row_span;
-        job.columns = column_span;
+        job.rows = row.span;
+        job.columns = column.span;
         job.path = SlicePath(folder, source->base, j, k, extension);
         job.processing = ReadProcessing(s);
         job.format = s.OutputFormat();
         job.quality = s.Quality();
         Status outcome;
-        frame.hooks.RunStep([&] {
-          outcome = route == SliceRoute::kInMemory ? WriteInMemory(job, frame.guard, scratch)
-                                                   : WriteThroughFiles(job, strip, frame.guard);
-        });
+        frame.hooks.RunStep([&] { outcome = slicer.Write(job, frame.guard, scratch); });
         frame.Record(job.path, outcome);
         ++k;
       }

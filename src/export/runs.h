@@ -4,18 +4,16 @@
 
 #include "export/export_run.h"
 #include "export/run_frame.h"
+#include "export/whole_source.h"
 
 namespace tamberlo::exporter {
 
-// Live settings (the desktop tool): live_run.cpp.
-ExportSummary RunLive(ExportSettings& settings, RunFrame& frame);
+// Live settings (the desktop tool), each source decoded whole and its
+// slices written by the slicer (ExportRun: InMemorySlicer): live_run.cpp.
+ExportSummary RunLive(ExportSettings& settings, RunFrame& frame, WholeSlicer& slicer);
 
 // Fixed settings, read row strip by row strip (the command line):
 // streaming_run.cpp.
 ExportSummary RunStreaming(ExportSettings& settings, RunFrame& frame);
-
-// Fixed settings, each source decoded whole first, in memory or through
-// files: the reference the streaming run is compared with (reference_run.cpp).
-ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame);
 
 }  // namespace tamberlo::exporter

@@ -21,8 +21,10 @@
 #include "convert/kit_image.h"
 #include "export/band_pool.h"
 #include "export/formats.h"
+#include "export/grid_walk.h"
 #include "export/raster.h"
 #include "export/row_carry.h"
+#include "export/row_shaper.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
 #include "export/size_budget.h"
@@ -149,15 +151,14 @@ class StreamingRun {
   ExportSummary Run();
 
  private:
-  // What to do next: the source's strips read into bands and their slices
-  // handed to the work queue. The state the source ends in.
+  // What to do next: the source's row slices, as the row shaper cuts
+  // them, read into bands and their slices handed to the work queue. The
+  // state the source ends in.
   StreamSource::State ReadSource(const std::shared_ptr<StreamSource>& source, RowReading& reading,
                                  const std::string& folder, Status* failure);
-  // ReadSource when rows are shaped by smart cuts or overlap: each band is
-  // filled from a carry of rows read ahead.
-  StreamSource::State ReadShapedRows(const std::shared_ptr<StreamSource>& source,
-                                     RowReading& reading, const SourceGrid& grid,
-                                     const std::string& folder, Status* failure);
+  // A row slice's rows read into a new band: from the carry when the shaper
+  // reads ahead (carry not null), else straight from the source.
+  Status ReadBand(RowReading& reading, RowCarry* carry, Span rows, std::shared_ptr<Band>* band);
   // Name templates: the collision rule for names that do not tell the
   // sources apart. When an earlier source of the run names its first slice
   // alike in the same folder, this source's names take "-2", "-3" ...
@@ -384,88 +385,6 @@ void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
                       workflow_.overlap};
 }
 
-StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSource>& source,
-                                                 RowReading& reading, const SourceGrid& grid,
-                                                 const std::string& folder, Status* failure) {
-  const int32_t width = reading.width();
-  const int32_t height = reading.height();
-  const int bpp = reading.bpp();
-  const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(bpp / 8);
-  const uint64_t picture_bytes = uint64_t{row_bytes} * static_cast<uint64_t>(height);
-  const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
-  auto failed = [&](Status why) {
-    *failure = reading.stitch && !reading.stitch->error().empty()
-                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
-                   : std::move(why);
-    return StreamSource::State::kFailed;
-  };
-  RowCarry carry(
-      width, [&](uint8_t* const* rows, int32_t count) { return ReadRows(reading, rows, count); },
-      bpp / 8);
-  std::optional<SmartCuts> cuts;
-  if (workflow_.smart)
-    cuts.emplace(plan_.row_mode, height, grid.rows, grid.row_pixels, *workflow_.smart);
-  // Rows with alpha are judged by their colours.
-  std::vector<uint8_t> rgb_row(bpp == 32 ? static_cast<size_t>(width) * 3 : 0);
-  auto quiet = [&](int32_t r) {
-    const uint8_t* row = whole ? whole->row(r) : carry.Row(r);
-    if (bpp == 32) {
-      kit::RowToRgb(row, rgb_row.data(), width, 32, nullptr, 0);
-      row = rgb_row.data();
-    }
-    return IsQuietRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
-  };
-  int64_t j = 0;
-  for (;;) {
-    if (frame_.Stopped()) return StreamSource::State::kStopped;
-    Span span;
-    if (cuts) {
-      if (cuts->Done()) break;
-      if (whole == nullptr && !carry.ReadThrough(cuts->LookAheadRow()))
-        return failed(Unreadable(reading.reader));
-      span = cuts->Next(quiet);
-      ++j;
-    } else {
-      if (++j > grid.rows) break;
-      span = PieceSpan(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
-      if (span.Empty()) {
-        const int64_t next =
-            NextNonEmptyPiece(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
-        const int64_t empty = (next - j) * std::max<int64_t>(0, grid.columns);
-        if (empty > 0) {
-          std::lock_guard lock(mutex_);
-          Piece& piece = source->rows.emplace_back().pieces.emplace_back();
-          piece.path = SliceName(*source, folder, j, 1, grid.columns);
-          piece.empty_count = empty;
-          frame_.SlicesMade(empty);
-        }
-        j = next - 1;
-        continue;
-      }
-    }
-    const Span band_rows = WithOverlap(span, workflow_.overlap, height);
-    std::shared_ptr<Band> band = reading.whole;
-    if (band == nullptr) {
-      if (!carry.DropAbove(band_rows.offset) ||
-          !carry.ReadThrough(band_rows.offset + band_rows.length - 1))
-        return failed(Unreadable(reading.reader));
-      band = bands_.Get(width, band_rows.length, picture_bytes, bpp);
-      if (band == nullptr) return failed(Failed(StatusCode::kFailed, "out of memory"));
-      band->top = band_rows.offset;
-      for (int32_t r = 0; r < band_rows.length; ++r) {
-        const uint8_t* row = carry.Row(band_rows.offset + r);
-        std::copy(row, row + row_bytes, band->image.row(r));
-      }
-    }
-    SubmitRow(source, std::move(band), grid, width, j, band_rows, folder);
-  }
-  reading.whole.reset();
-  // Only a file read to its end is known to be sound.
-  if ((whole == nullptr && !carry.DropAbove(height)) || !reading.Finish())
-    return failed(Unreadable(reading.reader));
-  return StreamSource::State::kSound;
-}
-
 bool StreamingRun::ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count) {
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(count - done, kReportRows - reading.next_row % kReportRows);
@@ -496,21 +415,17 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
     std::lock_guard lock(mutex_);
     const size_t row_index = source->rows.size();
     RowPieces& row = source->rows.emplace_back();
-    for (int64_t k = 1; k <= grid.columns; ++k) {
-      const Span column_span =
-          PieceSpan(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
+    for (const PieceStep& column :
+         PieceWalk(plan_.column_mode, width, grid.columns, grid.column_pixels)) {
       Piece& piece = row.pieces.emplace_back();
-      piece.path = SliceName(*source, folder, j, k, grid.columns);
+      piece.path = SliceName(*source, folder, j, column.index, grid.columns);
       piece.row = j;
-      piece.column = k;
+      piece.column = column.index;
       piece.rows = row_span;
-      piece.columns = column_span;
-      if (column_span.Empty()) {
-        const int64_t next =
-            NextNonEmptyPiece(plan_.column_mode, width, grid.columns, grid.column_pixels, k);
-        piece.empty_count = next - k;
+      piece.columns = column.span;
+      if (column.empty()) {
+        piece.empty_count = column.count;
         frame_.SlicesMade(piece.empty_count);
-        k = next - 1;
         continue;
       }
       StreamJob& job = work.emplace_back();
@@ -519,7 +434,7 @@ void StreamingRun::SubmitRow(const std::shared_ptr<StreamSource>& source,
       job.row = row_index;
       job.piece = row.pieces.size() - 1;
       job.rows = row_span;
-      job.columns = column_span;
+      job.columns = column.span;
       job.path = piece.path;
       ++row.pending;
     }
@@ -539,8 +454,6 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   const int32_t width = reading.width();
   const int32_t height = reading.height();
   const int bpp = reading.bpp();
-  const uint64_t picture_bytes =
-      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * static_cast<uint64_t>(bpp / 8);
   const SourceGrid grid = GridOf(plan_, width, height);
   frame_.SourceLoaded(grid.rows * grid.columns, height);
   if (reading.whole_picture) frame_.RowsRead(height);
@@ -561,60 +474,94 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     std::lock_guard lock(mutex_);
     source->state = StreamSource::State::kSound;
   }
-  if (workflow_.ShapesRows()) return ReadShapedRows(source, reading, grid, folder, failure);
-  for (int64_t j = 1; j <= grid.rows; ++j) {
+  const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
+  auto failed = [&](Status why) {
+    *failure = reading.stitch && !reading.stitch->error().empty()
+                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
+                   : std::move(why);
+    return StreamSource::State::kFailed;
+  };
+  RowShaper shaper(plan_.row_mode, height, grid.rows, grid.row_pixels, workflow_.smart,
+                   workflow_.overlap);
+  // Rows read ahead wait in the carry; a picture decoded whole needs none.
+  std::optional<RowCarry> carry;
+  if (shaper.ReadsAhead() && whole == nullptr) {
+    carry.emplace(
+        width, [&](uint8_t* const* rows, int32_t count) { return ReadRows(reading, rows, count); },
+        bpp / 8);
+  }
+  // Smart cuts judge rows with alpha by their colours.
+  std::vector<uint8_t> rgb_row(bpp == 32 ? static_cast<size_t>(width) * 3 : 0);
+  auto quiet = [&](int32_t r) {
+    const uint8_t* row = whole ? whole->row(r) : carry->Row(r);
+    if (bpp == 32) {
+      kit::RowToRgb(row, rgb_row.data(), width, 32, nullptr, 0);
+      row = rgb_row.data();
+    }
+    return IsQuietRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
+  };
+  while (!shaper.Done()) {
     if (frame_.Stopped()) return StreamSource::State::kStopped;
-    const Span row_span = PieceSpan(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
-    if (row_span.Empty()) {
-      const int64_t next = NextNonEmptyPiece(plan_.row_mode, height, grid.rows, grid.row_pixels, j);
+    if (carry && !carry->ReadThrough(shaper.LookAheadRow()))
+      return failed(Unreadable(reading.reader));
+    const PieceStep row = shaper.Next(quiet);
+    if (row.empty()) {
       // A column count of 0 or less makes no slices, empty ones included.
-      const int64_t empty = (next - j) * std::max<int64_t>(0, grid.columns);
+      const int64_t empty = row.count * std::max<int64_t>(0, grid.columns);
       if (empty > 0) {
         std::lock_guard lock(mutex_);
-        RowPieces& row = source->rows.emplace_back();
-        Piece& piece = row.pieces.emplace_back();
-        piece.path = SliceName(*source, folder, j, 1, grid.columns);
+        Piece& piece = source->rows.emplace_back().pieces.emplace_back();
+        piece.path = SliceName(*source, folder, row.index, 1, grid.columns);
         piece.empty_count = empty;
         frame_.SlicesMade(empty);
       }
-      j = next - 1;
       continue;
     }
     std::shared_ptr<Band> band = reading.whole;
     if (band == nullptr) {
-      // Strips never overlap: each reaches at most the next one's top.
-      if (row_span.offset < reading.next_row) {
-        *failure = Failed(StatusCode::kFailed, "the row strips overlap");
-        return StreamSource::State::kFailed;
-      }
-      if (!SkipTo(reading, row_span.offset)) {
-        *failure = Unreadable(reading.reader);
-        return StreamSource::State::kFailed;
-      }
-      band = bands_.Get(width, row_span.length, picture_bytes, bpp);
-      if (band == nullptr) {
-        *failure = Failed(StatusCode::kFailed, "out of memory");
-        return StreamSource::State::kFailed;
-      }
-      band->top = row_span.offset;
-      row_pointers_.resize(static_cast<size_t>(row_span.length));
-      for (int32_t r = 0; r < row_span.length; ++r)
-        row_pointers_[static_cast<size_t>(r)] = band->image.row(r);
-      if (!ReadRows(reading, row_pointers_.data(), row_span.length)) {
-        *failure = Unreadable(reading.reader);
-        return StreamSource::State::kFailed;
-      }
+      if (Status read = ReadBand(reading, carry ? &*carry : nullptr, row.span, &band); !read.ok())
+        return failed(std::move(read));
     }
-    SubmitRow(source, std::move(band), grid, width, j, row_span, folder);
+    SubmitRow(source, std::move(band), grid, width, row.index, row.span, folder);
   }
   reading.whole.reset();
-  // The rows below the last strip, and what follows them, are read too:
+  // The rows below the last slice, and what follows them, are read too:
   // only a file read to its end is known to be sound.
-  if (!SkipTo(reading, height) || !reading.Finish()) {
-    *failure = Unreadable(reading.reader);
-    return StreamSource::State::kFailed;
-  }
+  if (!(carry ? carry->DropAbove(height) : SkipTo(reading, height)) || !reading.Finish())
+    return failed(Unreadable(reading.reader));
   return StreamSource::State::kSound;
+}
+
+Status StreamingRun::ReadBand(RowReading& reading, RowCarry* carry, Span rows,
+                              std::shared_ptr<Band>* band) {
+  const int32_t width = reading.width();
+  const int bpp = reading.bpp();
+  const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(bpp / 8);
+  const uint64_t picture_bytes = uint64_t{row_bytes} * static_cast<uint64_t>(reading.height());
+  if (carry != nullptr) {
+    if (!carry->DropAbove(rows.offset) || !carry->ReadThrough(rows.offset + rows.length - 1))
+      return Unreadable(reading.reader);
+  } else {
+    // Strips never overlap: each reaches at most the next one's top.
+    if (rows.offset < reading.next_row)
+      return Failed(StatusCode::kFailed, "the row strips overlap");
+    if (!SkipTo(reading, rows.offset)) return Unreadable(reading.reader);
+  }
+  *band = bands_.Get(width, rows.length, picture_bytes, bpp);
+  if (*band == nullptr) return Failed(StatusCode::kFailed, "out of memory");
+  (*band)->top = rows.offset;
+  if (carry != nullptr) {
+    for (int32_t r = 0; r < rows.length; ++r) {
+      const uint8_t* row = carry->Row(rows.offset + r);
+      std::copy(row, row + row_bytes, (*band)->image.row(r));
+    }
+    return Status::Ok();
+  }
+  row_pointers_.resize(static_cast<size_t>(rows.length));
+  for (int32_t r = 0; r < rows.length; ++r)
+    row_pointers_[static_cast<size_t>(r)] = (*band)->image.row(r);
+  if (!ReadRows(reading, row_pointers_.data(), rows.length)) return Unreadable(reading.reader);
+  return Status::Ok();
 }
 
 void StreamingRun::RunStitched(std::string* folder) {

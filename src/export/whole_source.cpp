@@ -7,17 +7,15 @@
 #include "convert/kit.h"
 #include "export/formats.h"
 #include "export/raster.h"
-#include "export/through_files.h"
 #include "intake/names.h"
 
 namespace tamberlo::exporter {
 
 namespace {
 
-Status LoadSourceUnguarded(Source& source, SliceRoute route, const kit::MetaRule& rule) {
+Status LoadSourceUnguarded(Source& source, const kit::MetaRule& rule) {
   if (!intake::FindNamePart(source.path, intake::kBaseName))
     return Failed(StatusCode::kNotAFile, "the path has no file name");
-  if (route == SliceRoute::kThroughFiles) return LoadThroughFiles(source);
   // The kit's own text of the failure's result code, as the streaming run
   // tells it.
   kit::SourceMeta meta;
@@ -60,9 +58,9 @@ Status WriteInMemoryUnguarded(const SliceJob& job, const SourceGuard& guard, kit
 
 }  // namespace
 
-Status LoadSource(Source& source, SliceRoute route, const kit::MetaRule& rule) {
+Status LoadSource(Source& source, const kit::MetaRule& rule) {
   try {
-    return LoadSourceUnguarded(source, route, rule);
+    return LoadSourceUnguarded(source, rule);
   } catch (const std::exception&) {
     source.image.Clear();
     return Failed(StatusCode::kFailed, "out of memory");

@@ -1,7 +1,7 @@
-// A source decoded whole and its slices cut from it: the decoding (into the
-// kit image in memory, or through files), one slice job, and the in-memory
-// writing of that slice. Serves the live run and the whole-decode reference
-// run.
+// A source decoded whole and its slices cut from it: the decoding into the
+// kit image, one slice job, the writing of that slice from memory, and the
+// slicer that does both for a run (the live run's; the tests' references
+// bring their own).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/dib.h"
 #include "convert/kit_image.h"
 #include "export/export_run.h"
 #include "export/geometry.h"
@@ -27,7 +26,6 @@ struct Source {
   kit::KitImage image;       // in memory: 24-bit RGB, or 32-bit A, R, G, B with alpha; turned
                              // upright unless kept as stored
   std::vector<uint8_t> icc;  // in memory: the profile its slices carry (none when stripped)
-  DIB dib;                   // through files: the loaded conversion source file
   int32_t width = 0;
   int32_t height = 0;
   // The reference run's bookkeeping: jobs not yet done, all submitted.
@@ -35,9 +33,9 @@ struct Source {
   bool submitted = false;
 };
 
-// Decodes the source by the route, under the rule. Memory that runs out
-// fails the source, never the run.
-Status LoadSource(Source& source, SliceRoute route, const kit::MetaRule& rule = {});
+// Decodes the source into its kit image, under the rule. Memory that runs
+// out fails the source, never the run.
+Status LoadSource(Source& source, const kit::MetaRule& rule = {});
 
 // A row whose first slice has begun (the reference run's stop test).
 struct RowGate {
@@ -61,5 +59,35 @@ struct SliceJob {
 // kit's in-memory writer. scratch: the slice's memory, kept from one slice
 // to the next. Memory that runs out fails the slice.
 Status WriteInMemory(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch);
+
+// How a run that decodes each source whole makes its slices: the source
+// loaded, then row strip by row strip its slices written.
+class WholeSlicer {
+ public:
+  virtual ~WholeSlicer() = default;
+  // Decodes the source, setting its width and height. Memory that runs out
+  // fails the source, never the run.
+  virtual Status Load(Source& source, const kit::MetaRule& rule) = 0;
+  // Before the slices of the row strip `rows` of the source are written.
+  virtual void BeginRow(Source& source, Span rows) {
+    (void)source;
+    (void)rows;
+  }
+  // Writes one slice of the strip begun last; scratch: slice memory kept
+  // from one slice to the next. A run with several jobs calls this from its
+  // workers at once, each with its own scratch.
+  virtual Status Write(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch) = 0;
+};
+
+// In memory: LoadSource and WriteInMemory.
+class InMemorySlicer : public WholeSlicer {
+ public:
+  Status Load(Source& source, const kit::MetaRule& rule) override {
+    return LoadSource(source, rule);
+  }
+  Status Write(const SliceJob& job, const SourceGuard& guard, kit::KitImage& scratch) override {
+    return WriteInMemory(job, guard, scratch);
+  }
+};
 
 }  // namespace tamberlo::exporter

@@ -11,6 +11,7 @@
 #include "convert/format_table.h"
 #include "convert/kit.h"
 #include "convert/writers.h"
+#include "oracles/convert_operations.h"
 #include "png_jpeg_tiff_support.h"
 
 namespace tamberlo::kit {

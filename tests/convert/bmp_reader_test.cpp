@@ -11,6 +11,7 @@
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
 #include "convert/writers.h"
+#include "oracles/convert_operations.h"
 
 namespace tamberlo::kit {
 namespace {

@@ -11,6 +11,7 @@
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
+#include "oracles/convert_operations.h"
 
 namespace tamberlo::kit {
 namespace {

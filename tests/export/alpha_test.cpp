@@ -16,6 +16,7 @@
 #include "export/geometry.h"
 #include "export/raster.h"
 #include "export_test_util.h"
+#include "oracles/route_run.h"
 
 namespace {
 
@@ -145,9 +146,12 @@ class AlphaExportTest : public testing::Test {
     hooks.folder_answer = out;
     ex::ExportOptions options;
     options.fixed_settings = fixed;
-    options.stream_rows = stream;
     options.jobs = jobs;
-    const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+    const ex::ExportSummary summary =
+        tamberlo::oracles::RouteRun(
+            settings, hooks, options,
+            stream ? tamberlo::oracles::Route::kShipped : tamberlo::oracles::Route::kWholeDecode)
+            .Run();
     EXPECT_EQ(summary.sources_failed, 0);
     EXPECT_EQ(summary.slices_failed, 0);
     if (folder != nullptr) *folder = out;

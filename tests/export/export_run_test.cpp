@@ -15,10 +15,13 @@
 #include "export/geometry.h"
 #include "export_test_util.h"
 #include "intake/temp_dir.h"
+#include "oracles/route_run.h"
 
 namespace {
 
 using tamberlo::intake::TempDir;
+using tamberlo::oracles::Route;
+using tamberlo::oracles::RouteRun;
 
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
@@ -239,9 +242,7 @@ TEST_P(RouteIdentityTest, InMemoryAndThroughFilesWriteTheSameBytes) {
       settings.files = {source};
       RecordingHooks hooks;
       hooks.folder_answer = out;
-      ex::ExportOptions options;
-      options.route = route == 0 ? ex::SliceRoute::kInMemory : ex::SliceRoute::kThroughFiles;
-      ex::ExportRun run(settings, hooks, options);
+      RouteRun run(settings, hooks, {}, route == 0 ? Route::kShipped : Route::kThroughFiles);
       EXPECT_EQ(run.Run().slices_written, 4);
       results[route] = FolderContents(out);
     }
@@ -362,8 +363,7 @@ TEST_F(ExportRunTest, LiveChangesApplyToTheNextSlice) {
   EXPECT_EQ(summary.slices_written, 3);
 }
 
-class FailingSourceTest : public ExportRunTest,
-                          public testing::WithParamInterface<ex::SliceRoute> {};
+class FailingSourceTest : public ExportRunTest, public testing::WithParamInterface<Route> {};
 
 TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
   const std::string a = Source("a.png", 30, 20, 1);
@@ -374,9 +374,7 @@ TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
   settings.rows = 2;
   settings.files = {a, bad, Path("missing.png"), c};
   RecordingHooks hooks;
-  ex::ExportOptions options;
-  options.route = GetParam();
-  const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+  const ex::ExportSummary summary = RouteRun(settings, hooks, {}, GetParam()).Run();
   EXPECT_EQ(summary.sources_failed, 2);
   EXPECT_EQ(summary.slices_written, 4);
   ASSERT_EQ(hooks.source_failures.size(), 2u);
@@ -393,7 +391,7 @@ TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoutes, FailingSourceTest,
-                         testing::Values(ex::SliceRoute::kInMemory, ex::SliceRoute::kThroughFiles));
+                         testing::Values(Route::kShipped, Route::kThroughFiles));
 
 TEST_F(ExportRunTest, EachSourceIntoItsOwnFolderOrOneChosenFolder) {
   ASSERT_EQ(mkdir(Path("d1").c_str(), 0700), 0);
@@ -486,9 +484,7 @@ TEST_F(ExportRunTest, SliceTempFileThatCannotBeWrittenFailsTheSlice) {
   settings.rows = 2;
   settings.files = {Source("t.png", 10, 10)};
   RecordingHooks hooks;
-  ex::ExportOptions options;
-  options.route = ex::SliceRoute::kThroughFiles;
-  const ex::ExportSummary summary = ex::ExportRun(settings, hooks, options).Run();
+  const ex::ExportSummary summary = RouteRun(settings, hooks, {}, Route::kThroughFiles).Run();
   std::remove((temp + "/keep").c_str());
   rmdir(temp.c_str());
   EXPECT_EQ(summary.slices_failed, 2);
@@ -657,9 +653,9 @@ TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
     hooks.folder_answer = out;
     ex::ExportOptions options;
     options.fixed_settings = r.fixed;
-    options.stream_rows = r.stream_rows;
     options.jobs = r.jobs;
-    EXPECT_EQ(ex::ExportRun(settings, hooks, options).Run().slices_written, 2);
+    const Route route = r.stream_rows ? Route::kShipped : Route::kWholeDecode;
+    EXPECT_EQ(RouteRun(settings, hooks, options, route).Run().slices_written, 2);
     const auto files = FolderContents(out);
     if (first.empty()) first = files;
     if (!r.grey) {

@@ -14,6 +14,7 @@
 
 #include "export_test_util.h"
 #include "intake/names.h"
+#include "oracles/route_run.h"
 
 namespace {
 
@@ -127,9 +128,11 @@ class CollidingSources : public testing::TestWithParam<RunKind> {
     hooks.folder_answer = (root_ / "out").string();
     ex::ExportOptions options;
     options.fixed_settings = GetParam().fixed;
-    options.stream_rows = GetParam().stream;
     options.jobs = GetParam().jobs;
-    return ex::ExportRun(settings, hooks, options).Run();
+    return tamberlo::oracles::RouteRun(settings, hooks, options,
+                                       GetParam().stream ? tamberlo::oracles::Route::kShipped
+                                                         : tamberlo::oracles::Route::kWholeDecode)
+        .Run();
   }
 
   // The slice base_ROW_1.PNG in folder holds the top or bottom half of source.

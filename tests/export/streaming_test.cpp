@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "export_test_util.h"
+#include "oracles/route_run.h"
 
 namespace {
 
@@ -111,9 +112,12 @@ class StreamingTest : public testing::Test {
     hooks.folder_answer = out;
     ex::ExportOptions options;
     options.fixed_settings = true;
-    options.stream_rows = stream;
     options.jobs = jobs;
-    const ex::ExportSummary s = ex::ExportRun(settings, hooks, options).Run();
+    const ex::ExportSummary s =
+        tamberlo::oracles::RouteRun(
+            settings, hooks, options,
+            stream ? tamberlo::oracles::Route::kShipped : tamberlo::oracles::Route::kWholeDecode)
+            .Run();
     if (summary != nullptr) *summary = s;
     if (hooks_out != nullptr) *hooks_out = hooks;
     return FolderContents(out);

@@ -21,6 +21,7 @@
 #include "export/formats.h"
 #include "export/size_budget.h"
 #include "fuzz_util.h"
+#include "oracles/route_run.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class FuzzHooks : public ex::ExportHooks {
  public:
   FuzzHooks(FuzzSettings& settings, std::string folder, int64_t abort_after)
       : settings_(settings), folder_(std::move(folder)), abort_after_(abort_after) {}
-  void Attach(ex::ExportRun* run) { run_ = run; }
+  void Attach(tamberlo::oracles::RouteRun* run) { run_ = run; }
 
   std::string AskOutputFolder() override { return folder_; }
   void AfterSlice(const ex::ExportProgress& p) override {
@@ -129,7 +130,7 @@ class FuzzHooks : public ex::ExportHooks {
   FuzzSettings& settings_;
   std::string folder_;
   int64_t abort_after_;
-  ex::ExportRun* run_ = nullptr;
+  tamberlo::oracles::RouteRun* run_ = nullptr;
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -149,11 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzSettings settings(p, source);
   ex::ExportOptions options;
   options.fixed_settings = p.Bit();
-  options.route = p.Bit() ? ex::SliceRoute::kThroughFiles : ex::SliceRoute::kInMemory;
+  const tamberlo::oracles::Route route =
+      p.Bit() ? tamberlo::oracles::Route::kThroughFiles : tamberlo::oracles::Route::kShipped;
   options.jobs = options.fixed_settings && p.Range(0, 7) == 0 ? 2 : 1;
   const int64_t abort_after = p.Range(1, 48);
   ex::Manifest manifest;
-  if (options.fixed_settings && options.route == ex::SliceRoute::kInMemory && p.Bit()) {
+  if (options.fixed_settings && route == tamberlo::oracles::Route::kShipped && p.Bit()) {
     ex::WorkflowOptions& w = options.workflow;
     if (p.Bit()) {
       ex::SmartCutSettings smart;
@@ -190,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ex::TakesSizeBudget(format, ex::WriteSettingsOf(format, settings.Quality()));
 
   FuzzHooks hooks(settings, out, abort_after);
-  ex::ExportRun run(settings, hooks, options);
+  tamberlo::oracles::RouteRun run(settings, hooks, options, route);
   hooks.Attach(&run);
   const ex::ExportSummary summary = run.Run();
 

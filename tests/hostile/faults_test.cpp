@@ -31,6 +31,7 @@
 #include "convert/kit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
+#include "oracles/route_run.h"
 #include "scratch.h"
 
 namespace {
@@ -133,7 +134,7 @@ class Hooks : public ex::ExportHooks {
 // or fixed ones (the command line), and how many threads.
 struct Mode {
   const char* name;
-  ex::SliceRoute route;
+  tamberlo::oracles::Route route;
   bool fixed;
   int jobs;
 };
@@ -141,19 +142,18 @@ struct Mode {
 void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
 
 const Mode kModes[] = {
-    {"InMemoryLive", ex::SliceRoute::kInMemory, false, 1},
-    {"InMemoryFixed", ex::SliceRoute::kInMemory, true, 1},
-    {"InMemoryTwoJobs", ex::SliceRoute::kInMemory, true, 2},
-    {"ThroughFilesLive", ex::SliceRoute::kThroughFiles, false, 1},
-    {"ThroughFilesFixed", ex::SliceRoute::kThroughFiles, true, 1},
+    {"InMemoryLive", tamberlo::oracles::Route::kShipped, false, 1},
+    {"InMemoryFixed", tamberlo::oracles::Route::kShipped, true, 1},
+    {"InMemoryTwoJobs", tamberlo::oracles::Route::kShipped, true, 2},
+    {"ThroughFilesLive", tamberlo::oracles::Route::kThroughFiles, false, 1},
+    {"ThroughFilesFixed", tamberlo::oracles::Route::kThroughFiles, true, 1},
 };
 
 ex::ExportSummary RunExport(Settings& settings, Hooks& hooks, const Mode& mode) {
   ex::ExportOptions options;
-  options.route = mode.route;
   options.fixed_settings = mode.fixed;
   options.jobs = mode.jobs;
-  ex::ExportRun run(settings, hooks, options);
+  tamberlo::oracles::RouteRun run(settings, hooks, options, mode.route);
   return run.Run();
 }
 
@@ -650,9 +650,7 @@ TEST(ThroughFilesFaults, NoTemporaryFolder) {
     settings.files = {source, source};
     Hooks hooks;
     hooks.folder = out;
-    ex::ExportOptions options;
-    options.route = ex::SliceRoute::kThroughFiles;
-    ex::ExportRun run(settings, hooks, options);
+    tamberlo::oracles::RouteRun run(settings, hooks, {}, tamberlo::oracles::Route::kThroughFiles);
     const ex::ExportSummary s = run.Run();
     bool ok = FingerprintOf(source) == before &&
               static_cast<int64_t>(hooks.source_failures.size()) == s.sources_failed;

@@ -1,30 +1,29 @@
 // The whole-decode run, the reference for fixed settings: each source is
-// decoded whole (in memory, or through files) before its slices are cut,
-// and the slices are spread over the work queue. No shipped binary takes
-// it any more (the command line streams its sources); the tests hold the
-// streaming run and the in-memory route to the files it writes.
+// decoded whole by the slicer before its slices are cut, and the slices are
+// spread over the work queue.
+#include "oracles/reference_run.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "export/grid_walk.h"
 #include "export/run_settings.h"
-#include "export/runs.h"
 #include "export/slice_names.h"
-#include "export/through_files.h"
-#include "export/whole_source.h"
 #include "export/work_queue.h"
-#include "intake/names.h"
 
-namespace tamberlo::exporter {
+namespace tamberlo::oracles {
+
+using namespace exporter;
 
 namespace {
 
 class WholeDecodeRun {
  public:
-  WholeDecodeRun(ExportSettings& settings, RunFrame& frame)
-      : frame_(frame), plan_(ReadFixedPlan(settings)), route_(frame.options.route) {}
+  WholeDecodeRun(ExportSettings& settings, RunFrame& frame, WholeSlicer& slicer)
+      : frame_(frame), plan_(ReadFixedPlan(settings)), slicer_(slicer) {}
 
   ExportSummary Run();
 
@@ -39,8 +38,7 @@ class WholeDecodeRun {
 
   RunFrame& frame_;
   FixedPlan plan_;
-  const SliceRoute route_;
-  DIB strip_;                     // through files only (one thread)
+  WholeSlicer& slicer_;
   kit::KitImage inline_scratch_;  // slice memory when there is no queue
   std::mutex gate_mutex_;         // row gates
   std::mutex sources_mutex_;
@@ -61,9 +59,7 @@ void WholeDecodeRun::Execute(SliceJob& job, kit::KitImage& scratch) {
     }
   }
   if (!skip) {
-    const Status outcome = route_ == SliceRoute::kInMemory
-                               ? WriteInMemory(job, frame_.guard, scratch)
-                               : WriteThroughFiles(job, strip_, frame_.guard);
+    const Status outcome = slicer_.Write(job, frame_.guard, scratch);
     frame_.Record(job.path, outcome);
   }
   std::shared_ptr<Source> source = std::move(job.source);
@@ -91,41 +87,36 @@ bool WholeDecodeRun::Submit(const std::shared_ptr<Source>& source, const std::st
     source->pending = 1;  // held by this loop until every job is submitted
   }
   bool stopped = false;
-  for (int64_t j = 1; j <= grid.rows; ++j) {
+  for (const PieceStep& row :
+       PieceWalk(plan_.row_mode, source->height, grid.rows, grid.row_pixels)) {
     if (frame_.Stopped()) {
       stopped = true;
       break;
     }
-    const Span row_span = PieceSpan(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
-    if (row_span.Empty()) {
-      const int64_t next =
-          NextNonEmptyPiece(plan_.row_mode, source->height, grid.rows, grid.row_pixels, j);
-      frame_.RecordEmpty(SlicePath(folder, source->base, j, 1, plan_.extension),
-                         (next - j) * grid.columns);
-      j = next - 1;
+    if (row.empty()) {
+      frame_.RecordEmpty(SlicePath(folder, source->base, row.index, 1, plan_.extension),
+                         row.count * grid.columns);
       continue;
     }
     auto gate = std::make_shared<RowGate>();
-    if (route_ == SliceRoute::kThroughFiles) CutRowStrip(source->dib, row_span, strip_);
-    for (int64_t k = 1; k <= grid.columns; ++k) {
-      const Span column_span =
-          PieceSpan(plan_.column_mode, source->width, grid.columns, grid.column_pixels, k);
-      if (column_span.Empty()) {
-        const int64_t next = NextNonEmptyPiece(plan_.column_mode, source->width, grid.columns,
-                                               grid.column_pixels, k);
-        frame_.RecordEmpty(SlicePath(folder, source->base, j, k, plan_.extension), next - k);
-        k = next - 1;
+    slicer_.BeginRow(*source, row.span);
+    for (const PieceStep& column :
+         PieceWalk(plan_.column_mode, source->width, grid.columns, grid.column_pixels)) {
+      if (column.empty()) {
+        frame_.RecordEmpty(
+            SlicePath(folder, source->base, row.index, column.index, plan_.extension),
+            column.count);
         continue;
       }
       SliceJob job;
       job.source = source;
-      job.rows = row_span;
-      job.columns = column_span;
+      job.rows = row.span;
+      job.columns = column.span;
       job.processing = plan_.processing;
       job.format = plan_.format;
       job.quality = plan_.quality;
       job.lossless = frame_.options.lossless;
-      job.path = SlicePath(folder, source->base, j, k, plan_.extension);
+      job.path = SlicePath(folder, source->base, row.index, column.index, plan_.extension);
       job.gate = gate;
       {
         std::lock_guard lock(sources_mutex_);
@@ -170,7 +161,7 @@ ExportSummary WholeDecodeRun::Run() {
       sources_cv_.wait(lock, [&] { return in_flight_ <= 1; });
     }
     frame_.SourceVisited(planned.position, planned.path, planned.name);
-    if (Status loaded = LoadSource(*source, route_, frame_.options.meta); !loaded.ok()) {
+    if (Status loaded = slicer_.Load(*source, frame_.options.meta); !loaded.ok()) {
       frame_.SourceFailed(source->position, source->path, loaded);
       continue;
     }
@@ -183,8 +174,8 @@ ExportSummary WholeDecodeRun::Run() {
 
 }  // namespace
 
-ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame) {
-  return WholeDecodeRun(settings, frame).Run();
+ExportSummary RunWholeDecode(ExportSettings& settings, RunFrame& frame, WholeSlicer& slicer) {
+  return WholeDecodeRun(settings, frame, slicer).Run();
 }
 
-}  // namespace tamberlo::exporter
+}  // namespace tamberlo::oracles
