@@ -327,9 +327,9 @@ std::string Parse(int argc, char** argv, Options& o) {
         break;
       case kName: {
         o.name_text = text;
-        std::string why;
-        o.workflow.names = ex::NameTemplate::Parse(o.name_text, &why);
-        if (!o.workflow.names) return "--name '" + o.name_text + "': " + why;
+        Result<ex::NameTemplate> names = ex::NameTemplate::Parse(o.name_text);
+        if (!names.ok()) return "--name '" + o.name_text + "': " + names.status().reason();
+        o.workflow.names = std::move(*names);
         break;
       }
       case kManifest:
@@ -414,10 +414,10 @@ std::string Parse(int argc, char** argv, Options& o) {
       fields.row = fields.col = fields.n = 1;
       const std::string name =
           o.workflow.names->Render(fields) + "." + kit::RowOf(o.format).extension;
-      if (const auto why = ex::UnsafeNameReason(o.workflow.names->Render(fields)))
-        return "--name '" + o.name_text + "' for '" + file + "': " + *why;
-      if (const auto why = ex::UnsafeNameReason(name))
-        return "--name '" + o.name_text + "' for '" + file + "': " + *why;
+      if (Status safe = ex::CheckSliceName(o.workflow.names->Render(fields)); !safe.ok())
+        return "--name '" + o.name_text + "' for '" + file + "': " + safe.reason();
+      if (Status safe = ex::CheckSliceName(name); !safe.ok())
+        return "--name '" + o.name_text + "' for '" + file + "': " + safe.reason();
       if (o.workflow.stitch) break;
     }
   }

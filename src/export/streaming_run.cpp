@@ -19,6 +19,7 @@
 
 #include "convert/kit.h"
 #include "convert/kit_image.h"
+#include "convert/writers.h"
 #include "export/band_pool.h"
 #include "export/formats.h"
 #include "export/raster.h"
@@ -123,13 +124,13 @@ kit::WriteSettings WithLossless(kit::WriteSettings settings, bool lossless) {
   return settings;
 }
 
-// Writes bytes made in memory as the file at destination; a kit result code.
-int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
+// Writes bytes made in memory as the file at destination, as a writer does.
+Status WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(destination, "wb");
-  if (file == nullptr) return kit::kWriteFailed;
+  if (file == nullptr) return kit::WriteFailed();
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0) ok = false;
-  return ok ? kit::kSuccess : kit::kWriteFailed;
+  return kit::Written(ok);
 }
 
 class StreamingRun {
@@ -395,9 +396,8 @@ StreamSource::State StreamingRun::ReadShapedRows(const std::shared_ptr<StreamSou
   const uint64_t picture_bytes = uint64_t{row_bytes} * static_cast<uint64_t>(height);
   const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
   auto failed = [&](Status why) {
-    *failure = reading.stitch && !reading.stitch->error().empty()
-                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
-                   : std::move(why);
+    *failure = reading.stitch && !reading.stitch->failure().ok() ? reading.stitch->failure()
+                                                                 : std::move(why);
     return StreamSource::State::kFailed;
   };
   RowCarry carry(
@@ -636,15 +636,15 @@ void StreamingRun::RunStitched(std::string* folder) {
   }
   RowReading reading;
   reading.stitch = std::make_unique<StitchSource>();
-  std::optional<std::string> refusal;
+  Status opened;
   try {
-    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width,
-                                   frame_.options.meta.keep_orientation);
+    opened = reading.stitch->Open(plan_.files, workflow_.fit_width,
+                                  frame_.options.meta.keep_orientation);
   } catch (const std::exception&) {
-    refusal = "out of memory";
+    opened = Failed(StatusCode::kFailed, "out of memory");
   }
-  if (refusal) {
-    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
+  if (!opened.ok()) {
+    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, opened.reason()));
     return;
   }
   // The first picture's profile goes into the slices; a later one that
@@ -705,15 +705,14 @@ ExportSummary StreamingRun::Run() {
     RowReading reading;
     // A picture with alpha keeps it when the format can hold it.
     reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha);
-    int code = kit::kUndecodable;
+    bool opened = false;
     try {
-      code = reading.reader.Open(source->path, frame_.options.meta.keep_orientation);
-      if (code == kit::kSuccess && !frame_.options.meta.strip)
-        source->icc = reading.reader.meta().icc;
-      if (code == kit::kSuccess && reading.reader.whole()) {
+      opened = reading.reader.Open(source->path, frame_.options.meta.keep_orientation).ok();
+      if (opened && !frame_.options.meta.strip) source->icc = reading.reader.meta().icc;
+      if (opened && reading.reader.whole()) {
         kit::KitImage picture;
         if (!reading.reader.TakeWhole(picture))
-          code = kit::kUndecodable;
+          opened = false;
         else
           reading.whole = bands_.Adopt(std::move(picture));
         reading.whole_picture = reading.whole != nullptr;
@@ -722,7 +721,7 @@ ExportSummary StreamingRun::Run() {
       EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, "out of memory"));
       continue;
     }
-    if (code != kit::kSuccess) {
+    if (!opened) {
       EndSource(source, StreamSource::State::kFailed,
                 Unreadable(reading.reader));
       continue;
