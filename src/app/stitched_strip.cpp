@@ -27,8 +27,8 @@ bool StripRequest::SameAs(const StripRequest& other) const {
 
 QSize StitchedSize(const StripRequest& request, std::string* why) {
   exporter::StitchSource source;
-  if (auto refusal = source.Open(request.files, request.fit_width)) {
-    if (why != nullptr) *why = *refusal;
+  if (Status opened = source.Open(request.files, request.fit_width); !opened.ok()) {
+    if (why != nullptr) *why = opened.reason();
     return QSize();
   }
   return QSize(source.width(), source.height());
@@ -40,8 +40,8 @@ std::shared_ptr<StitchedStrip> BuildStitchedStrip(const StripRequest& request,
   strip->request = request;
   try {
     exporter::StitchSource source;
-    if (auto refusal = source.Open(request.files, request.fit_width)) {
-      strip->error = *refusal;
+    if (Status opened = source.Open(request.files, request.fit_width); !opened.ok()) {
+      strip->error = opened.reason();
       return strip;
     }
     const int32_t width = source.width();
@@ -73,7 +73,7 @@ std::shared_ptr<StitchedStrip> BuildStitchedStrip(const StripRequest& request,
       rows.resize(static_cast<size_t>(bottom - top));
       for (int32_t r = 0; r < bottom - top; ++r) rows[static_cast<size_t>(r)] = band.scanLine(r);
       if (bottom > top && !source.ReadRows(rows.data(), bottom - top)) {
-        strip->error = source.error();
+        strip->error = source.failure().reason();
         return strip;
       }
       if (request.smart) {
@@ -88,7 +88,7 @@ std::shared_ptr<StitchedStrip> BuildStitchedStrip(const StripRequest& request,
         std::memcpy(strip->reduced.scanLine(a + r), reduced.constScanLine(r),
                     static_cast<size_t>(reduced_width) * 4);
     }
-    if (!source.Finish()) strip->error = source.error();
+    if (!source.Finish()) strip->error = source.failure().reason();
   } catch (const std::exception&) {
     strip->error = "out of memory";
   }

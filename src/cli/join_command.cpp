@@ -138,9 +138,8 @@ int RunJoin(int argc, char** argv) {
   std::ifstream in(manifest_path, std::ios::binary);
   if (!in) return Failed("cannot read the manifest '" + manifest_path + "'");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
-  const auto manifest = ex::ManifestFromJson(text, &error);
-  if (!manifest) return Failed("'" + manifest_path + "': " + error);
+  const Result<ex::Manifest> manifest = ex::ManifestFromJson(text);
+  if (!manifest.ok()) return Failed("'" + manifest_path + "': " + manifest.status().reason());
   if (manifest->sources.empty()) return Failed("'" + manifest_path + "' lists no source");
   if (source_number == 0 && manifest->sources.size() > 1)
     return UsageError("the manifest lists " + std::to_string(manifest->sources.size()) +
@@ -151,10 +150,11 @@ int RunJoin(int argc, char** argv) {
                       " sources, not " + std::to_string(source_number));
 
   kit::KitImage image;
-  if (const auto why = ex::JoinSource(*manifest, index, manifest_path, image)) return Failed(*why);
-  const int code = kit::WriteImage(ex::KitFormatOf(*format_index), image, out.c_str(),
-                                   ex::WriteSettingsOf(*format_index, 100));
-  if (code != kit::kSuccess) return Failed("'" + out + "': " + kit::ResultText(code));
+  if (Status joined = ex::JoinSource(*manifest, index, manifest_path, image); !joined.ok())
+    return Failed(joined.reason());
+  const Status written = kit::WriteImage(ex::KitFormatOf(*format_index), image, out.c_str(),
+                                         ex::WriteSettingsOf(*format_index, 100));
+  if (!written.ok()) return Failed("'" + out + "': " + written.reason());
   return 0;
 }
 

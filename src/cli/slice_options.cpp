@@ -285,9 +285,10 @@ constexpr Row kRows[] = {
      "option --name needs a template",
      [](Target& t, const char* v) {
        t.request.name_text = v;
-       std::string why;
-       t.request.names = exporter::NameTemplate::Parse(t.request.name_text, &why);
-       if (!t.request.names) return Usage("--name '" + t.request.name_text + "': " + why);
+       Result<exporter::NameTemplate> names = exporter::NameTemplate::Parse(t.request.name_text);
+       if (!names.ok())
+         return Usage("--name '" + t.request.name_text + "': " + names.status().reason());
+       t.request.names = std::move(*names);
        return Status();
      }},
     {{"manifest", 0, kValue, "FILE", ValueKind::kFile, kBeyond,

@@ -53,18 +53,18 @@ bool WriteRows(std::FILE* file, const KitImage& image) {
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const KitImage& image, int depth) {
-  if (depth != 24 || image.Empty() || image.width() < 1 || image.height() < 1) return false;
+Status WriteBmp(const std::string& path, const KitImage& image, int depth) {
+  if (depth != 24 || image.Empty() || image.width() < 1 || image.height() < 1) return WriteFailed();
   const KitImage* rgb = &image;
   KitImage converted;
   if (image.bpp() != 24) {
-    if (!ConvertDepth(image, converted, 24)) return false;
+    if (!ConvertDepth(image, converted, 24)) return WriteFailed();
     rgb = &converted;
   }
 
   const uint64_t stride = (static_cast<uint64_t>(rgb->width()) * 3 + 3) & ~uint64_t{3};
   const uint64_t file_size = kHeadersSize + stride * static_cast<uint64_t>(rgb->height());
-  if (file_size > UINT32_MAX) return false;  // the size field could not hold it
+  if (file_size > UINT32_MAX) return WriteFailed();  // the size field could not hold it
 
   uint8_t header[kHeadersSize] = {'B', 'M'};
   Put32(header + 2, static_cast<uint32_t>(file_size));
@@ -77,13 +77,13 @@ bool WriteBmp(const std::string& path, const KitImage& image, int depth) {
   // Compression, image size, resolutions and colour counts stay 0.
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return WriteFailed();
   bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header && WriteRows(file, *rgb);
   if (std::fclose(file) != 0) ok = false;
-  return ok;
+  return Written(ok);
 }
 
-bool WriteBmpFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+Status WriteBmpFile(const std::string& path, const KitImage& image, const WriteSettings&) {
   return WriteBmp(path, image, 24);
 }
 

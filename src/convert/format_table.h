@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "convert/kit_image.h"
+#include "convert/status.h"
 
 namespace tamberlo::kit {
 
@@ -40,23 +41,23 @@ enum FormatOption : unsigned {
   kTakesLossless = 1u << 5,
 };
 
-// A row's write step: the format's writer with the settings; true when the
+// A row's write step: the format's writer with the settings; ok when the
 // destination file is complete.
-using FormatWriter = bool (*)(const std::string& path, const KitImage& image,
-                              const WriteSettings& settings);
+using FormatWriter = Status (*)(const std::string& path, const KitImage& image,
+                                const WriteSettings& settings);
 
 // The rows' write steps, each defined in its format's writer unit.
-bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WriteBmpFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePpmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePgmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePbmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WritePicFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
-bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePngFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WriteBmpFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePpmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePgmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePbmFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WritePicFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
+Status WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings);
 
 struct FormatRow {
   Format format;

@@ -62,13 +62,13 @@ bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality
 
 }  // namespace
 
-bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
-               int optimise, int smoothing, std::span<const uint8_t> icc) {
-  if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
-  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
+Status WriteJpeg(const std::string& path, const KitImage& image, int quality, bool colour,
+                 int optimise, int smoothing, std::span<const uint8_t> icc) {
+  if (image.Empty() || image.width() < 1 || image.height() < 1) return WriteFailed();
+  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return WriteFailed();
   StdioBuffer buffer(kWriteBufferBytes);  // outlives the file
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return WriteFailed();
   buffer.Attach(file);
 
   KitImage converted;
@@ -83,14 +83,14 @@ bool WriteJpeg(const std::string& path, const KitImage& image, int quality, bool
   ok = ok && Compress(&compressor, file, *source, quality, colour, optimise, smoothing, icc);
   if (compressor.created) jpeg_destroy_compress(&compressor.cinfo);
   if (std::fclose(file) != 0) ok = false;
-  return ok;
+  return Written(ok);
 }
 
-bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
-                std::vector<uint8_t>& out, std::span<const uint8_t> icc) {
+Status EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, int smoothing,
+                  std::vector<uint8_t>& out, std::span<const uint8_t> icc) {
   out.clear();
-  if (image.Empty() || image.width() < 1 || image.height() < 1) return false;
-  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return false;
+  if (image.Empty() || image.width() < 1 || image.height() < 1) return WriteFailed();
+  if (quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100) return WriteFailed();
   KitImage converted;
   const KitImage* source = &image;
   bool ok = true;
@@ -104,10 +104,10 @@ bool EncodeJpeg(const KitImage& image, int quality, bool colour, int optimise, i
   if (ok && compressor.memory != nullptr)
     out.assign(compressor.memory, compressor.memory + compressor.memory_size);
   std::free(compressor.memory);
-  return ok && !out.empty();
+  return Written(ok && !out.empty());
 }
 
-bool WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+Status WriteJpegFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
   return WriteJpeg(path, image, s.quality, s.grey != 1, s.optimise, s.smoothing, s.icc);
 }
 

@@ -7,6 +7,7 @@
 
 #include "convert/checkerboard.h"
 #include "convert/reader_registry.h"
+#include "convert/writers.h"
 
 namespace tamberlo::kit {
 
@@ -107,15 +108,15 @@ ResultCode LoadAnyImage(const std::string& path, KitImage& image) {
   return CodeOf(LoadImage(path, image));
 }
 
-ResultCode WriteImage(Format format, const KitImage& image, const char* destination,
-                      const WriteSettings& settings) {
+Status WriteImage(Format format, const KitImage& image, const char* destination,
+                  const WriteSettings& settings) {
   const FormatRow& row = RowOf(format);
-  if (!Given(destination) || image.Empty() || !row.can_write) return kWriteFailed;
-  if (!SettingsValid(format, settings)) return kWriteFailed;
+  if (!Given(destination) || image.Empty() || !row.can_write) return WriteFailed();
+  if (!SettingsValid(format, settings)) return WriteFailed();
   try {
-    return row.write(destination, image, settings) ? kSuccess : kWriteFailed;
+    return row.write(destination, image, settings);
   } catch (const std::exception&) {  // out of memory inside a writer
-    return kWriteFailed;
+    return WriteFailed();
   }
 }
 
@@ -141,7 +142,7 @@ Status Convert(const char* source, const char* destination, Format format,
   }
   WriteSettings with_profile = settings;
   with_profile.icc = rule.strip ? std::span<const uint8_t>() : std::span<const uint8_t>(meta.icc);
-  return Failure(WriteImage(format, image, destination, with_profile));
+  return WriteImage(format, image, destination, with_profile);
 }
 
 }  // namespace

@@ -85,10 +85,10 @@ class RowSource {
   // For the pictures opened from now on: a picture LoadAnyImage gives with
   // 32 bits (A, R, G, B) is handed out so, alpha kept. Off at first.
   void KeepAlpha(bool keep);
-  // 1, -1 or -3, as LoadAnyImage. The rows are those of the picture turned
-  // upright by its orientation unless keep_orientation; a picture that
-  // needs turning is decoded whole.
-  ResultCode Open(const std::string& path, bool keep_orientation = false);
+  // Ok, or the status LoadImage gives (its CodeOf is LoadAnyImage's code).
+  // The rows are those of the picture turned upright by its orientation
+  // unless keep_orientation; a picture that needs turning is decoded whole.
+  Status Open(const std::string& path, bool keep_orientation = false);
   // What the open file holds beside its pixels; its orientation is 1 once
   // the rows are turned. Known after Open.
   const SourceMeta& meta() const;
@@ -139,10 +139,10 @@ Status ConvertFileForDisplay(const char* source, const char* destination, Format
 
 // The output step of the operations on an image already decoded: the writer
 // of the format with the settings; a 32-bit picture keeps its alpha in the
-// formats whose row keeps_alpha. Returns 1 or -4 (also for a null
-// destination, an empty image or settings the writer refuses). Safe to call
-// from several threads at once on different images.
-ResultCode WriteImage(Format format, const KitImage& image, const char* destination,
-                      const WriteSettings& settings);
+// formats whose row keeps_alpha. Ok, or the writers' kWriteFailed status
+// (also for a null destination, an empty image or settings the writer
+// refuses). Safe to call from several threads at once on different images.
+Status WriteImage(Format format, const KitImage& image, const char* destination,
+                  const WriteSettings& settings);
 
 }  // namespace tamberlo::kit

@@ -57,14 +57,14 @@ void BuildHeader(uint8_t* h, int32_t width, int32_t height, uint32_t bytes_per_l
 
 }  // namespace
 
-bool WritePcx(const std::string& path, const KitImage& image, int depth) {
-  if (depth != 8 && depth != 24) return false;
-  if (image.Empty()) return false;
-  if (image.width() > kMaxWidth || image.height() > kMaxHeight) return false;
+Status WritePcx(const std::string& path, const KitImage& image, int depth) {
+  if (depth != 8 && depth != 24) return WriteFailed();
+  if (image.Empty()) return WriteFailed();
+  if (image.width() > kMaxWidth || image.height() > kMaxHeight) return WriteFailed();
 
   KitImage scratch;
   const KitImage* source = own::AtDepth(image, 24, scratch);
-  if (!source) return false;
+  if (!source) return WriteFailed();
 
   const int32_t width = source->width();
   const size_t bytes_per_line = (static_cast<size_t>(width) + 1) & ~size_t{1};
@@ -73,11 +73,11 @@ bool WritePcx(const std::string& path, const KitImage& image, int depth) {
     line.assign(3 * bytes_per_line, 0);  // the fill byte of odd widths stays 0
     encoded.resize(2 * line.size());
   } catch (const std::bad_alloc&) {
-    return false;
+    return WriteFailed();
   }
 
   own::OutputFile out;
-  if (!out.Create(path)) return false;
+  if (!out.Create(path)) return WriteFailed();
 
   uint8_t header[kHeaderSize];
   BuildHeader(header, width, source->height(), static_cast<uint32_t>(bytes_per_line));
@@ -97,12 +97,12 @@ bool WritePcx(const std::string& path, const KitImage& image, int depth) {
   }
   if (!out.Finish()) {
     out.Discard();
-    return false;
+    return WriteFailed();
   }
-  return true;
+  return Status::Ok();
 }
 
-bool WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+Status WritePcxFile(const std::string& path, const KitImage& image, const WriteSettings&) {
   return WritePcx(path, image, 24);
 }
 

@@ -30,17 +30,17 @@ void BuildHeader(uint8_t* h, int32_t width, int32_t height) {
 
 }  // namespace
 
-bool WritePic(const std::string& path, const KitImage& image, int depth) {
-  if (depth != 24) return false;
-  if (image.Empty()) return false;
-  if (image.width() > kMaxSide || image.height() > kMaxSide) return false;
+Status WritePic(const std::string& path, const KitImage& image, int depth) {
+  if (depth != 24) return WriteFailed();
+  if (image.Empty()) return WriteFailed();
+  if (image.width() > kMaxSide || image.height() > kMaxSide) return WriteFailed();
 
   KitImage scratch;
   const KitImage* source = own::AtDepth(image, 24, scratch);
-  if (!source) return false;
+  if (!source) return WriteFailed();
 
   own::OutputFile out;
-  if (!out.Create(path)) return false;
+  if (!out.Create(path)) return WriteFailed();
   uint8_t header[kHeaderSize];
   BuildHeader(header, source->width(), source->height());
   out.Write(header, sizeof header);
@@ -48,10 +48,10 @@ bool WritePic(const std::string& path, const KitImage& image, int depth) {
   const uint8_t packet[4] = {0, 8, 0, 0xE0};
   out.Write(packet, sizeof packet);
   out.Write(source->pixels(), source->size_bytes());
-  return out.Finish();
+  return Written(out.Finish());
 }
 
-bool WritePicFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+Status WritePicFile(const std::string& path, const KitImage& image, const WriteSettings&) {
   return WritePic(path, image, 24);
 }
 

@@ -66,15 +66,15 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& im
 
 }  // namespace
 
-bool WritePng(const std::string& path, const KitImage& image, int depth, int palette_size,
-              std::span<const uint8_t> icc) {
+Status WritePng(const std::string& path, const KitImage& image, int depth, int palette_size,
+                std::span<const uint8_t> icc) {
   const bool depth_ok =
       depth == 24 || depth == 32 || (depth == 8 && palette_size >= 1 && palette_size <= 256);
-  if (!depth_ok || image.Empty()) return false;
+  if (!depth_ok || image.Empty()) return WriteFailed();
   const int wanted_palette = depth == 8 ? palette_size : 0;
   StdioBuffer buffer(kWriteBufferBytes);  // outlives the file
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return WriteFailed();
   buffer.Attach(file);
 
   KitImage converted;
@@ -98,11 +98,11 @@ bool WritePng(const std::string& path, const KitImage& image, int depth, int pal
   }
   if (png != nullptr) png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) ok = false;
-  return ok;
+  return Written(ok);
 }
 
 // A 32-bit picture keeps its alpha; anything else is written as RGB.
-bool WritePngFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+Status WritePngFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
   return WritePng(path, image, image.bpp() == 32 ? 32 : 24, 0, s.icc);
 }
 

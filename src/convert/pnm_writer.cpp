@@ -74,17 +74,17 @@ void WritePlainGrey(own::OutputFile& out, const KitImage& image, bool bits) {
 
 }  // namespace
 
-bool WritePnm(const std::string& path, const KitImage& image, int kind, bool plain) {
-  if (kind != 1 && kind != 8 && kind != 24) return false;
-  if (image.Empty()) return false;
+Status WritePnm(const std::string& path, const KitImage& image, int kind, bool plain) {
+  if (kind != 1 && kind != 8 && kind != 24) return WriteFailed();
+  if (image.Empty()) return WriteFailed();
   if (kind == 1) plain = true;  // PBM is always plain
 
   KitImage scratch;
   const KitImage* source = own::AtDepth(image, kind == 24 ? 24 : 8, scratch);
-  if (!source) return false;
+  if (!source) return WriteFailed();
 
   own::OutputFile out;
-  if (!out.Create(path)) return false;
+  if (!out.Create(path)) return WriteFailed();
 
   const char* magic = kind == 1 ? "P1" : kind == 8 ? (plain ? "P2" : "P5") : (plain ? "P3" : "P6");
   std::string header = magic;
@@ -100,18 +100,18 @@ bool WritePnm(const std::string& path, const KitImage& image, int kind, bool pla
   } else {
     WritePlainGrey(out, *source, kind == 1);
   }
-  return out.Finish();
+  return Written(out.Finish());
 }
 
-bool WritePpmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+Status WritePpmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
   return WritePnm(path, image, 24, s.raw != 1);
 }
 
-bool WritePgmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+Status WritePgmFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
   return WritePnm(path, image, 8, s.raw != 1);
 }
 
-bool WritePbmFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+Status WritePbmFile(const std::string& path, const KitImage& image, const WriteSettings&) {
   return WritePnm(path, image, 1, true);
 }
 

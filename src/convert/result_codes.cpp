@@ -1,5 +1,6 @@
 // The kit's result codes and what each one means.
 #include "convert/kit.h"
+#include "convert/writers.h"
 
 namespace tamberlo::kit {
 
@@ -22,5 +23,7 @@ const char* ResultText(int code) {
       return "unknown result code";
   }
 }
+
+Status WriteFailed() { return {StatusCode::kWriteFailed, ResultText(kWriteFailed)}; }
 
 }  // namespace tamberlo::kit

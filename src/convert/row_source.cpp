@@ -40,7 +40,7 @@ struct RowSource::Impl {
     failure = Status::Ok();
   }
 
-  ResultCode Open(const std::string& path, bool keep_orientation) {
+  Status Open(const std::string& path, bool keep_orientation) {
     if (Status sniffed = choice.Sniff(path); !sniffed.ok()) return Fail(sniffed);
     Reader* r = choice.Open(path, &target);
     if (r == nullptr) return Fail(choice.failure());
@@ -57,7 +57,7 @@ struct RowSource::Impl {
         reader = r;
         bpp = keep_alpha && layout.bpp == 32 ? 32 : 24;
         if (layout.bpp != bpp) native.resize(static_cast<size_t>(layout.width) * (layout.bpp / 8));
-        return kSuccess;
+        return Status::Ok();
       }
       case Reader::RowStart::kWhole: {
         const bool decoded = r->Decode();
@@ -76,7 +76,7 @@ struct RowSource::Impl {
         layout.width = whole.width();
         layout.height = whole.height();
         layout.bpp = bpp;
-        return kSuccess;
+        return Status::Ok();
       }
       case Reader::RowStart::kFailed:
         break;
@@ -85,10 +85,10 @@ struct RowSource::Impl {
   }
 
   // Closes and keeps why.
-  ResultCode Fail(Status why) {
+  Status Fail(Status why) {
     Close();
     failure = std::move(why);
-    return CodeOf(failure);
+    return failure;
   }
 
   bool ReadRows(uint8_t* const* rows, int32_t count) {
@@ -144,7 +144,7 @@ RowSource::RowSource() : impl_(std::make_unique<Impl>()) {}
 
 RowSource::~RowSource() { Close(); }
 
-ResultCode RowSource::Open(const std::string& path, bool keep_orientation) {
+Status RowSource::Open(const std::string& path, bool keep_orientation) {
   Close();
   try {
     return impl_->Open(path, keep_orientation);

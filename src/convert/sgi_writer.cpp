@@ -31,15 +31,15 @@ void BuildHeader(uint8_t* h, int32_t width, int32_t height, int channels) {
 
 }  // namespace
 
-bool WriteSgi(const std::string& path, const KitImage& image) {
-  if (image.Empty()) return false;
-  if (image.width() > kMaxSide || image.height() > kMaxSide) return false;
+Status WriteSgi(const std::string& path, const KitImage& image) {
+  if (image.Empty()) return WriteFailed();
+  if (image.width() > kMaxSide || image.height() > kMaxSide) return WriteFailed();
 
   // A 32-bit picture's A, R, G, B: alpha is the fourth channel.
   const int channels = image.bpp() == 32 ? 4 : 3;
   KitImage scratch;
   const KitImage* source = channels == 4 ? &image : own::AtDepth(image, 24, scratch);
-  if (!source) return false;
+  if (!source) return WriteFailed();
   const size_t step = static_cast<size_t>(channels);
 
   const int32_t width = source->width();
@@ -47,11 +47,11 @@ bool WriteSgi(const std::string& path, const KitImage& image) {
   try {
     channel_row.resize(static_cast<size_t>(width));
   } catch (const std::bad_alloc&) {
-    return false;
+    return WriteFailed();
   }
 
   own::OutputFile out;
-  if (!out.Create(path)) return false;
+  if (!out.Create(path)) return WriteFailed();
   uint8_t header[kHeaderSize];
   BuildHeader(header, width, source->height(), channels);
   out.Write(header, sizeof header);
@@ -65,12 +65,12 @@ bool WriteSgi(const std::string& path, const KitImage& image) {
   }
   if (!out.Finish()) {
     out.Discard();
-    return false;
+    return WriteFailed();
   }
-  return true;
+  return Status::Ok();
 }
 
-bool WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings&) {
+Status WriteSgiFile(const std::string& path, const KitImage& image, const WriteSettings&) {
   return WriteSgi(path, image);
 }
 

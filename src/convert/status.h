@@ -1,7 +1,10 @@
 // How the core reports a failure: a Status is a code with a one-line reason,
 // and a Result<T> is either a value or the Status saying why there is none.
-// The conversion kit, the intake, the export run and the command line all
-// answer with these; the bitmap object keeps its own last-error text.
+// The conversion kit (loading, row reading, writers), the intake, the export
+// run, its name templates, manifests, stitching and join all answer with
+// these. The bitmap object keeps its own last-error text; integer result
+// codes remain only on the kit's conversion operations (kit.h), and exit
+// codes belong to the command line's commands.
 #pragma once
 
 #include <optional>

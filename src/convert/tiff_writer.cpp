@@ -81,17 +81,17 @@ bool WriteRows(TIFF* tif, const KitImage& image) {
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const KitImage& image, int depth,
-               std::span<const uint8_t> icc) {
-  if ((depth != 8 && depth != 24 && depth != 32) || image.Empty()) return false;
+Status WriteTiff(const std::string& path, const KitImage& image, int depth,
+                 std::span<const uint8_t> icc) {
+  if ((depth != 8 && depth != 24 && depth != 32) || image.Empty()) return WriteFailed();
   // Alpha comes only from a picture that has it.
-  if (depth == 32 && image.bpp() != 32) return false;
+  if (depth == 32 && image.bpp() != 32) return WriteFailed();
   // Little-endian ("l") with the default MSB-first bit fill order. A host
   // fill order ("H") would be LSB-first on this machine, and libtiff 4.5.0
   // then reverses the bits of every byte without recording a FillOrder tag:
   // the pixels would be corrupted. Later libtiff versions read "H" as MSB-first.
   TIFF* tif = tiffio::OpenQuietly(path, "wl");
-  if (tif == nullptr) return false;
+  if (tif == nullptr) return WriteFailed();
 
   KitImage converted;
   const KitImage* source = &image;
@@ -104,11 +104,11 @@ bool WriteTiff(const std::string& path, const KitImage& image, int depth,
   // Flushing writes the directory; a failure there is a failed file.
   if (ok && TIFFFlush(tif) != 1) ok = false;
   TIFFClose(tif);
-  return ok;
+  return Written(ok);
 }
 
 // Grey is written without alpha; otherwise a 32-bit picture keeps it.
-bool WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
+Status WriteTiffFile(const std::string& path, const KitImage& image, const WriteSettings& s) {
   return WriteTiff(path, image, s.grey == 1 ? 8 : image.bpp() == 32 ? 32 : 24, s.icc);
 }
 

@@ -92,36 +92,40 @@ bool WebpFits(int32_t width, int32_t height) {
   return width >= 1 && height >= 1 && width <= kWebpMaxSide && height <= kWebpMaxSide;
 }
 
-bool WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
+Status WriteWebp(const std::string& path, const KitImage& image, int quality, bool lossless) {
   if (image.Empty() || !WebpFits(image.width(), image.height()) || quality < 1 || quality > 100)
-    return false;
+    return WriteFailed();
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return WriteFailed();
   StdioBuffer buffer(kWriteBufferBytes);
   buffer.Attach(file);
   bool ok = EncodeWebpThrough(image, quality, lossless, WriteChunk, file);
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());
-  return ok;
+  return Written(ok);
 }
 
-bool EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out,
-                std::span<const uint8_t> icc) {
+Status EncodeWebp(const KitImage& image, int quality, bool lossless, std::vector<uint8_t>& out,
+                  std::span<const uint8_t> icc) {
   out.clear();
-  return EncodeWebpThrough(image, quality, lossless, AppendChunk, &out) && AddWebpProfile(out, icc);
+  return Written(EncodeWebpThrough(image, quality, lossless, AppendChunk, &out) &&
+                 AddWebpProfile(out, icc));
 }
 
-bool WriteWebpFile(const std::string& path, const KitImage& image, const WriteSettings& settings) {
+Status WriteWebpFile(const std::string& path, const KitImage& image,
+                     const WriteSettings& settings) {
   const bool lossless = settings.lossless == 1;
   if (settings.icc.empty()) return WriteWebp(path, image, settings.quality, lossless);
   std::vector<uint8_t> bytes;
-  if (!EncodeWebp(image, settings.quality, lossless, bytes, settings.icc)) return false;
+  if (Status encoded = EncodeWebp(image, settings.quality, lossless, bytes, settings.icc);
+      !encoded.ok())
+    return encoded;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return WriteFailed();
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());
-  return ok;
+  return Written(ok);
 }
 
 }  // namespace tamberlo::kit

@@ -57,22 +57,26 @@ std::optional<int> QuarterTurnsOf(double angle) {
   return static_cast<int>(((static_cast<int64_t>(turns) % 4) + 4) % 4);
 }
 
-std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
-                                      const std::string& manifest_path, kit::KitImage& out) {
-  if (index >= manifest.sources.size()) return std::string("the manifest has no such source");
+Status JoinSource(const Manifest& manifest, size_t index, const std::string& manifest_path,
+                  kit::KitImage& out) {
+  if (index >= manifest.sources.size())
+    return Status(StatusCode::kBadArguments, "the manifest has no such source");
   const ManifestSource& source = manifest.sources[index];
   if (const kit::FormatRow* row = kit::FindFormat(manifest.format);
       row != nullptr && !row->can_read) {
     std::string readable;
     for (const kit::FormatRow& r : kit::kFormatTable)
       if (r.can_read) readable += std::string(readable.empty() ? "" : " ") + r.text;
-    return "the slices are " + std::string(row->text) +
-           " files, which no reader here decodes (join reads " + readable + ")";
+    return Status(StatusCode::kUnsupported,
+                  "the slices are " + std::string(row->text) +
+                      " files, which no reader here decodes (join reads " + readable + ")");
   }
   if (source.width < 1 || source.height < 1)
-    return "the source has no pixels (" + Dimensions(source.width, source.height) + ")";
+    return Status(StatusCode::kCorrupt,
+                  "the source has no pixels (" + Dimensions(source.width, source.height) + ")");
   if (!out.Allocate(source.width, source.height, 24, 0))
-    return "the source is too large to rebuild (" + Dimensions(source.width, source.height) + ")";
+    return Status(StatusCode::kTooLarge, "the source is too large to rebuild (" +
+                                             Dimensions(source.width, source.height) + ")");
   kit::KitImage decoded, rgb, turned;
   for (const ManifestSlice& slice : source.slices) {
     const std::string path = ResolveManifestPath(slice.file, manifest_path);
@@ -80,26 +84,31 @@ std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
     std::optional<int> turns = 0;
     if (p.rotate) turns = QuarterTurnsOf(p.angle);
     if (!turns)
-      return "'" + slice.file + "' was rotated by " + std::to_string(p.angle) +
-             " degrees, which join cannot undo (only multiples of 90)";
+      return Status(StatusCode::kUnsupported,
+                    "'" + slice.file + "' was rotated by " + std::to_string(p.angle) +
+                        " degrees, which join cannot undo (only multiples of 90)");
     if (slice.x < 0 || slice.y < 0 || slice.width < 1 || slice.height < 1 ||
         int64_t{slice.x} + slice.width > source.width ||
         int64_t{slice.y} + slice.height > source.height)
-      return "'" + slice.file + "' has a rectangle outside the source";
-    const int code = kit::LoadAnyImage(path, decoded);
-    if (code != kit::kSuccess) return "'" + path + "': " + kit::ResultText(code);
+      return Status(StatusCode::kCorrupt,
+                    "'" + slice.file + "' has a rectangle outside the source");
+    if (Status loaded = kit::LoadImage(path, decoded); !loaded.ok())
+      return Status(loaded.code(), "'" + path + "': " + kit::ResultText(kit::CodeOf(loaded)));
     const kit::KitImage* image = &decoded;
     if (decoded.bpp() != 24) {
-      if (!kit::ConvertDepth(decoded, rgb, 24)) return std::string("out of memory");
+      if (!kit::ConvertDepth(decoded, rgb, 24)) return Status(StatusCode::kFailed, "out of memory");
       image = &rgb;
     }
     if (*turns != 0) {
-      if (!RotateQuarterTurns(*image, 4 - *turns, turned)) return std::string("out of memory");
+      if (!RotateQuarterTurns(*image, 4 - *turns, turned))
+        return Status(StatusCode::kFailed, "out of memory");
       image = &turned;
     }
     if (image->width() != slice.width || image->height() != slice.height)
-      return "'" + slice.file + "' is " + Dimensions(image->width(), image->height()) +
-             " once turned back, the manifest says " + Dimensions(slice.width, slice.height);
+      return Status(StatusCode::kCorrupt, "'" + slice.file + "' is " +
+                                              Dimensions(image->width(), image->height()) +
+                                              " once turned back, the manifest says " +
+                                              Dimensions(slice.width, slice.height));
     // Undo the mirrors on a copy we own.
     kit::KitImage& owned = image == &turned ? turned : image == &rgb ? rgb : decoded;
     MirrorInPlace(owned, p.mirror_horizontal, p.mirror_vertical);
@@ -107,7 +116,7 @@ std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
       std::copy(owned.row(r), owned.row(r) + owned.stride(),
                 out.row(slice.y + r) + 3 * static_cast<size_t>(slice.x));
   }
-  return std::nullopt;
+  return Status::Ok();
 }
 
 }  // namespace tamberlo::exporter

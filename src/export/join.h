@@ -11,6 +11,7 @@
 #include <string>
 
 #include "convert/kit_image.h"
+#include "convert/status.h"
 #include "export/manifest.h"
 
 namespace tamberlo::exporter {
@@ -25,9 +26,9 @@ bool RotateQuarterTurns(const kit::KitImage& image, int turns, kit::KitImage& ou
 std::optional<int> QuarterTurnsOf(double angle);
 
 // Rebuilds source `index` of the manifest (read from manifest_path, which
-// locates relative slice names) into out, 24-bit. Nothing on success, else
-// the reason naming the slice at fault.
-std::optional<std::string> JoinSource(const Manifest& manifest, size_t index,
-                                      const std::string& manifest_path, kit::KitImage& out);
+// locates relative slice names) into out, 24-bit. Ok, or the reason naming
+// the slice at fault.
+Status JoinSource(const Manifest& manifest, size_t index, const std::string& manifest_path,
+                  kit::KitImage& out);
 
 }  // namespace tamberlo::exporter

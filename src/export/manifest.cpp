@@ -82,18 +82,17 @@ std::string ManifestToJson(const Manifest& manifest) {
   return document.dump(2) + "\n";
 }
 
-std::optional<Manifest> ManifestFromJson(std::string_view text, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<Manifest> {
-    if (error != nullptr) *error = why;
-    return std::nullopt;
+Result<Manifest> ManifestFromJson(std::string_view text) {
+  auto fail = [](StatusCode code, std::string why) -> Result<Manifest> {
+    return Status(code, std::move(why));
   };
   const json document = json::parse(text, nullptr, false);
-  if (document.is_discarded()) return fail("not JSON");
+  if (document.is_discarded()) return fail(StatusCode::kCorrupt, "not JSON");
   try {
     if (!document.is_object() || !document.contains("tamberlo_manifest"))
-      return fail("not a slice manifest");
+      return fail(StatusCode::kUnknownFormat, "not a slice manifest");
     if (document.at("tamberlo_manifest").get<int>() != kManifestVersion)
-      return fail("a manifest of another version");
+      return fail(StatusCode::kUnsupported, "a manifest of another version");
     Manifest manifest;
     manifest.format = document.at("format").get<std::string>();
     for (const json& entry : document.at("sources")) {
@@ -121,7 +120,8 @@ std::optional<Manifest> ManifestFromJson(std::string_view text, std::string* err
     }
     return manifest;
   } catch (const json::exception& e) {
-    return fail(std::string("a field is missing or of the wrong type (") + e.what() + ")");
+    return fail(StatusCode::kCorrupt,
+                std::string("a field is missing or of the wrong type (") + e.what() + ")");
   }
 }
 

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "convert/status.h"
 
 namespace tamberlo::exporter {
 
@@ -60,9 +61,10 @@ struct Manifest {
 
 std::string ManifestToJson(const Manifest& manifest);
 
-// Nothing, with the reason in *error, when the text is not JSON or not a
-// manifest of this version with every field of the right type.
-std::optional<Manifest> ManifestFromJson(std::string_view text, std::string* error);
+// The manifest, or the reason when the text is not JSON (kCorrupt), not a
+// manifest (kUnknownFormat), a manifest of another version (kUnsupported)
+// or one without every field of the right type (kCorrupt).
+Result<Manifest> ManifestFromJson(std::string_view text);
 
 // How a slice's path is written into a manifest at manifest_path: its file
 // name when both lie in the same folder, else the path made absolute.

@@ -28,10 +28,9 @@ NameTemplate::NameTemplate() {
             {Field::kCol, {}, 0}};
 }
 
-std::optional<NameTemplate> NameTemplate::Parse(std::string_view text, std::string* error) {
-  auto refuse = [&](std::string why) -> std::optional<NameTemplate> {
-    if (error != nullptr) *error = std::move(why);
-    return std::nullopt;
+Result<NameTemplate> NameTemplate::Parse(std::string_view text) {
+  auto refuse = [](std::string why) -> Result<NameTemplate> {
+    return Status(StatusCode::kBadArguments, std::move(why));
   };
   NameTemplate result;
   result.parts_.clear();
@@ -128,12 +127,14 @@ std::string StemOf(std::string_view path) {
   return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
-std::optional<std::string> UnsafeNameReason(std::string_view name) {
-  if (name.empty()) return "the slice name is empty";
-  if (name == "." || name == "..") return "the slice name '" + std::string(name) + "' is a folder";
+Status CheckSliceName(std::string_view name) {
+  auto refuse = [](std::string why) { return Status(StatusCode::kBadArguments, std::move(why)); };
+  if (name.empty()) return refuse("the slice name is empty");
+  if (name == "." || name == "..")
+    return refuse("the slice name '" + std::string(name) + "' is a folder");
   if (HasSeparator(name))
-    return "the slice name '" + std::string(name) + "' holds a path separator";
-  return std::nullopt;
+    return refuse("the slice name '" + std::string(name) + "' holds a path separator");
+  return Status::Ok();
 }
 
 }  // namespace tamberlo::exporter

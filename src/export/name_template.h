@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "convert/status.h"
 
 namespace tamberlo::exporter {
 
@@ -26,10 +27,10 @@ class NameTemplate {
   // The default names: {base}_{row}_{col}.
   NameTemplate();
 
-  // A template from its text, or nothing with the reason in *error: an
-  // unknown field, an unclosed or stray brace, a width that is not 1 to 3
-  // digits of at most 20, a path separator, "..", or no field and no text.
-  static std::optional<NameTemplate> Parse(std::string_view text, std::string* error);
+  // A template from its text, or kBadArguments with the reason: an unknown
+  // field, an unclosed or stray brace, a width that is not 1 to 3 digits of
+  // at most 20, a path separator, "..", or no field and no text.
+  static Result<NameTemplate> Parse(std::string_view text);
 
   // The slice name without its extension.
   std::string Render(const NameFields& fields) const;
@@ -49,7 +50,8 @@ class NameTemplate {
 std::string StemOf(std::string_view path);
 
 // Whether a rendered name (extension included) is a safe file name: not
-// empty, not "." or "..", no path separator. Otherwise the reason.
-std::optional<std::string> UnsafeNameReason(std::string_view name);
+// empty, not "." or "..", no path separator. Otherwise kBadArguments with
+// the reason.
+Status CheckSliceName(std::string_view name);
 
 }  // namespace tamberlo::exporter

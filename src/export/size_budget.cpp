@@ -167,12 +167,13 @@ QualityEncoder QualityEncoderFor(kit::Format format, const kit::KitImage& image,
                                  const kit::WriteSettings& settings) {
   if (format == kit::Format::kWebp) {
     return [&image, settings](int quality, std::vector<uint8_t>& out) {
-      return kit::EncodeWebp(image, quality, settings.lossless == 1, out, settings.icc);
+      return kit::EncodeWebp(image, quality, settings.lossless == 1, out, settings.icc).ok();
     };
   }
   return [&image, settings](int quality, std::vector<uint8_t>& out) {
     return kit::EncodeJpeg(image, quality, settings.grey != 1, settings.optimise,
-                           settings.smoothing, out, settings.icc);
+                           settings.smoothing, out, settings.icc)
+        .ok();
   };
 }
 

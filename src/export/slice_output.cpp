@@ -44,11 +44,10 @@ Status WriteToPart(const std::string& final_path, const SourceGuard& guard, cons
   const std::string part = intake::FolderOf(final_path) + ".tamberlo-" +
                            std::to_string(static_cast<long>(getpid())) + "-" +
                            std::to_string(sequence.fetch_add(1)) + ".part";
-  const int code = write(part.c_str());
-  if (code != kit::kSuccess) {
+  Status written = write(part.c_str());
+  if (!written.ok()) {
     std::remove(part.c_str());
-    return Failed(code == kit::kBadArguments ? StatusCode::kBadArguments : StatusCode::kWriteFailed,
-                  kit::ResultText(code));
+    return written;
   }
   *part_path = part;
   return Status::Ok();

@@ -32,8 +32,8 @@ class SourceGuard {
 // the reason it failed.
 inline Status Failed(StatusCode code, std::string reason) { return {code, std::move(reason)}; }
 
-// Writes a file at the path it is given and returns the kit's result code.
-using WriteFile = std::function<int(const char* destination)>;
+// Writes a file at the path it is given; ok when the file is complete.
+using WriteFile = std::function<Status(const char* destination)>;
 
 // Writes a slice file under a temporary name in its folder (*part_path),
 // after the checks of what the slice may not replace. The part file is

@@ -27,8 +27,8 @@ Status CheckNames(const SliceRequest& r) {
     const std::string stem = r.names->Render(fields);
     const std::string name = stem + "." + kit::RowOf(r.format).extension;
     for (const std::string& candidate : {stem, name}) {
-      if (const auto why = UnsafeNameReason(candidate))
-        return Refused("--name '" + r.name_text + "' for '" + file + "': " + *why);
+      if (Status safe = CheckSliceName(candidate); !safe.ok())
+        return Refused("--name '" + r.name_text + "' for '" + file + "': " + safe.reason());
     }
     if (r.stitch) break;
   }

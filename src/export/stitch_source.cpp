@@ -7,18 +7,18 @@ namespace tamberlo::exporter {
 StitchSource::StitchSource() = default;
 StitchSource::~StitchSource() = default;
 
-std::optional<std::string> StitchSource::Open(const std::vector<std::string>& paths,
-                                              int32_t fit_width, bool keep_orientation) {
+Status StitchSource::Open(const std::vector<std::string>& paths, int32_t fit_width,
+                          bool keep_orientation) {
   parts_.clear();
   icc_.clear();
   profiles_differ_ = false;
   keep_orientation_ = keep_orientation;
-  if (paths.empty()) return std::string("no files to stitch");
+  if (paths.empty()) return Status(StatusCode::kBadArguments, "no files to stitch");
   int64_t top = 0;
   for (const std::string& path : paths) {
     kit::RowSource probe;
-    const int code = probe.Open(path, keep_orientation);
-    if (code != kit::kSuccess) return "'" + path + "': " + kit::ResultText(code);
+    if (Status opened = probe.Open(path, keep_orientation); !opened.ok())
+      return Status(opened.code(), "'" + path + "': " + kit::ResultText(kit::CodeOf(opened)));
     if (parts_.empty())
       icc_ = probe.meta().icc;
     else if (probe.meta().icc != icc_)
@@ -34,15 +34,17 @@ std::optional<std::string> StitchSource::Open(const std::vector<std::string>& pa
                       : RowResizer::ScaledHeight(part.width, part.height, fit_width);
     } else {
       if (!parts_.empty() && part.width != parts_.front().width)
-        return "'" + path + "' is " + std::to_string(part.width) + " pixels wide, '" +
-               parts_.front().path + "' " + std::to_string(parts_.front().width) +
-               ": stitched pictures must have one width (--fit-width PX resizes them)";
+        return Status(StatusCode::kBadArguments,
+                      "'" + path + "' is " + std::to_string(part.width) + " pixels wide, '" +
+                          parts_.front().path + "' " + std::to_string(parts_.front().width) +
+                          ": stitched pictures must have one width (--fit-width PX resizes them)");
       part.rows = part.height;
     }
     part.top = static_cast<int32_t>(std::min<int64_t>(top, std::numeric_limits<int32_t>::max()));
     top += part.rows;
     if (top > std::numeric_limits<int32_t>::max())
-      return std::string("the stitched picture would be taller than 2147483647 rows");
+      return Status(StatusCode::kTooLarge,
+                    "the stitched picture would be taller than 2147483647 rows");
     parts_.push_back(part);
   }
   width_ = fit_width > 0 ? fit_width : parts_.front().width;
@@ -51,13 +53,13 @@ std::optional<std::string> StitchSource::Open(const std::vector<std::string>& pa
   part_done_ = 0;
   part_open_ = false;
   failed_ = false;
-  error_.clear();
-  return std::nullopt;
+  failure_ = Status::Ok();
+  return Status::Ok();
 }
 
 bool StitchSource::Fail(const std::string& why) {
   failed_ = true;
-  error_ = why;
+  failure_ = Status(StatusCode::kCorrupt, why);
   resizer_.reset();
   reader_.Close();
   part_open_ = false;
@@ -66,8 +68,8 @@ bool StitchSource::Fail(const std::string& why) {
 
 bool StitchSource::StartPart(size_t index) {
   const StitchPart& part = parts_[index];
-  const int code = reader_.Open(part.path, keep_orientation_);
-  if (code != kit::kSuccess) return Fail("'" + part.path + "': " + kit::ResultText(code));
+  if (Status opened = reader_.Open(part.path, keep_orientation_); !opened.ok())
+    return Fail("'" + part.path + "': " + kit::ResultText(kit::CodeOf(opened)));
   if (reader_.width() != part.width || reader_.height() != part.height)
     return Fail("'" + part.path + "' changed while it was read");
   resizer_.reset();

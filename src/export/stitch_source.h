@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/kit.h"
+#include "convert/status.h"
 #include "export/row_resizer.h"
 
 namespace tamberlo::exporter {
@@ -32,13 +32,13 @@ class StitchSource {
   StitchSource(const StitchSource&) = delete;
   StitchSource& operator=(const StitchSource&) = delete;
 
-  // Reads the size of every file (fit_width 0: no resizing). Nothing on
-  // success, else the reason: a file that cannot be read (naming it),
-  // different widths without fit_width (naming the first that differs), or
-  // a stitched height beyond 2147483647 rows.
+  // Reads the size of every file (fit_width 0: no resizing). Ok, or the
+  // reason: a file that cannot be read (naming it), different widths
+  // without fit_width (naming the first that differs), or a stitched height
+  // beyond 2147483647 rows.
   // keep_orientation: the stored pixels of each file, not turned upright.
-  std::optional<std::string> Open(const std::vector<std::string>& paths, int32_t fit_width,
-                                  bool keep_orientation = false);
+  Status Open(const std::vector<std::string>& paths, int32_t fit_width,
+              bool keep_orientation = false);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -50,11 +50,12 @@ class StitchSource {
   bool profiles_differ() const { return profiles_differ_; }
 
   // The next count rows of the stitched picture, 24-bit RGB; a null entry
-  // drops its row. False when a file fails; error() then names it.
+  // drops its row. False when a file fails; failure() then names it.
   bool ReadRows(uint8_t* const* rows, int32_t count);
   // After the last row: whether the last file was sound to its end.
   bool Finish();
-  const std::string& error() const { return error_; }
+  // Why ReadRows or Finish failed (kCorrupt, naming the file); ok otherwise.
+  const Status& failure() const { return failure_; }
 
  private:
   bool StartPart(size_t index);
@@ -70,7 +71,7 @@ class StitchSource {
   kit::RowSource reader_;
   std::unique_ptr<RowResizer> resizer_;
   bool failed_ = false;
-  std::string error_;
+  Status failure_;
   bool keep_orientation_ = false;
   std::vector<uint8_t> icc_;
   bool profiles_differ_ = false;

@@ -19,6 +19,7 @@
 
 #include "convert/kit.h"
 #include "convert/kit_image.h"
+#include "convert/writers.h"
 #include "export/band_pool.h"
 #include "export/formats.h"
 #include "export/grid_walk.h"
@@ -125,13 +126,13 @@ kit::WriteSettings WithLossless(kit::WriteSettings settings, bool lossless) {
   return settings;
 }
 
-// Writes bytes made in memory as the file at destination; a kit result code.
-int WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
+// Writes bytes made in memory as the file at destination, as a writer does.
+Status WriteBytesFile(const char* destination, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(destination, "wb");
-  if (file == nullptr) return kit::kWriteFailed;
+  if (file == nullptr) return kit::WriteFailed();
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0) ok = false;
-  return ok ? kit::kSuccess : kit::kWriteFailed;
+  return kit::Written(ok);
 }
 
 class StreamingRun {
@@ -582,15 +583,15 @@ void StreamingRun::RunStitched(std::string* folder) {
   }
   RowReading reading;
   reading.stitch = std::make_unique<StitchSource>();
-  std::optional<std::string> refusal;
+  Status opened;
   try {
-    refusal = reading.stitch->Open(plan_.files, workflow_.fit_width,
-                                   frame_.options.meta.keep_orientation);
+    opened = reading.stitch->Open(plan_.files, workflow_.fit_width,
+                                  frame_.options.meta.keep_orientation);
   } catch (const std::exception&) {
-    refusal = "out of memory";
+    opened = Failed(StatusCode::kFailed, "out of memory");
   }
-  if (refusal) {
-    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, *refusal));
+  if (!opened.ok()) {
+    EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, opened.reason()));
     return;
   }
   // The first picture's profile goes into the slices; a later one that
@@ -652,15 +653,14 @@ ExportSummary StreamingRun::Run() {
     RowReading reading;
     // A picture with alpha keeps it when the format can hold it.
     reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha);
-    int code = kit::kUndecodable;
+    bool opened = false;
     try {
-      code = reading.reader.Open(source->path, frame_.options.meta.keep_orientation);
-      if (code == kit::kSuccess && !frame_.options.meta.strip)
-        source->icc = reading.reader.meta().icc;
-      if (code == kit::kSuccess && reading.reader.whole()) {
+      opened = reading.reader.Open(source->path, frame_.options.meta.keep_orientation).ok();
+      if (opened && !frame_.options.meta.strip) source->icc = reading.reader.meta().icc;
+      if (opened && reading.reader.whole()) {
         kit::KitImage picture;
         if (!reading.reader.TakeWhole(picture))
-          code = kit::kUndecodable;
+          opened = false;
         else
           reading.whole = bands_.Adopt(std::move(picture));
         reading.whole_picture = reading.whole != nullptr;
@@ -669,7 +669,7 @@ ExportSummary StreamingRun::Run() {
       EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, "out of memory"));
       continue;
     }
-    if (code != kit::kSuccess) {
+    if (!opened) {
       EndSource(source, StreamSource::State::kFailed, Unreadable(reading.reader));
       continue;
     }

@@ -98,7 +98,7 @@ std::string MakePicture(const std::string& path, int32_t w, int32_t h,
   for (int32_t y = 0; y < h; ++y)
     for (int32_t i = 0; i < 3 * w; ++i)
       image.row(y)[i] = static_cast<uint8_t>((i / 3) * 3 + y * 5 + i % 3 * 70);
-  EXPECT_EQ(kit::WriteImage(format, image, path.c_str(), {}), kit::kSuccess);
+  EXPECT_TRUE(kit::WriteImage(format, image, path.c_str(), {}).ok());
   return path;
 }
 

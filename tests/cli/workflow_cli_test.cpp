@@ -99,7 +99,7 @@ kit::KitImage Page(int32_t width, int32_t height, const std::vector<Block>& bloc
 
 bool Save(const kit::KitImage& image, const std::string& path,
           kit::Format format = kit::Format::kPng) {
-  return kit::WriteImage(format, image, path.c_str(), kit::WriteSettings{}) == kit::kSuccess;
+  return kit::WriteImage(format, image, path.c_str(), kit::WriteSettings{}).ok();
 }
 
 kit::KitImage Load(const std::string& path) {

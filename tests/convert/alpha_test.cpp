@@ -57,7 +57,7 @@ TEST(AlphaWriters, FormatsThatKeepAlphaHoldTheArgbPixelsExactly) {
     WriteSettings settings = row.defaults;
     settings.lossless = 1;  // WebP: exactly
     const std::string path = dir.Path(std::string("a.") + row.extension);
-    ASSERT_EQ(WriteImage(row.format, image, path.c_str(), settings), kSuccess);
+    ASSERT_TRUE(WriteImage(row.format, image, path.c_str(), settings).ok());
     const auto decoded = PillowDecode(path, "RGBA");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->mode, "RGBA");
@@ -80,8 +80,8 @@ TEST(AlphaWriters, OtherFormatsWriteTheColoursAlone) {
       settings.grey = 1;  // TIFF's grey form holds no alpha
     }
     const std::string a = dir.Path("argb"), b = dir.Path("rgb");
-    ASSERT_EQ(WriteImage(row.format, image, a.c_str(), settings), kSuccess);
-    ASSERT_EQ(WriteImage(row.format, rgb, b.c_str(), settings), kSuccess);
+    ASSERT_TRUE(WriteImage(row.format, image, a.c_str(), settings).ok());
+    ASSERT_TRUE(WriteImage(row.format, rgb, b.c_str(), settings).ok());
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
   }
 }
@@ -91,7 +91,7 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
   ScratchDir dir;
   const KitImage image = ArgbPattern(12, 7);
   const std::string source = dir.Path("source.png");
-  ASSERT_TRUE(WritePng(source, image, 32, 0));
+  ASSERT_TRUE(WritePng(source, image, 32, 0).ok());
   ASSERT_EQ(ConvertToPng(source.c_str(), dir.Path("out.png").c_str(), 24), kSuccess);
   ASSERT_EQ(ConvertToTiff(source.c_str(), dir.Path("out.tif").c_str(), 0), kSuccess);
   ASSERT_EQ(ConvertToSgi(source.c_str(), dir.Path("out.sgi").c_str()), kSuccess);
@@ -109,7 +109,7 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
 TEST(AlphaTiff, UnassociatedAlphaKeepsTheStoredColours) {
   ScratchDir dir;
   const KitImage image = ArgbPattern(23, 9);
-  ASSERT_TRUE(WriteTiff(dir.Path("u.tif"), image, 32));
+  ASSERT_TRUE(WriteTiff(dir.Path("u.tif"), image, 32).ok());
   KitImage back;
   ASSERT_EQ(LoadAnyImage(dir.Path("u.tif"), back), kSuccess);
   ASSERT_EQ(back.bpp(), 32);

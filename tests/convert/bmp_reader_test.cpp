@@ -43,7 +43,7 @@ KitImage ReadBmp(const std::string& path) {
 
 Bytes BmpOf(const KitImage& image) {
   owntest::ScratchDir dir;
-  EXPECT_TRUE(WriteBmp(dir.Path("x.bmp"), image, 24));
+  EXPECT_TRUE(WriteBmp(dir.Path("x.bmp"), image, 24).ok());
   return owntest::ReadBytes(dir.Path("x.bmp"));
 }
 
@@ -66,7 +66,7 @@ TEST_P(BmpRoundTrip, ReadsBackWhatTheWriterWrote) {
   const auto [width, height] = GetParam();
   const KitImage image = owntest::MakeRgb(width, height, static_cast<uint32_t>(width * height));
   owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("r.bmp"), image, 24));
+  ASSERT_TRUE(WriteBmp(dir.Path("r.bmp"), image, 24).ok());
   const KitImage back = ReadBmp(dir.Path("r.bmp"));
   ASSERT_EQ(back.bpp(), 24);
   EXPECT_EQ(back.width(), width);

@@ -19,7 +19,7 @@ uint32_t U32At(const Bytes& b, size_t at) {
 TEST(BmpWriter, OnePixelIs58BytesExactly) {
   const KitImage image = owntest::MakeImage(1, 1, 24, {0x11, 0x22, 0x33});
   owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("one.bmp"), image, 24));
+  ASSERT_TRUE(WriteBmp(dir.Path("one.bmp"), image, 24).ok());
   const Bytes expected = {
       'B',  'M',  58,   0, 0, 0,        // signature, file size
       0,    0,    0,    0,              // reserved
@@ -45,7 +45,7 @@ TEST_P(BmpWriterWidth, RowsGoBottomUpAsBgrPaddedWithZeroes) {
   const int height = 3;
   const KitImage image = owntest::MakeRgb(width, height, static_cast<uint32_t>(width));
   owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("w.bmp"), image, 24));
+  ASSERT_TRUE(WriteBmp(dir.Path("w.bmp"), image, 24).ok());
   const Bytes file = owntest::ReadBytes(dir.Path("w.bmp"));
 
   const size_t stride = (3 * static_cast<size_t>(width) + 3) / 4 * 4;
@@ -75,7 +75,7 @@ TEST_P(BmpWriterReadBack, IndependentDecoderSeesTheSamePixels) {
   if (!owntest::Available(GetParam())) GTEST_SKIP() << GetParam().name << " is not installed";
   const KitImage image = owntest::MakeRgb(37, 23, 7);
   owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("odd.bmp"), image, 24));
+  ASSERT_TRUE(WriteBmp(dir.Path("odd.bmp"), image, 24).ok());
   const auto decoded = owntest::DecodeWith(GetParam(), dir.Path("odd.bmp"));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width, 37);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Decoders, BmpWriterReadBack,
 TEST(BmpWriter, ExpandsGreyToEqualChannels) {
   const KitImage grey = owntest::MakeImage(3, 1, 8, {0, 77, 255});
   owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("g.bmp"), grey, 24));
+  ASSERT_TRUE(WriteBmp(dir.Path("g.bmp"), grey, 24).ok());
   const Bytes file = owntest::ReadBytes(dir.Path("g.bmp"));
   ASSERT_EQ(file.size(), 54u + 12u);
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()),
@@ -100,11 +100,11 @@ TEST(BmpWriter, ExpandsGreyToEqualChannels) {
 TEST(BmpWriter, RefusesOtherDepthsEmptyImagesAndUncreatableFiles) {
   owntest::ScratchDir dir;
   const KitImage image = owntest::MakeRgb(2, 2);
-  EXPECT_FALSE(WriteBmp(dir.Path("d8.bmp"), image, 8));
+  EXPECT_FALSE(WriteBmp(dir.Path("d8.bmp"), image, 8).ok());
   EXPECT_FALSE(owntest::Exists(dir.Path("d8.bmp")));
-  EXPECT_FALSE(WriteBmp(dir.Path("empty.bmp"), KitImage(), 24));
+  EXPECT_FALSE(WriteBmp(dir.Path("empty.bmp"), KitImage(), 24).ok());
   EXPECT_FALSE(owntest::Exists(dir.Path("empty.bmp")));
-  EXPECT_FALSE(WriteBmp(dir.Path("no/such/folder/x.bmp"), image, 24));
+  EXPECT_FALSE(WriteBmp(dir.Path("no/such/folder/x.bmp"), image, 24).ok());
 }
 
 }  // namespace

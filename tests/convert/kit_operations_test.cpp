@@ -241,14 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteImage, RefusesWhatNoWriterCanTake) {
   owntest::ScratchDir dir;
   const KitImage image = owntest::MakeRgb(3, 3);
-  EXPECT_EQ(WriteImage(Format::kBmp, image, nullptr, {}), kWriteFailed);
-  EXPECT_EQ(WriteImage(Format::kBmp, KitImage(), dir.Path("e.bmp").c_str(), {}), kWriteFailed);
+  EXPECT_EQ(WriteImage(Format::kBmp, image, nullptr, {}).code(), StatusCode::kWriteFailed);
+  EXPECT_EQ(WriteImage(Format::kBmp, KitImage(), dir.Path("e.bmp").c_str(), {}).code(),
+            StatusCode::kWriteFailed);
   WriteSettings bad_quality;
   bad_quality.quality = 0;
-  EXPECT_EQ(WriteImage(Format::kJpeg, image, dir.Path("q.jpg").c_str(), bad_quality), kWriteFailed);
+  EXPECT_EQ(WriteImage(Format::kJpeg, image, dir.Path("q.jpg").c_str(), bad_quality).code(),
+            StatusCode::kWriteFailed);
   EXPECT_FALSE(owntest::Exists(dir.Path("e.bmp")));
   EXPECT_FALSE(owntest::Exists(dir.Path("q.jpg")));
-  ASSERT_EQ(WriteImage(Format::kBmp, image, dir.Path("ok.bmp").c_str(), {}), kSuccess);
+  ASSERT_TRUE(WriteImage(Format::kBmp, image, dir.Path("ok.bmp").c_str(), {}).ok());
   EXPECT_EQ(owntest::ReadBytes(dir.Path("ok.bmp")).size(), 54u + 3 * 12);
 }
 

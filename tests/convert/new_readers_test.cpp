@@ -182,23 +182,31 @@ TEST_P(OwnOutputs, ReadBackAsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Writers, OwnOutputs,
     testing::Values(
-        OwnCase{"PpmRaw", MakePnmReader,
-                [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, false); },
-                24},
-        OwnCase{"PpmPlain", MakePnmReader,
-                [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, true); },
-                24},
-        OwnCase{"PgmRaw", MakePnmReader,
-                [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, false); },
-                8},
-        OwnCase{"PgmPlain", MakePnmReader,
-                [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, true); }, 8},
-        OwnCase{"Pbm", MakePnmReader,
-                [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 1, true); }, 8},
+        OwnCase{
+            "PpmRaw", MakePnmReader,
+            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, false).ok(); },
+            24},
+        OwnCase{
+            "PpmPlain", MakePnmReader,
+            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, true).ok(); },
+            24},
+        OwnCase{
+            "PgmRaw", MakePnmReader,
+            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, false).ok(); },
+            8},
+        OwnCase{
+            "PgmPlain", MakePnmReader,
+            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, true).ok(); },
+            8},
+        OwnCase{
+            "Pbm", MakePnmReader,
+            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 1, true).ok(); },
+            8},
         OwnCase{"Sgi", MakeSgiReader,
-                [](const std::string& p, const KitImage& i) { return WriteSgi(p, i); }, 24},
+                [](const std::string& p, const KitImage& i) { return WriteSgi(p, i).ok(); }, 24},
         OwnCase{"Pic", MakePicReader,
-                [](const std::string& p, const KitImage& i) { return WritePic(p, i, 24); }, 24}),
+                [](const std::string& p, const KitImage& i) { return WritePic(p, i, 24).ok(); },
+                24}),
     [](const testing::TestParamInfo<OwnCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

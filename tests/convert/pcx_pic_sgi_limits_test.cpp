@@ -14,9 +14,13 @@ namespace {
 
 using WriteFn = std::function<bool(const std::string&, const KitImage&)>;
 
-const WriteFn kPcx = [](const std::string& p, const KitImage& i) { return WritePcx(p, i, 24); };
-const WriteFn kPic = [](const std::string& p, const KitImage& i) { return WritePic(p, i, 24); };
-const WriteFn kSgi = [](const std::string& p, const KitImage& i) { return WriteSgi(p, i); };
+const WriteFn kPcx = [](const std::string& p, const KitImage& i) {
+  return WritePcx(p, i, 24).ok();
+};
+const WriteFn kPic = [](const std::string& p, const KitImage& i) {
+  return WritePic(p, i, 24).ok();
+};
+const WriteFn kSgi = [](const std::string& p, const KitImage& i) { return WriteSgi(p, i).ok(); };
 
 struct SizeCase {
   const char* name;

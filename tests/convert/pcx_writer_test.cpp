@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 Bytes WriteAndRead(const KitImage& image) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pcx");
-  EXPECT_TRUE(WritePcx(path, image, 24));
+  EXPECT_TRUE(WritePcx(path, image, 24).ok());
   return owntest::ReadBytes(path);
 }
 
@@ -89,8 +89,8 @@ TEST(PcxWriter, GreySourceIsWrittenAsThreeEqualPlanes) {
 TEST(PcxWriter, RefusesOtherDepthsWithoutCreatingAFile) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pcx");
-  EXPECT_FALSE(WritePcx(path, owntest::MakeRgb(2, 2), 32));
-  EXPECT_FALSE(WritePcx(path, KitImage(), 24));
+  EXPECT_FALSE(WritePcx(path, owntest::MakeRgb(2, 2), 32).ok());
+  EXPECT_FALSE(WritePcx(path, KitImage(), 24).ok());
   EXPECT_FALSE(owntest::Exists(path));
 }
 
@@ -104,7 +104,7 @@ TEST_P(PcxReadBack, IndependentDecoderSeesTheSamePixels) {
   // Odd width; long equal runs beside noise so both kinds of code occur.
   KitImage image = owntest::MakeRgb(33, 9, 7);
   std::fill(image.row(2), image.row(5), 0xC7);
-  ASSERT_TRUE(WritePcx(path, image, 24));
+  ASSERT_TRUE(WritePcx(path, image, 24).ok());
   const auto decoded = owntest::DecodeWith(decoder, path);
   ASSERT_TRUE(decoded) << decoder.name << " could not read the file";
   EXPECT_EQ(decoded->width, 33);

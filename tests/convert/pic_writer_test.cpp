@@ -12,7 +12,7 @@ using owntest::Bytes;
 Bytes WriteAndRead(const KitImage& image) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pic");
-  EXPECT_TRUE(WritePic(path, image, 24));
+  EXPECT_TRUE(WritePic(path, image, 24).ok());
   return owntest::ReadBytes(path);
 }
 
@@ -46,8 +46,8 @@ TEST(PicWriter, GreySourceIsExpandedToRgb) {
 TEST(PicWriter, RefusesOtherDepthsWithoutCreatingAFile) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pic");
-  EXPECT_FALSE(WritePic(path, owntest::MakeRgb(2, 2), 8));
-  EXPECT_FALSE(WritePic(path, KitImage(), 24));
+  EXPECT_FALSE(WritePic(path, owntest::MakeRgb(2, 2), 8).ok());
+  EXPECT_FALSE(WritePic(path, KitImage(), 24).ok());
   EXPECT_FALSE(owntest::Exists(path));
 }
 

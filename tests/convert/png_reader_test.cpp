@@ -234,7 +234,7 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
     for (bool keep : {true, false}) {
       RowSource rows;
       rows.KeepAlpha(keep);
-      ASSERT_EQ(rows.Open(path), kSuccess);
+      ASSERT_TRUE(rows.Open(path).ok());
       ASSERT_FALSE(rows.whole());
       ASSERT_EQ(rows.bpp(), keep ? 32 : 24);
       Bytes row(keep ? 16 : 12);
@@ -256,7 +256,7 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
   EXPECT_EQ(LoadAnyImage(dir.Path("over.png"), image), kUndecodable);
   RowSource rows;
   rows.KeepAlpha(true);
-  ASSERT_EQ(rows.Open(dir.Path("over.png")), kSuccess);
+  ASSERT_TRUE(rows.Open(dir.Path("over.png")).ok());
   Bytes row(12);
   uint8_t* const pointer[1] = {row.data()};
   EXPECT_TRUE(rows.ReadRows(pointer, 1));
@@ -389,7 +389,7 @@ TEST_P(PngSixteenBits, RoundToEightBitsInEveryColourType) {
   KitImage whole;
   ASSERT_EQ(LoadAnyImage(Fixture(c.file), whole), kSuccess);
   RowSource rows;
-  ASSERT_EQ(rows.Open(Fixture(c.file)), kSuccess);
+  ASSERT_TRUE(rows.Open(Fixture(c.file)).ok());
   KitImage rgb;
   ASSERT_TRUE(ConvertDepth(whole, rgb, 24));
   std::vector<uint8_t> row(static_cast<size_t>(kW) * 3);

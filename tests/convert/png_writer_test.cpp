@@ -39,7 +39,7 @@ TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
   const auto [w, h] = GetParam();
   ScratchDir dir;
   const std::string path = dir.Path("out.png");
-  ASSERT_TRUE(WritePng(path, Pattern(w, h), 24, 0));
+  ASSERT_TRUE(WritePng(path, Pattern(w, h), 24, 0).ok());
 
   const Bytes file = ReadBytes(path);
   ASSERT_GE(file.size(), 8u);
@@ -94,7 +94,7 @@ class PngWriterDecoded : public testing::Test {
 
 TEST_F(PngWriterDecoded, GreyAndPaletteSourcesAreExpandedToRgb) {
   const KitImage grey = MakeGreyImage(9, 4, PatternGrey);
-  ASSERT_TRUE(WritePng(dir_.Path("grey.png"), grey, 24, 0));
+  ASSERT_TRUE(WritePng(dir_.Path("grey.png"), grey, 24, 0).ok());
   const auto from_grey = PillowDecode(dir_.Path("grey.png"), "RGB");
   ASSERT_TRUE(from_grey);
   EXPECT_EQ(from_grey->mode, "RGB");
@@ -108,7 +108,7 @@ TEST_F(PngWriterDecoded, GreyAndPaletteSourcesAreExpandedToRgb) {
   ASSERT_TRUE(palette.Allocate(9, 4, 8, 10));
   for (int i = 0; i < 10; ++i) palette.palette[i] = {uint8_t(i * 20), uint8_t(200 - i), uint8_t(i)};
   for (int i = 0; i < 9 * 4; ++i) palette.pixels()[i] = static_cast<uint8_t>(i % 10);
-  ASSERT_TRUE(WritePng(dir_.Path("palette.png"), palette, 24, 0));
+  ASSERT_TRUE(WritePng(dir_.Path("palette.png"), palette, 24, 0).ok());
   const auto from_palette = PillowDecode(dir_.Path("palette.png"), "RGB");
   ASSERT_TRUE(from_palette);
   EXPECT_EQ(from_palette->mode, "RGB");
@@ -124,7 +124,7 @@ TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
   ASSERT_TRUE(argb.Allocate(7, 5, 32, 0));
   for (size_t i = 0; i < argb.size_bytes(); ++i)
     argb.pixels()[i] = static_cast<uint8_t>(i * 37 + 5);
-  ASSERT_TRUE(WritePng(dir_.Path("argb.png"), argb, 32, 0));
+  ASSERT_TRUE(WritePng(dir_.Path("argb.png"), argb, 32, 0).ok());
   const auto rgba = PillowDecode(dir_.Path("argb.png"), "RGBA");
   ASSERT_TRUE(rgba);
   EXPECT_EQ(rgba->mode, "RGBA");
@@ -141,7 +141,7 @@ TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
   indexed.palette[1] = {0, 255, 0};
   indexed.palette[2] = {1, 2, 3};
   for (int i = 0; i < 35; ++i) indexed.pixels()[i] = static_cast<uint8_t>(i % 3);
-  ASSERT_TRUE(WritePng(dir_.Path("indexed.png"), indexed, 8, 3));
+  ASSERT_TRUE(WritePng(dir_.Path("indexed.png"), indexed, 8, 3).ok());
   const auto p = PillowDecode(dir_.Path("indexed.png"), "",
                               "print('palette=' + ','.join(map(str, im.getpalette()[:9])))");
   ASSERT_TRUE(p);
@@ -153,7 +153,7 @@ TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
 TEST(PngWriter, RoundTripsThroughTheReader) {
   ScratchDir dir;
   const KitImage image = Pattern(31, 17);
-  ASSERT_TRUE(WritePng(dir.Path("rt.png"), image, 24, 0));
+  ASSERT_TRUE(WritePng(dir.Path("rt.png"), image, 24, 0).ok());
   KitImage back;
   auto reader = MakePngReader();
   ASSERT_EQ(ReadWith(*reader, dir.Path("rt.png"), back), "ok");
@@ -177,7 +177,7 @@ TEST_P(PngWriterRefuses, Returns0) {
   ScratchDir dir;
   const std::string path = dir.Path("out.png");
   const KitImage image = r.empty_image ? KitImage() : Pattern(4, 3);
-  EXPECT_FALSE(WritePng(path, image, r.depth, r.palette_size));
+  EXPECT_FALSE(WritePng(path, image, r.depth, r.palette_size).ok());
   EXPECT_EQ(std::filesystem::exists(path), r.creates_file);
 }
 
@@ -192,11 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngWriterRefuses,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngWriter, FailsWhenTheFileCannotBeCreatedOrWritten) {
-  EXPECT_FALSE(WritePng("/nonexistent-dir/out.png", Pattern(4, 3), 24, 0));
+  EXPECT_FALSE(WritePng("/nonexistent-dir/out.png", Pattern(4, 3), 24, 0).ok());
   // Every write to /dev/full fails: the output routine raises the library
   // error, which must come back as a failure.
   if (access("/dev/full", W_OK) == 0) {
-    EXPECT_FALSE(WritePng("/dev/full", Pattern(64, 64), 24, 0));
+    EXPECT_FALSE(WritePng("/dev/full", Pattern(64, 64), 24, 0).ok());
   }
 }
 

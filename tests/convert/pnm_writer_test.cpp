@@ -13,7 +13,7 @@ using owntest::Bytes;
 Bytes WriteAndRead(const KitImage& image, int kind, bool plain) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pnm");
-  EXPECT_TRUE(WritePnm(path, image, kind, plain));
+  EXPECT_TRUE(WritePnm(path, image, kind, plain).ok());
   return owntest::ReadBytes(path);
 }
 
@@ -99,8 +99,8 @@ TEST(PnmWriter, PlainBodiesMatchTheRuleAcrossRowEnds) {
 TEST(PnmWriter, RefusesOtherKindsWithoutCreatingAFile) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pnm");
-  EXPECT_FALSE(WritePnm(path, owntest::MakeRgb(2, 2), 16, false));
-  EXPECT_FALSE(WritePnm(path, KitImage(), 24, false));
+  EXPECT_FALSE(WritePnm(path, owntest::MakeRgb(2, 2), 16, false).ok());
+  EXPECT_FALSE(WritePnm(path, KitImage(), 24, false).ok());
   EXPECT_FALSE(owntest::Exists(path));
 }
 
@@ -131,7 +131,7 @@ TEST_P(PnmReadBack, IndependentDecoderSeesTheSamePixels) {
   }
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.pnm");
-  ASSERT_TRUE(WritePnm(path, image, c.kind, c.plain));
+  ASSERT_TRUE(WritePnm(path, image, c.kind, c.plain).ok());
   const auto decoded = owntest::DecodeWith(c.decoder, path);
   ASSERT_TRUE(decoded) << c.decoder.name << " could not read the file";
   EXPECT_EQ(decoded->width, 7);

@@ -50,7 +50,7 @@ TEST_P(ReaderVariant, AgreesWithTheIndependentDecoder) {
 
   // Row by row, where the reader offers it, the same pixels.
   RowSource rows;
-  ASSERT_EQ(rows.Open(file), kSuccess);
+  ASSERT_TRUE(rows.Open(file).ok());
   Bytes streamed(ours.size());
   for (int32_t y = 0; y < rows.height(); ++y) {
     uint8_t* const row[1] = {streamed.data() + static_cast<size_t>(y) * rows.width() * 3};

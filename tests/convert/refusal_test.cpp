@@ -184,7 +184,7 @@ TEST_P(Refusal, SaysWhyInOneLine) {
 
   // Row by row: refused at Open, or at a later row or the end, with the same line.
   RowSource rows;
-  if (rows.Open(path) == kSuccess) {
+  if (rows.Open(path).ok()) {
     std::vector<uint8_t> row(static_cast<size_t>(rows.width()) * 3);
     uint8_t* const pointers[1] = {row.data()};
     bool sound = true;

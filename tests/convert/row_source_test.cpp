@@ -43,7 +43,7 @@ struct Streamed {
 Streamed ReadByRows(const std::string& path, bool drop_some) {
   Streamed out;
   RowSource source;
-  out.open = source.Open(path);
+  out.open = CodeOf(source.Open(path));
   if (out.open != kSuccess) return out;
   out.whole = source.whole();
   if (!out.image.Allocate(source.width(), source.height(), 24, 0)) return out;
@@ -110,7 +110,7 @@ TEST(RowSource, InterlacedPngAndOtherFormatsAreTakenWhole) {
         Case{"bmp_win_7x3.bmp", true}, Case{"tiff_rgb.tif", true}}) {
     SCOPED_TRACE(c.file);
     RowSource source;
-    ASSERT_EQ(source.Open(data + c.file), kSuccess);
+    ASSERT_TRUE(source.Open(data + c.file).ok());
     EXPECT_EQ(source.whole(), c.whole);
     KitImage image;
     EXPECT_EQ(source.TakeWhole(image), c.whole);
@@ -125,10 +125,10 @@ TEST(RowSource, InterlacedPngAndOtherFormatsAreTakenWhole) {
 TEST(RowSource, MissingAndStoppedEarly) {
   owntest::ScratchDir dir;
   RowSource source;
-  EXPECT_EQ(source.Open(dir.Path("missing.png")), kMissingSource);
-  EXPECT_EQ(source.Open(dir.Path("")), kMissingSource);  // the folder itself
+  EXPECT_EQ(CodeOf(source.Open(dir.Path("missing.png"))), kMissingSource);
+  EXPECT_EQ(CodeOf(source.Open(dir.Path(""))), kMissingSource);  // the folder itself
   // A picture left half read is not sound, and closing it is safe.
-  ASSERT_EQ(source.Open(std::string(TAMBERLO_TEST_DATA) + "/convert/jpeg_rgb.jpg"), kSuccess);
+  ASSERT_TRUE(source.Open(std::string(TAMBERLO_TEST_DATA) + "/convert/jpeg_rgb.jpg").ok());
   uint8_t* const row[1] = {nullptr};
   ASSERT_TRUE(source.ReadRows(row, 1));
   EXPECT_FALSE(source.Finish());

@@ -15,7 +15,7 @@ TEST(SgiWriter, TwoByTwoIsHeaderThenChannelsFromTheBottomRow) {
   const std::string path = dir.Path("out.sgi");
   // Top row: (1,2,3) (4,5,6); bottom row: (7,8,9) (10,11,12).
   ASSERT_TRUE(
-      WriteSgi(path, owntest::MakeImage(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
+      WriteSgi(path, owntest::MakeImage(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})).ok());
   const Bytes file = owntest::ReadBytes(path);
   ASSERT_EQ(file.size(), 524u);
 
@@ -36,7 +36,7 @@ TEST_P(SgiReadBack, IndependentDecoderSeesTheSamePixels) {
   owntest::ScratchDir dir;
   const std::string path = dir.Path("out.sgi");
   const KitImage image = owntest::MakeRgb(7, 5, 11);
-  ASSERT_TRUE(WriteSgi(path, image));
+  ASSERT_TRUE(WriteSgi(path, image).ok());
   const auto decoded = owntest::DecodeWith(decoder, path);
   ASSERT_TRUE(decoded) << decoder.name << " could not read the file";
   EXPECT_EQ(decoded->width, 7);

@@ -103,7 +103,7 @@ TEST_F(SourceMetaTest, EachContainerGivesItsOrientationAndProfile) {
     // stored rows when the orientation is kept.
     for (const bool keep : {false, true}) {
       RowSource rows;
-      ASSERT_EQ(rows.Open(path, keep), kSuccess);
+      ASSERT_TRUE(rows.Open(path, keep).ok());
       EXPECT_EQ(Hex(rows.meta().icc), Fact(*shown, "icc"));
       EXPECT_EQ(rows.width(), keep ? 8 : 4);
       KitImage read;
@@ -145,7 +145,7 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
     settings.grey = c.grey;
     settings.lossless = 1;
     settings.icc = source.icc;
-    ASSERT_EQ(WriteImage(c.format, image, path.c_str(), settings), kSuccess);
+    ASSERT_TRUE(WriteImage(c.format, image, path.c_str(), settings).ok());
     const auto written = PillowDecode(path, "", kProfile);
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(Fact(*written, "icc"), c.carries ? profile : "");
@@ -157,7 +157,7 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
   }
   // The JPEG encoded in memory (the size budget's) carries it as well.
   Bytes bytes;
-  ASSERT_TRUE(EncodeJpeg(image, 90, true, 1, 0, bytes, source.icc));
+  ASSERT_TRUE(EncodeJpeg(image, 90, true, 1, 0, bytes, source.icc).ok());
   WriteBytes(dir_.Path("memory.jpg"), bytes);
   EXPECT_EQ(Fact(*PillowDecode(dir_.Path("memory.jpg"), "", kProfile), "icc"), profile);
 }

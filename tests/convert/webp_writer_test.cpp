@@ -23,7 +23,7 @@ class WebpWriter : public testing::Test {
 
 TEST_F(WebpWriter, LosslessFilesHoldThePixelsExactly) {
   const KitImage image = MakeRgbImage(13, 7, PatternRgb);
-  ASSERT_TRUE(WriteWebp(dir_.Path("l.webp"), image, 75, true));
+  ASSERT_TRUE(WriteWebp(dir_.Path("l.webp"), image, 75, true).ok());
   const auto decoded = PillowDecode(dir_.Path("l.webp"), "RGB");
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->width, 13);
@@ -39,8 +39,8 @@ TEST_F(WebpWriter, LosslessFilesHoldThePixelsExactly) {
 TEST_F(WebpWriter, LossyFilesStayCloseAndQualityCounts) {
   constexpr int kW = 64, kH = 48;
   const KitImage image = MakeRgbImage(kW, kH, [](int x, int y) { return SmoothRgb(x, y, kW, kH); });
-  ASSERT_TRUE(WriteWebp(dir_.Path("q90.webp"), image, 90, false));
-  ASSERT_TRUE(WriteWebp(dir_.Path("q10.webp"), image, 10, false));
+  ASSERT_TRUE(WriteWebp(dir_.Path("q90.webp"), image, 90, false).ok());
+  ASSERT_TRUE(WriteWebp(dir_.Path("q10.webp"), image, 10, false).ok());
   const auto decoded = PillowDecode(dir_.Path("q90.webp"), "RGB");
   ASSERT_TRUE(decoded.has_value());
   ASSERT_EQ(decoded->pixels.size(), image.size_bytes());
@@ -54,7 +54,7 @@ TEST_F(WebpWriter, LossyFilesStayCloseAndQualityCounts) {
 
 TEST_F(WebpWriter, GreyPicturesAreWrittenAsTheirRgb) {
   const KitImage grey = MakeGreyImage(9, 5, PatternGrey);
-  ASSERT_TRUE(WriteWebp(dir_.Path("g.webp"), grey, 100, true));
+  ASSERT_TRUE(WriteWebp(dir_.Path("g.webp"), grey, 100, true).ok());
   const auto decoded = PillowDecode(dir_.Path("g.webp"), "L");
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->pixels, Bytes(grey.pixels(), grey.pixels() + grey.size_bytes()));
@@ -68,18 +68,18 @@ TEST_F(WebpWriter, RefusesSidesOverTheFormatsLimitAndLeavesNoFile) {
   ASSERT_TRUE(wide.Allocate(16384, 1, 24, 0));
   ASSERT_TRUE(high.Allocate(1, 16384, 24, 0));
   for (const KitImage* image : {&wide, &high}) {
-    EXPECT_FALSE(WriteWebp(dir_.Path("big.webp"), *image, 80, false));
+    EXPECT_FALSE(WriteWebp(dir_.Path("big.webp"), *image, 80, false).ok());
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("big.webp")));
   }
   KitImage edge;
   ASSERT_TRUE(edge.Allocate(16383, 1, 24, 0));
-  EXPECT_TRUE(WriteWebp(dir_.Path("edge.webp"), edge, 80, false));
+  EXPECT_TRUE(WriteWebp(dir_.Path("edge.webp"), edge, 80, false).ok());
 }
 
 TEST_F(WebpWriter, RefusesQualitiesOutsideOneToHundred) {
   const KitImage image = MakeRgbImage(3, 3, PatternRgb);
-  EXPECT_FALSE(WriteWebp(dir_.Path("a.webp"), image, 0, false));
-  EXPECT_FALSE(WriteWebp(dir_.Path("b.webp"), image, 101, false));
+  EXPECT_FALSE(WriteWebp(dir_.Path("a.webp"), image, 0, false).ok());
+  EXPECT_FALSE(WriteWebp(dir_.Path("b.webp"), image, 101, false).ok());
 }
 
 }  // namespace

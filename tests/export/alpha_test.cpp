@@ -115,9 +115,9 @@ class AlphaExportTest : public testing::Test {
     EXPECT_TRUE(SaveAs(kit::Format::kPng, WithAlpha(PatternImage(30, 64, 2)), files[1]));
     kit::WriteSettings lossless;
     lossless.lossless = 1;
-    EXPECT_EQ(kit::WriteImage(kit::Format::kWebp, WithAlpha(PatternImage(35, 50, 3)),
-                              files[2].c_str(), lossless),
-              kit::kSuccess);
+    EXPECT_TRUE(kit::WriteImage(kit::Format::kWebp, WithAlpha(PatternImage(35, 50, 3)),
+                                files[2].c_str(), lossless)
+                    .ok());
     EXPECT_TRUE(SaveAs(kit::Format::kSgi, WithAlpha(PatternImage(27, 44, 4)), files[3]));
     return files;
   }
@@ -320,7 +320,7 @@ TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {
     ASSERT_EQ(kit::LoadAnyImage(file, image), kit::kSuccess);
     ASSERT_TRUE(kit::ConvertDepth(image, rgb, 24));
     twins.push_back(Path("rgb") + file.substr(file.rfind('/')));
-    ASSERT_EQ(kit::WriteImage(kit::Format::kPpm, rgb, twins.back().c_str(), {}), kit::kSuccess);
+    ASSERT_TRUE(kit::WriteImage(kit::Format::kPpm, rgb, twins.back().c_str(), {}).ok());
   }
   for (int format = 0; format < static_cast<int>(ex::kListSize); ++format) {
     if (kit::RowOf(ex::FormatAt(format)).keeps_alpha) continue;

@@ -40,9 +40,9 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 std::vector<uint8_t> ExpectedBytes(int format, const kit::KitImage& image, int quality,
                                    const std::string& scratch) {
   const std::string path = scratch + "/expected.bin";
-  EXPECT_EQ(kit::WriteImage(ex::KitFormatOf(format), image, path.c_str(),
-                            ex::WriteSettingsOf(format, quality)),
-            kit::kSuccess);
+  EXPECT_TRUE(kit::WriteImage(ex::KitFormatOf(format), image, path.c_str(),
+                              ex::WriteSettingsOf(format, quality))
+                  .ok());
   std::vector<uint8_t> bytes = ReadBytes(path);
   std::remove(path.c_str());
   return bytes;

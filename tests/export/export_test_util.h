@@ -47,7 +47,7 @@ inline kit::KitImage PatternImage(int32_t width, int32_t height, uint32_t seed =
 }
 
 inline bool SaveAs(kit::Format format, const kit::KitImage& image, const std::string& path) {
-  return kit::WriteImage(format, image, path.c_str(), kit::WriteSettings{}) == kit::kSuccess;
+  return kit::WriteImage(format, image, path.c_str(), kit::WriteSettings{}).ok();
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

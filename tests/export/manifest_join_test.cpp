@@ -14,6 +14,7 @@
 
 namespace {
 
+using tamberlo::Status;
 using tamberlo::intake::TempDir;
 
 ex::Manifest Sample() {
@@ -32,9 +33,8 @@ ex::Manifest Sample() {
 
 TEST(Manifest, JsonRoundTrip) {
   const ex::Manifest m = Sample();
-  std::string error;
-  const auto back = ex::ManifestFromJson(ex::ManifestToJson(m), &error);
-  ASSERT_TRUE(back.has_value()) << error;
+  const auto back = ex::ManifestFromJson(ex::ManifestToJson(m));
+  ASSERT_TRUE(back.ok()) << back.status().reason();
   EXPECT_EQ(*back, m);
 }
 
@@ -58,8 +58,9 @@ TEST(Manifest, RefusesWhatIsNotAManifest) {
                {wrong_type, "wrong type"},
                {no_field, "missing"}};
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ex::ManifestFromJson(c.text, &error).has_value()) << c.text;
+    const auto read = ex::ManifestFromJson(c.text);
+    EXPECT_FALSE(read.ok()) << c.text;
+    const std::string& error = read.status().reason();
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
 }
@@ -142,10 +143,10 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
           ASSERT_TRUE(ex::ProcessSliceInMemory(source, columns, rows, processing, slice));
           const std::string name =
               "s_" + std::to_string(j) + "_" + std::to_string(k) + "." + format.text;
-          ASSERT_EQ(kit::WriteImage(ex::KitFormatOf(format.index), slice,
-                                    (dir.path() + "/" + name).c_str(),
-                                    ex::WriteSettingsOf(format.index, 100)),
-                    kit::kSuccess);
+          ASSERT_TRUE(kit::WriteImage(ex::KitFormatOf(format.index), slice,
+                                      (dir.path() + "/" + name).c_str(),
+                                      ex::WriteSettingsOf(format.index, 100))
+                          .ok());
           ex::ManifestSlice& s = entry.slices.emplace_back();
           s.file = name;
           s.row = j;
@@ -164,13 +165,13 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
       }
       const std::string manifest_path = dir.path() + "/m.json";
       ASSERT_TRUE(WriteBytes(manifest_path, ex::ManifestToJson(manifest)));
-      std::string error;
       const std::vector<uint8_t> bytes = ReadBytes(manifest_path);
-      const auto read = ex::ManifestFromJson(std::string(bytes.begin(), bytes.end()), &error);
-      ASSERT_TRUE(read.has_value()) << error;
+      const auto read = ex::ManifestFromJson(std::string(bytes.begin(), bytes.end()));
+      ASSERT_TRUE(read.ok()) << read.status().reason();
       kit::KitImage joined;
-      const auto reason = ex::JoinSource(*read, 0, manifest_path, joined);
-      ASSERT_FALSE(reason.has_value()) << format.text << " " << angle << ": " << *reason;
+      const Status joined_status = ex::JoinSource(*read, 0, manifest_path, joined);
+      ASSERT_TRUE(joined_status.ok())
+          << format.text << " " << angle << ": " << joined_status.reason();
       EXPECT_TRUE(SamePixels(joined, source)) << format.text << " " << angle;
     }
   }
@@ -201,20 +202,21 @@ TEST(Join, NamesTheSliceAtFault) {
   for (const Case& c : cases) {
     ex::Manifest bad = m;
     bad.sources[0].slices.push_back(c.slice);
-    const auto reason = ex::JoinSource(bad, 0, at, out);
-    ASSERT_TRUE(reason.has_value());
-    EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+    const Status joined = ex::JoinSource(bad, 0, at, out);
+    ASSERT_FALSE(joined.ok());
+    EXPECT_NE(joined.reason().find(c.reason), std::string::npos) << joined.reason();
   }
-  EXPECT_FALSE(ex::JoinSource(m, 0, at, out).has_value());
+  EXPECT_TRUE(ex::JoinSource(m, 0, at, out).ok());
   // Slices of a format no reader decodes are refused with the format named
   // (every output format has a reader today).
   for (const kit::FormatRow& row : kit::kFormatTable) {
     if (row.can_read) continue;
     m.format = row.text;
-    const auto unreadable = ex::JoinSource(m, 0, at, out);
-    ASSERT_TRUE(unreadable.has_value());
-    EXPECT_NE(unreadable->find(std::string(row.text) + " files, which no reader here decodes"),
-              std::string::npos);
+    const Status unreadable = ex::JoinSource(m, 0, at, out);
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_NE(
+        unreadable.reason().find(std::string(row.text) + " files, which no reader here decodes"),
+        std::string::npos);
   }
 }
 

@@ -27,9 +27,8 @@ TEST(NameTemplate, RendersFieldsWidthsAndText) {
       {"fixed", "fixed"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const auto name = ex::NameTemplate::Parse(c.text, &error);
-    ASSERT_TRUE(name.has_value()) << c.text << ": " << error;
+    const auto name = ex::NameTemplate::Parse(c.text);
+    ASSERT_TRUE(name.ok()) << c.text << ": " << name.status().reason();
     EXPECT_EQ(name->Render(fields), c.name) << c.text;
   }
 }
@@ -59,18 +58,19 @@ TEST(NameTemplate, RefusesUnsafeAndMalformedTemplates) {
       {"{row:99}", "at most 20"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ex::NameTemplate::Parse(c.text, &error).has_value()) << c.text;
+    const auto name = ex::NameTemplate::Parse(c.text);
+    EXPECT_FALSE(name.ok()) << c.text;
+    const std::string& error = name.status().reason();
     EXPECT_NE(error.find(c.reason_part), std::string::npos) << c.text << ": " << error;
   }
 }
 
 TEST(NameTemplate, UnsafeRenderedNames) {
-  EXPECT_TRUE(ex::UnsafeNameReason("").has_value());
-  EXPECT_TRUE(ex::UnsafeNameReason(".").has_value());
-  EXPECT_TRUE(ex::UnsafeNameReason("..").has_value());
-  EXPECT_TRUE(ex::UnsafeNameReason("a/b.PNG").has_value());
-  EXPECT_FALSE(ex::UnsafeNameReason("page_1_1.PNG").has_value());
+  EXPECT_FALSE(ex::CheckSliceName("").ok());
+  EXPECT_FALSE(ex::CheckSliceName(".").ok());
+  EXPECT_FALSE(ex::CheckSliceName("..").ok());
+  EXPECT_FALSE(ex::CheckSliceName("a/b.PNG").ok());
+  EXPECT_TRUE(ex::CheckSliceName("page_1_1.PNG").ok());
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(Budget, InMemoryIsWhatTheWriterWrites) {
   const kit::KitImage image = PatternImage(61, 47);
   for (const BudgetFormat& f : kBudgetFormats) {
     const kit::WriteSettings settings = ex::WriteSettingsOf(f.index, 80);
-    ASSERT_EQ(kit::WriteImage(f.format, image, dir.File("a").c_str(), settings), kit::kSuccess);
+    ASSERT_TRUE(kit::WriteImage(f.format, image, dir.File("a").c_str(), settings).ok());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ex::QualityEncoderFor(f.format, image, settings)(80, bytes));
     EXPECT_EQ(bytes, ReadBytes(dir.File("a"))) << kit::RowOf(f.format).text;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using tamberlo::Status;
 using tamberlo::intake::TempDir;
 
 // The straightforward rule: one composite of the whole picture with the
@@ -109,15 +110,14 @@ TEST(StitchSource, EqualWidthsReadAsOnePicture) {
   ASSERT_TRUE(SaveAs(kit::Format::kBmp, b, dir.File("b.bmp")));
   ASSERT_TRUE(SaveAs(kit::Format::kPng, c, dir.File("c.png")));
   ex::StitchSource stitch;
-  ASSERT_FALSE(
-      stitch.Open({dir.File("a.png"), dir.File("b.bmp"), dir.File("c.png")}, 0).has_value());
+  ASSERT_TRUE(stitch.Open({dir.File("a.png"), dir.File("b.bmp"), dir.File("c.png")}, 0).ok());
   ASSERT_EQ(stitch.width(), 31);
   ASSERT_EQ(stitch.height(), 60);
   EXPECT_EQ(stitch.parts()[1].top, 17);
   EXPECT_EQ(stitch.parts()[2].top, 57);
   const kit::KitImage all =
       ReadAll([&](uint8_t* const* rows, int32_t n) { return stitch.ReadRows(rows, n); }, 31, 60, 7);
-  ASSERT_FALSE(all.Empty()) << stitch.error();
+  ASSERT_FALSE(all.Empty()) << stitch.failure().reason();
   EXPECT_TRUE(stitch.Finish());
   EXPECT_TRUE(SamePixels(Region(all, 0, 0, 31, 17), a));
   EXPECT_TRUE(SamePixels(Region(all, 0, 17, 31, 40), b));
@@ -131,16 +131,17 @@ TEST(StitchSource, DifferentWidthsRefusedUnlessFitted) {
   ASSERT_TRUE(SaveAs(kit::Format::kPng, a, dir.File("a.png")));
   ASSERT_TRUE(SaveAs(kit::Format::kPng, b, dir.File("b.png")));
   ex::StitchSource stitch;
-  const auto refusal = stitch.Open({dir.File("a.png"), dir.File("b.png")}, 0);
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_NE(refusal->find("b.png' is 80 pixels wide"), std::string::npos) << *refusal;
-  EXPECT_NE(refusal->find("--fit-width"), std::string::npos);
+  const Status refusal = stitch.Open({dir.File("a.png"), dir.File("b.png")}, 0);
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_NE(refusal.reason().find("b.png' is 80 pixels wide"), std::string::npos)
+      << refusal.reason();
+  EXPECT_NE(refusal.reason().find("--fit-width"), std::string::npos);
 
-  ASSERT_FALSE(stitch.Open({dir.File("a.png"), dir.File("b.png")}, 40).has_value());
+  ASSERT_TRUE(stitch.Open({dir.File("a.png"), dir.File("b.png")}, 40).ok());
   ASSERT_EQ(stitch.height(), 30 + 25);
   const kit::KitImage all =
       ReadAll([&](uint8_t* const* rows, int32_t n) { return stitch.ReadRows(rows, n); }, 40, 55, 9);
-  ASSERT_FALSE(all.Empty()) << stitch.error();
+  ASSERT_FALSE(all.Empty()) << stitch.failure().reason();
   EXPECT_TRUE(stitch.Finish());
   EXPECT_TRUE(SamePixels(Region(all, 0, 0, 40, 30), a));  // already 40 wide: untouched
   EXPECT_TRUE(SamePixels(Region(all, 0, 30, 40, 25), ResizeWhole(b, 40, 25)));
@@ -155,12 +156,13 @@ TEST(StitchSource, ADamagedPartIsNamed) {
   bytes.resize(bytes.size() * 3 / 5);  // a JPEG streams: the loss shows while reading
   ASSERT_TRUE(WriteBytes(dir.File("b.jpg"), std::string(bytes.begin(), bytes.end())));
   ex::StitchSource stitch;
-  const auto refusal = stitch.Open({dir.File("a.png"), dir.File("b.jpg")}, 0);
-  ASSERT_FALSE(refusal.has_value()) << *refusal;
+  const Status opened = stitch.Open({dir.File("a.png"), dir.File("b.jpg")}, 0);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
   const kit::KitImage all = ReadAll(
       [&](uint8_t* const* rows, int32_t n) { return stitch.ReadRows(rows, n); }, 20, 210, 10);
   EXPECT_TRUE(all.Empty());
-  EXPECT_NE(stitch.error().find("b.jpg"), std::string::npos) << stitch.error();
+  EXPECT_NE(stitch.failure().reason().find("b.jpg"), std::string::npos)
+      << stitch.failure().reason();
   EXPECT_FALSE(stitch.Finish());
 }
 

@@ -71,7 +71,7 @@ bool WriteJpeg(const std::string& path, const kit::KitImage& image, bool grey) {
   kit::WriteSettings settings;
   settings.grey = grey ? 1 : 0;
   settings.quality = 92;
-  return kit::WriteImage(kit::Format::kJpeg, image, path.c_str(), settings) == kit::kSuccess;
+  return kit::WriteImage(kit::Format::kJpeg, image, path.c_str(), settings).ok();
 }
 
 // Keeps the first `fraction` of a file's bytes.
@@ -272,9 +272,9 @@ TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
   kit::KitImage decoded;
   ASSERT_EQ(kit::LoadAnyImage(source, decoded), kit::kSuccess);
   const std::string expected = Path("expected.png");
-  ASSERT_EQ(
-      kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100)),
-      kit::kSuccess);
+  ASSERT_TRUE(
+      kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100))
+          .ok());
   FakeSettings settings;
   settings.format = 1;
   settings.files = {source};

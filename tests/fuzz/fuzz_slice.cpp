@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.Bit()) {
       static const char* const kTemplates[] = {"source_{n:03}", "source_{row}-{col}",
                                                "{base}_{stem}_{n}", "source_x"};
-      w.names = ex::NameTemplate::Parse(kTemplates[p.Range(0, 3)], nullptr);
+      w.names = *ex::NameTemplate::Parse(kTemplates[p.Range(0, 3)]);
     }
     if (p.Bit()) w.max_bytes = static_cast<uint64_t>(p.Range(1, 20000));
     w.stitch = p.Bit();

@@ -109,8 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "format %s, %dx%d, bpp %d, palette %d, grey %d quality %d raw %d\n",
                  Extension(format), width, height, kBpp[kind], palette_size, settings.grey,
                  settings.quality, settings.raw);
-  int rc = WriteImage(format, image, out.c_str(), settings);
-  FUZZ_CHECK(rc == kSuccess);
+  FUZZ_CHECK(WriteImage(format, image, out.c_str(), settings).ok());
   FUZZ_CHECK(FileSize(out) > 0);
 
   KitImage rgb, grey;

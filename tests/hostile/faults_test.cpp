@@ -60,7 +60,7 @@ void MakeImage(const std::string& path, int32_t width, int32_t height, kit::Form
       row[3 * x + 2] = static_cast<uint8_t>((x ^ y) + seed);
     }
   }
-  ASSERT_EQ(kit::WriteImage(format, image, path.c_str(), {}), kit::kSuccess) << path;
+  ASSERT_TRUE(kit::WriteImage(format, image, path.c_str(), {}).ok()) << path;
 }
 
 class Settings : public ex::ExportSettings {

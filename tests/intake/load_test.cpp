@@ -36,7 +36,7 @@ TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
   TempDir dir("tamberlo-load-test-");
   const std::string png = dir.File("odd.png");
   const kit::KitImage picture = Picture(13, 7);
-  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
+  ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}).ok());
   DIB through_file;
   const auto outcome = tamberlo::intake::LoadThroughConversionFile(png, through_file);
   ASSERT_TRUE(outcome.ok()) << outcome.reason();
@@ -83,7 +83,7 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
       p[3] = 90;
     }
   }
-  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
+  ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}).ok());
   DIB shown;
   ASSERT_TRUE(tamberlo::intake::LoadThroughConversionFile(png, shown).ok());
 
@@ -110,7 +110,7 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
 TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
   TempDir dir("tamberlo-load-test-");
   const std::string good = dir.File("good.png");
-  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, Picture(5, 5), good.c_str(), {}), kit::kSuccess);
+  ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, Picture(5, 5), good.c_str(), {}).ok());
   const std::string bad = dir.File("bad.png");
   std::ofstream(bad) << "no picture here";
   DIB image;

@@ -69,7 +69,10 @@ Status WriteThroughFilesUnguarded(const ex::SliceJob& job, DIB& strip,
     return ex::Failed(StatusCode::kFailed, "the slice temp file could not be written");
   }
   Status outcome = ex::WriteAtomically(job.path, guard, [&](const char* destination) {
-    return ConvertAs(job.format, temp.c_str(), destination, job.quality);
+    const kit::ResultCode code = ConvertAs(job.format, temp.c_str(), destination, job.quality);
+    if (code == kit::kSuccess) return Status::Ok();
+    return Failed(code == kit::kBadArguments ? StatusCode::kBadArguments : StatusCode::kWriteFailed,
+                  kit::ResultText(code));
   });
   std::remove(temp.c_str());
   return outcome;
