@@ -55,7 +55,7 @@ TEST(AlphaWriters, FormatsThatKeepAlphaHoldTheArgbPixelsExactly) {
     SCOPED_TRACE(row.text);
     WriteSettings settings = row.defaults;
     settings.lossless = 1;  // WebP: exactly
-    const std::string path = dir.Path(std::string("a.") + row.extension);
+    const std::string path = dir.File(std::string("a.") + row.extension);
     ASSERT_EQ(WriteImage(row.format, image, path.c_str(), settings), kSuccess);
     const auto decoded = PillowDecode(path, "RGBA");
     ASSERT_TRUE(decoded);
@@ -78,7 +78,7 @@ TEST(AlphaWriters, OtherFormatsWriteTheColoursAlone) {
       if (row.format != Format::kTiff) continue;
       settings.grey = 1;  // TIFF's grey form holds no alpha
     }
-    const std::string a = dir.Path("argb"), b = dir.Path("rgb");
+    const std::string a = dir.File("argb"), b = dir.File("rgb");
     ASSERT_EQ(WriteImage(row.format, image, a.c_str(), settings), kSuccess);
     ASSERT_EQ(WriteImage(row.format, rgb, b.c_str(), settings), kSuccess);
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
@@ -89,16 +89,16 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
   if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
   ScratchDir dir;
   const KitImage image = ArgbPattern(12, 7);
-  const std::string source = dir.Path("source.png");
+  const std::string source = dir.File("source.png");
   ASSERT_TRUE(WritePng(source, image, 32, 0));
-  ASSERT_EQ(ConvertToPng(source.c_str(), dir.Path("out.png").c_str(), 24), kSuccess);
-  ASSERT_EQ(ConvertToTiff(source.c_str(), dir.Path("out.tif").c_str(), 0), kSuccess);
-  ASSERT_EQ(ConvertToSgi(source.c_str(), dir.Path("out.sgi").c_str()), kSuccess);
+  ASSERT_EQ(ConvertToPng(source.c_str(), dir.File("out.png").c_str(), 24), kSuccess);
+  ASSERT_EQ(ConvertToTiff(source.c_str(), dir.File("out.tif").c_str(), 0), kSuccess);
+  ASSERT_EQ(ConvertToSgi(source.c_str(), dir.File("out.sgi").c_str()), kSuccess);
   KitImage rgb;
   ASSERT_TRUE(ConvertDepth(image, rgb, 24));
   for (const char* name : {"out.png", "out.tif", "out.sgi"}) {
     SCOPED_TRACE(name);
-    const auto decoded = PillowDecode(dir.Path(name), "");
+    const auto decoded = PillowDecode(dir.File(name), "");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->mode, "RGB");
     EXPECT_EQ(decoded->pixels, Bytes(rgb.pixels(), rgb.pixels() + rgb.size_bytes()));
@@ -108,9 +108,9 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
 TEST(AlphaTiff, UnassociatedAlphaKeepsTheStoredColours) {
   ScratchDir dir;
   const KitImage image = ArgbPattern(23, 9);
-  ASSERT_TRUE(WriteTiff(dir.Path("u.tif"), image, 32));
+  ASSERT_TRUE(WriteTiff(dir.File("u.tif"), image, 32));
   KitImage back;
-  ASSERT_EQ(LoadAnyImage(dir.Path("u.tif"), back), kSuccess);
+  ASSERT_EQ(LoadAnyImage(dir.File("u.tif"), back), kSuccess);
   ASSERT_EQ(back.bpp(), 32);
   EXPECT_TRUE(SameImage(back, image));
 }
@@ -120,7 +120,7 @@ TEST(AlphaTiff, UnassociatedAlphaKeepsTheStoredColours) {
 // with alpha (alpha 0: black).
 TEST(AlphaTiff, AssociatedAlphaIsDividedOut) {
   ScratchDir dir;
-  const std::string path = dir.Path("a.tif");
+  const std::string path = dir.File("a.tif");
   const uint8_t stored[] = {10, 20, 30, 255, 0, 0, 0, 0, 50, 100, 127, 128, 3, 2, 1, 5};
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tif, nullptr);
@@ -145,8 +145,8 @@ TEST(AlphaTiff, AssociatedAlphaIsDividedOut) {
     expected.push_back(static_cast<uint8_t>(a));
     for (int k = 0; k < 3; ++k) {
       const int c = stored[4 * p + k];
-      expected.push_back(
-          a == 0 ? 0 : static_cast<uint8_t>(std::min(255L, std::lround(c * 255.0 / a))));
+      expected.push_back(a == 0 ? 0
+                                : static_cast<uint8_t>(std::min(255L, std::lround(c * 255.0 / a))));
     }
   }
   EXPECT_EQ(Bytes(back.pixels(), back.pixels() + back.size_bytes()), expected);

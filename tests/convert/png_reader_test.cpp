@@ -59,8 +59,8 @@ TEST_P(PngDecodes, ToThePatternItHolds) {
           break;
         case Expect::kGreyArgb:
           ASSERT_EQ(p[0], PatternAlpha(x, y)) << x << "," << y;
-          ASSERT_EQ((Rgb{p[1], p[2], p[3]}), (Rgb{PatternGrey(x, y), PatternGrey(x, y),
-                                                   PatternGrey(x, y)}))
+          ASSERT_EQ((Rgb{p[1], p[2], p[3]}),
+                    (Rgb{PatternGrey(x, y), PatternGrey(x, y), PatternGrey(x, y)}))
               << x << "," << y;
           break;
         case Expect::kPaletteArgb: {
@@ -184,10 +184,10 @@ TEST(PngReader, TakesHeightsBeyondTheLibrarysDefaultLimit) {
   Bytes raw(size_t{2} * kRows);
   for (uint32_t r = 0; r < kRows; ++r) raw[2 * r + 1] = static_cast<uint8_t>(r);
   ScratchDir dir;
-  WriteBytes(dir.Path("tall.png"), Png8(1, kRows, raw));
+  WriteBytes(dir.File("tall.png"), Png8(1, kRows, raw));
   KitImage image;
   auto reader = MakePngReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("tall.png"), image), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("tall.png"), image), "ok");
   ASSERT_EQ(image.height(), static_cast<int32_t>(kRows));
   EXPECT_EQ(image.row(1000001)[0], static_cast<uint8_t>(1000001));
 }
@@ -203,17 +203,29 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
     Bytes argb;  // the 4 x 1 picture expected
   };
   const Case cases[] = {
-      {"grey", 0, {0, 7, 9, 7, 200}, {}, {0, 7},
+      {"grey",
+       0,
+       {0, 7, 9, 7, 200},
+       {},
+       {0, 7},
        {0, 7, 7, 7, 255, 9, 9, 9, 0, 7, 7, 7, 255, 200, 200, 200}},
-      {"rgb", 2, {0, 1, 2, 3, 1, 2, 4, 1, 2, 3, 9, 9, 9}, {}, {0, 1, 0, 2, 0, 3},
+      {"rgb",
+       2,
+       {0, 1, 2, 3, 1, 2, 4, 1, 2, 3, 9, 9, 9},
+       {},
+       {0, 1, 0, 2, 0, 3},
        {0, 1, 2, 3, 255, 1, 2, 4, 0, 1, 2, 3, 255, 9, 9, 9}},
-      {"palette", 3, {0, 0, 1, 2, 0}, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0},
+      {"palette",
+       3,
+       {0, 0, 1, 2, 0},
+       {10, 20, 30, 40, 50, 60, 70, 80, 90},
+       {0},
        {0, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 0, 10, 20, 30}},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.Path(std::string(c.name) + ".png");
+    const std::string path = dir.File(std::string(c.name) + ".png");
     WriteBytes(path, Png8(4, 1, c.raw, c.colour_type, c.plte, c.trns));
     KitImage whole;
     ASSERT_EQ(LoadAnyImage(path, whole), kSuccess);
@@ -239,12 +251,12 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
     }
   }
   // A palette with transparency still refuses indexes past its end.
-  WriteBytes(dir.Path("over.png"), Png8(3, 1, {0, 0, 1, 5}, 3, {0, 0, 0, 255, 255, 255}, {0}));
+  WriteBytes(dir.File("over.png"), Png8(3, 1, {0, 0, 1, 5}, 3, {0, 0, 0, 255, 255, 255}, {0}));
   KitImage image;
-  EXPECT_EQ(LoadAnyImage(dir.Path("over.png"), image), kUndecodable);
+  EXPECT_EQ(LoadAnyImage(dir.File("over.png"), image), kUndecodable);
   RowSource rows;
   rows.KeepAlpha(true);
-  ASSERT_EQ(rows.Open(dir.Path("over.png")), kSuccess);
+  ASSERT_EQ(rows.Open(dir.File("over.png")), kSuccess);
   Bytes row(12);
   uint8_t* const pointer[1] = {row.data()};
   EXPECT_TRUE(rows.ReadRows(pointer, 1));
@@ -268,11 +280,11 @@ class PngFails : public testing::TestWithParam<FailCase> {};
 
 TEST_P(PngFails, CleanlyAtItsStep) {
   ScratchDir dir;
-  const std::string path = dir.Path("bad.png");
+  const std::string path = dir.File("bad.png");
   WriteBytes(path, GetParam().make());
   KitImage image;
   auto reader = MakePngReader();
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_EQ(ReadWith(*reader, path, image), GetParam().failing_step);
   EXPECT_EQ(err.Finish(), "");  // no library message reaches the user
 }

@@ -3,11 +3,12 @@
 // request), in each container that carries one, whole and row by row; the
 // ICC profile read from JPEG, PNG, WebP and TIFF as Pillow reads it, and
 // written into the colour files of those formats but not the grey ones.
+#include "convert/source_meta.h"
+
 #include <string>
 #include <vector>
 
 #include "convert/kit.h"
-#include "convert/source_meta.h"
 #include "convert/writers.h"
 #include "png_jpeg_tiff_support.h"
 
@@ -72,8 +73,8 @@ TEST_F(SourceMetaTest, EveryOrientationTurnsAsPillowTurnsIt) {
 
 // JPEG (APP1, APP2), PNG (eXIf, iCCP), WebP (EXIF, ICCP), TIFF (tags).
 TEST_F(SourceMetaTest, EachContainerGivesItsOrientationAndProfile) {
-  for (const char* name : {"meta_orient6_icc.jpg", "meta_orient6_icc.png",
-                           "meta_orient6_icc.webp", "meta_orient6_icc.tif"}) {
+  for (const char* name : {"meta_orient6_icc.jpg", "meta_orient6_icc.png", "meta_orient6_icc.webp",
+                           "meta_orient6_icc.tif"}) {
     SCOPED_TRACE(name);
     const std::string path = Fixture(name);
     const auto shown = PillowDecode(path, "RGB", std::string(kUpright) + kProfile);
@@ -138,7 +139,7 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
       {Format::kTiff, 0, true}, {Format::kTiff, 1, false}, {Format::kWebp, 0, true},
   };
   for (const Case& c : cases) {
-    const std::string path = dir_.Path("out." + std::string(RowOf(c.format).extension));
+    const std::string path = dir_.File("out." + std::string(RowOf(c.format).extension));
     SCOPED_TRACE(path + " grey " + std::to_string(c.grey));
     WriteSettings settings = RowOf(c.format).defaults;
     settings.grey = c.grey;
@@ -157,18 +158,17 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
   // The JPEG encoded in memory (the size budget's) carries it as well.
   Bytes bytes;
   ASSERT_TRUE(EncodeJpeg(image, 90, true, 1, 0, bytes, source.icc));
-  WriteBytes(dir_.Path("memory.jpg"), bytes);
-  EXPECT_EQ(Fact(*PillowDecode(dir_.Path("memory.jpg"), "", kProfile), "icc"), profile);
+  WriteBytes(dir_.File("memory.jpg"), bytes);
+  EXPECT_EQ(Fact(*PillowDecode(dir_.File("memory.jpg"), "", kProfile), "icc"), profile);
 }
 
 // Converting keeps the profile unless stripped, and turns unless kept.
 TEST_F(SourceMetaTest, ConvertFileFollowsTheRule) {
   const std::string source = Fixture("meta_orient6_icc.webp");
-  const std::string profile =
-      Fact(*PillowDecode(source, "RGB", kProfile), "icc");
+  const std::string profile = Fact(*PillowDecode(source, "RGB", kProfile), "icc");
   for (const bool strip : {false, true}) {
     for (const bool keep : {false, true}) {
-      const std::string out = dir_.Path("c.png");
+      const std::string out = dir_.File("c.png");
       MetaRule rule;
       rule.strip = strip;
       rule.keep_orientation = keep;
@@ -193,7 +193,7 @@ TEST(SourceMetaRules, DamagedExifAndForeignProfilesAreIgnored) {
   for (const auto& exif : exifs) EXPECT_EQ(ExifOrientation(exif), 1);
   // The same entry with value 6 is read, with or without the APP1 start.
   std::vector<uint8_t> six = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 1, 0x12, 0, 3,
-                              0,   0,   0, 1,  0, 6, 0, 0, 0, 0, 0, 0, 0, 0};
+                              0,   0,   0, 1,  0, 6, 0, 0, 0, 0, 0, 0,    0, 0};
   EXPECT_EQ(ExifOrientation(six), 6);
   six.insert(six.begin(), {'E', 'x', 'i', 'f', 0, 0});
   EXPECT_EQ(ExifOrientation(six), 6);

@@ -12,12 +12,13 @@
 #include "convert/kit.h"
 #include "export/raster.h"
 #include "intake/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace kit = tamberlo::kit;
 using tamberlo::DIB;
-using tamberlo::intake::TempDir;
+using tamberlo::test::ScratchDir;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -33,7 +34,7 @@ kit::KitImage Picture(int32_t w, int32_t h) {
 }
 
 TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string png = dir.File("odd.png");
   const kit::KitImage picture = Picture(13, 7);
   ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
@@ -70,7 +71,7 @@ TEST(LoadThroughConversionFile, PhotoWithOrientationStandsUpright) {
 // (white at the top left, then light grey), each pixel blended by its
 // alpha: opaque pixels keep their colours, clear ones show the square.
 TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string png = dir.File("clear.png");
   kit::KitImage picture;  // 37 x 21: squares cut off at the right and bottom
   ASSERT_TRUE(picture.Allocate(37, 21, 32, 0));
@@ -99,8 +100,8 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
             static_cast<uint8_t>(std::lround(p[1 + c] * a + square * (1 - a)));
     }
   }
-  EXPECT_EQ(expected.row(0)[0], 255);         // clear, white square
-  EXPECT_EQ(expected.row(16)[0], 204);        // clear, grey square below it
+  EXPECT_EQ(expected.row(0)[0], 255);          // clear, white square
+  EXPECT_EQ(expected.row(16)[0], 204);         // clear, grey square below it
   EXPECT_EQ(expected.row(5)[3 * 35 + 2], 90);  // opaque: its own colour
   DIB direct;
   ASSERT_TRUE(tamberlo::exporter::KitToDib(expected, direct));
@@ -108,7 +109,7 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
 }
 
 TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string good = dir.File("good.png");
   ASSERT_EQ(kit::WriteImage(kit::Format::kPng, Picture(5, 5), good.c_str(), {}), kit::kSuccess);
   const std::string bad = dir.File("bad.png");
