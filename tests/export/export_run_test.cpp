@@ -42,26 +42,22 @@ std::vector<uint8_t> ExpectedBytes(kit::Format format, const kit::KitImage& imag
   return bytes;
 }
 
+// The formats whose files the kit's readers check here: those read through a
+// library, BMP and PCX. Pillow reads the others.
+bool ReadByTheKit(kit::Format format) {
+  return format == kit::Format::kJpeg || format == kit::Format::kPng ||
+         format == kit::Format::kBmp || format == kit::Format::kTiff || format == kit::Format::kPcx;
+}
+
 // Why no independent decoder reads a format's files here; empty when one
-// does: the kit for the formats it reads through a library or as BMP and
-// PCX, Pillow for PPM, PGM, PBM and SGI.
+// does.
 std::string MissingDecoder(kit::Format format) {
-  switch (format) {
-    case kit::Format::kJpeg:
-    case kit::Format::kPng:
-    case kit::Format::kBmp:
-    case kit::Format::kTiff:
-    case kit::Format::kPcx:
-      return "";
-    case kit::Format::kPic:
-      return "no independent Softimage PIC reader here";
-    default: {
-      static const bool have_pillow =
-          access("/usr/bin/python3", X_OK) == 0 &&
-          std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
-      return have_pillow ? "" : "Pillow is not installed";
-    }
-  }
+  if (ReadByTheKit(format)) return "";
+  if (format == kit::Format::kPic) return "no independent Softimage PIC reader here";
+  static const bool have_pillow =
+      access("/usr/bin/python3", X_OK) == 0 &&
+      std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+  return have_pillow ? "" : "Pillow is not installed";
 }
 
 // An independent decoder's view of a file as a 24-bit picture (Pillow's as
@@ -70,8 +66,7 @@ bool DecodeIndependently(const std::string& path, kit::Format format, kit::KitIm
                          const std::string& scratch) {
   std::string decodable = path;
   const std::string png = scratch + "/pillow.png";
-  if (format != kit::Format::kJpeg && format != kit::Format::kPng && format != kit::Format::kBmp &&
-      format != kit::Format::kTiff && format != kit::Format::kPcx) {
+  if (!ReadByTheKit(format)) {
     const std::string command =
         "/usr/bin/python3 -c \"import sys; from PIL import Image; "
         "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" '" +
