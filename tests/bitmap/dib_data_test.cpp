@@ -4,17 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <limits>
 
 #include "bitmap/dib.h"
 #include "dib_test_support.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using namespace dibtest;
 using tamberlo::CDIBException;
 using tamberlo::DIB;
+using tamberlo::test::ScratchDir;
+using tamberlo::test::WriteBytes;
+using tamberlo::test::WriteText;
 namespace msg = tamberlo::dibmsg;
 
 std::vector<uint8_t> Bmp24(int width, int height, uint8_t seed = 1) {
@@ -78,7 +82,7 @@ TEST(DibLoad, NoBlockAtAllKeepsTheImage) {
 }
 
 TEST(DibLoad, FileThatCannotBeOpenedKeepsTheImage) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   struct Case {
     const char* name;
@@ -107,12 +111,11 @@ TEST(DibLoad, FileThatCannotBeOpenedKeepsTheImage) {
 }
 
 TEST(DibLoad, FileAndBlockGiveTheSameImage) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<uint8_t> bytes = Bmp24(5, 3);
   const std::string path = dir.File("five.bmp");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ASSERT_TRUE(WriteBytes(path, bytes));
   DIB from_file, from_block;
   ASSERT_TRUE(from_file.LoadFile(path));
   ASSERT_TRUE(from_block.LoadData(bytes));
@@ -121,8 +124,7 @@ TEST(DibLoad, FileAndBlockGiveTheSameImage) {
 
   // An unusable file empties the object (unlike one that cannot be opened).
   const std::string junk = dir.File("junk.bmp");
-  std::ofstream(junk, std::ios::binary)
-      << "not a bitmap at all, but long enough to be read as one......";
+  ASSERT_TRUE(WriteText(junk, "not a bitmap at all, but long enough to be read as one......"));
   EXPECT_FALSE(from_file.LoadFile(junk));
   EXPECT_EQ(from_file.LastError(), msg::kUnsupported);
   EXPECT_TRUE(from_file.Empty());
@@ -131,12 +133,11 @@ TEST(DibLoad, FileAndBlockGiveTheSameImage) {
 TEST(DibLoad, FileBeyondFourGibibytesIsRefused) {
   // A BMP file image cannot be larger than its 32-bit size field; the file
   // is sparse, so this costs no disk space.
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.File("huge.bmp");
   const std::vector<uint8_t> bytes = Bmp24(2, 2);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ASSERT_TRUE(WriteBytes(path, bytes));
   if (truncate(path.c_str(), (off_t(1) << 32) + 54) != 0) GTEST_SKIP() << "no sparse files here";
   DIB d;
   ASSERT_TRUE(d.Create(1, 1, 24));

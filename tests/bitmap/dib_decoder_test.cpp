@@ -5,15 +5,19 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "bitmap/dib.h"
 #include "dib_test_support.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using namespace dibtest;
 using tamberlo::DIB;
+using tamberlo::test::ScratchDir;
+using tamberlo::test::WriteBytes;
+using tamberlo::test::WriteText;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -48,9 +52,9 @@ struct Decoded {
   std::vector<uint32_t> pixels;  // 0x00BBGGRR, row by row
 };
 
-Decoded RunPillow(const TempDir& dir, const std::string& args) {
+Decoded RunPillow(const ScratchDir& dir, const std::string& args) {
   const std::string script = dir.File("pillow.py");
-  std::ofstream(script) << kScript;
+  WriteText(script, kScript);
   Decoded out;
   FILE* p = popen((std::string(kPython) + " " + script + " " + args).c_str(), "r");
   if (!p) return out;
@@ -70,7 +74,7 @@ class DibDecoder : public testing::TestWithParam<int> {};
 TEST_P(DibDecoder, GetDataDecodesToTheSamePixels) {
   if (!HavePillow()) GTEST_SKIP() << "Pillow is not available to " << kPython;
   const int depth = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   // A loaded random image, and one built by Mirror (a header as Create
   // writes it) at an odd width, so row padding is exercised.
@@ -80,8 +84,7 @@ TEST_P(DibDecoder, GetDataDecodesToTheSamePixels) {
   for (DIB* d : {&loaded, built.get()}) {
     const std::vector<uint8_t> bytes = d->GetData();
     const std::string path = dir.File("out.bmp");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(WriteBytes(path, bytes));
     const Decoded pillow = RunPillow(dir, "decode " + path);
     ASSERT_EQ(pillow.width, 13);
     ASSERT_EQ(pillow.height, 7);
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, DibDecoder, testing::ValuesIn(kDepths), Dept
 
 TEST(DibPillowFiles, LoadWithThePixelsPillowReports) {
   if (!HavePillow()) GTEST_SKIP() << "Pillow is not available to " << kPython;
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   struct Case {
     const char* mode;

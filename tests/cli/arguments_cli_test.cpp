@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_cli.h"
 #include "convert/kit.h"
 #include "convert/kit_image.h"
-#include "convert/own_formats_support.h"
+#include "support/cli_runner.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::cli {
 namespace {
 
-using kit::owntest::ScratchDir;
+using test::CliResult;
+using test::RunCli;
+using test::ScratchDir;
 
 const std::string kBmpSource = std::string(TAMBERLO_TEST_DATA) + "/convert/bmp_win_7x3.bmp";
 
@@ -43,7 +47,7 @@ std::string Usage(const std::string& command, const std::string& message) {
 
 TEST(Arguments, RefusalsNameTheArgumentAsWritten) {
   ScratchDir dir;
-  kit::owntest::WriteBytes(dir.Path("a.bmp"), kit::owntest::ReadBytes(kBmpSource));
+  test::WriteBytes(dir.File("a.bmp"), test::ReadBytes(kBmpSource));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -81,12 +85,12 @@ TEST(Arguments, RefusalsNameTheArgumentAsWritten) {
       {{"--", "slice", "a.bmp"}, "tamberlo-cli: unknown command '--' (try --help)\n"},
   };
   for (const Case& c : cases) {
-    const Outcome o = RunCli(c.args, dir.Path(""));
-    EXPECT_EQ(o.exit_code, 2) << Joined(c.args);
+    const CliResult o = RunCli(c.args, dir.File(""));
+    EXPECT_EQ(o.code, 2) << Joined(c.args);
     EXPECT_EQ(o.err, c.err) << Joined(c.args);
     EXPECT_EQ(o.out, "") << Joined(c.args);
   }
-  EXPECT_EQ(List(dir.Path("")), std::vector<std::string>{"a.bmp"});
+  EXPECT_EQ(List(dir.File("")), std::vector<std::string>{"a.bmp"});
 }
 
 // Options before, between and after the files, with "=V" or the value
@@ -96,15 +100,15 @@ TEST(Arguments, OptionsAndFilesInAnyOrder) {
   for (const bool posixly_correct : {false, true}) {
     ScratchDir dir;
     for (const char* name : {"a.bmp", "--rows.bmp"})
-      kit::owntest::WriteBytes(dir.Path(name), kit::owntest::ReadBytes(kBmpSource));
+      test::WriteBytes(dir.File(name), test::ReadBytes(kBmpSource));
     if (posixly_correct) setenv("POSIXLY_CORRECT", "1", 1);
-    const Outcome o = RunCli(
+    const CliResult o = RunCli(
         {"slice", "--cols=2", "a.bmp", "--format", "png", "--out", "o", "-q", "--", "--rows.bmp"},
-        dir.Path(""));
+        dir.File(""));
     unsetenv("POSIXLY_CORRECT");
-    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(List(dir.Path("o")), (std::vector<std::string>{"--rows_1_1.PNG", "--rows_1_2.PNG",
+    EXPECT_EQ(List(dir.File("o")), (std::vector<std::string>{"--rows_1_1.PNG", "--rows_1_2.PNG",
                                                              "a_1_1.PNG", "a_1_2.PNG"}))
         << "POSIXLY_CORRECT " << posixly_correct;
   }
@@ -114,29 +118,29 @@ TEST(Arguments, OptionsAndFilesInAnyOrder) {
 // is "-" alone; the readable file is still sliced.
 TEST(Arguments, OptionalValueNeverTakesTheNextWord) {
   ScratchDir dir;
-  kit::owntest::WriteBytes(dir.Path("a.bmp"), kit::owntest::ReadBytes(kBmpSource));
-  const Outcome o = RunCli({"slice", "a.bmp", "--smart", "50", "-", "--out", "o"}, dir.Path(""));
-  EXPECT_EQ(o.exit_code, 1);
+  test::WriteBytes(dir.File("a.bmp"), test::ReadBytes(kBmpSource));
+  const CliResult o = RunCli({"slice", "a.bmp", "--smart", "50", "-", "--out", "o"}, dir.File(""));
+  EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.err.find("skipped '50'"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("skipped '-'"), std::string::npos) << o.err;
-  EXPECT_EQ(List(dir.Path("o")), std::vector<std::string>{"a_1_1.JPG"});
+  EXPECT_EQ(List(dir.File("o")), std::vector<std::string>{"a_1_1.JPG"});
 }
 
 // join takes "--name=V" like the other commands.
 TEST(Arguments, JoinTakesEqualsValues) {
   ScratchDir dir;
-  kit::owntest::WriteBytes(dir.Path("a.bmp"), kit::owntest::ReadBytes(kBmpSource));
-  const Outcome sliced = RunCli(
+  test::WriteBytes(dir.File("a.bmp"), test::ReadBytes(kBmpSource));
+  const CliResult sliced = RunCli(
       {"slice", "a.bmp", "--rows=2", "--format=png", "--out=s", "--manifest=s/m.json", "--quiet"},
-      dir.Path(""));
-  ASSERT_EQ(sliced.exit_code, 0) << sliced.err;
-  const Outcome joined =
-      RunCli({"join", "s/m.json", "--out=back", "--to=bmp", "--source=1"}, dir.Path(""));
-  EXPECT_EQ(joined.exit_code, 0) << joined.err;
+      dir.File(""));
+  ASSERT_EQ(sliced.code, 0) << sliced.err;
+  const CliResult joined =
+      RunCli({"join", "s/m.json", "--out=back", "--to=bmp", "--source=1"}, dir.File(""));
+  EXPECT_EQ(joined.code, 0) << joined.err;
   kit::KitImage back, source;
-  ASSERT_EQ(kit::LoadAnyImage(dir.Path("back"), back), kit::kSuccess);
+  ASSERT_EQ(kit::LoadAnyImage(dir.File("back"), back), kit::kSuccess);
   ASSERT_EQ(kit::LoadAnyImage(kBmpSource, source), kit::kSuccess);
-  EXPECT_EQ(kit::owntest::PixelsOf(back), kit::owntest::PixelsOf(source));
+  EXPECT_EQ(test::PixelsOf(back), test::PixelsOf(source));
 }
 
 }  // namespace

@@ -1,19 +1,24 @@
 // tamberlo-cli convert: exit codes, silence on success, one-line reasons.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cli/run_cli.h"
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
 #include "convert/reader_registry.h"
+#include "support/cli_runner.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::cli {
 namespace {
 
-using kit::owntest::Bytes;
-using kit::owntest::ScratchDir;
+using test::Bytes;
+using test::CliResult;
+using test::RunCli;
+using test::ScratchDir;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 const std::string kBmpSource = kData + "bmp_win_7x3.bmp";
@@ -24,32 +29,32 @@ bool OneLine(const std::string& text) {
 
 TEST(ConvertCommand, SuccessPrintsNothing) {
   ScratchDir dir;
-  const Outcome o = RunCli({"convert", kBmpSource, dir.Path("out.bmp"), "--to", "bmp"});
-  EXPECT_EQ(o.exit_code, 0);
+  const CliResult o = RunCli({"convert", kBmpSource, dir.File("out.bmp"), "--to", "bmp"});
+  EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(kit::owntest::ReadBytes(dir.Path("out.bmp")).size(), 54u + 3 * 24);
+  EXPECT_EQ(test::ReadBytes(dir.File("out.bmp")).size(), 54u + 3 * 24);
 }
 
 TEST(ConvertCommand, OptionsMayComeFirstAndTakeEqualsValues) {
   ScratchDir dir;
-  const Outcome o = RunCli({"convert", "--to=ppm", "--plain", kBmpSource, dir.Path("out.ppm")});
-  EXPECT_EQ(o.exit_code, 0) << o.err;
-  const Bytes file = kit::owntest::ReadBytes(dir.Path("out.ppm"));
+  const CliResult o = RunCli({"convert", "--to=ppm", "--plain", kBmpSource, dir.File("out.ppm")});
+  EXPECT_EQ(o.code, 0) << o.err;
+  const Bytes file = test::ReadBytes(dir.File("out.ppm"));
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 2), "P3");
 }
 
 TEST(ConvertCommand, QualityReachesTheJpegOperation) {
   ScratchDir dir;
-  const Outcome low =
-      RunCli({"convert", kBmpSource, dir.Path("low.jpg"), "--to", "jpg", "--quality", "5"});
-  const Outcome high = RunCli({"convert", kBmpSource, dir.Path("high.jpg"), "--to", "jpg"});
-  if (low.exit_code == 1 && high.exit_code == 1) GTEST_SKIP() << "no JPEG writer in this build";
-  ASSERT_EQ(low.exit_code, 0) << low.err;
-  ASSERT_EQ(high.exit_code, 0) << high.err;
-  EXPECT_LT(kit::owntest::ReadBytes(dir.Path("low.jpg")).size(),
-            kit::owntest::ReadBytes(dir.Path("high.jpg")).size());
+  const CliResult low =
+      RunCli({"convert", kBmpSource, dir.File("low.jpg"), "--to", "jpg", "--quality", "5"});
+  const CliResult high = RunCli({"convert", kBmpSource, dir.File("high.jpg"), "--to", "jpg"});
+  if (low.code == 1 && high.code == 1) GTEST_SKIP() << "no JPEG writer in this build";
+  ASSERT_EQ(low.code, 0) << low.err;
+  ASSERT_EQ(high.code, 0) << high.err;
+  EXPECT_LT(test::ReadBytes(dir.File("low.jpg")).size(),
+            test::ReadBytes(dir.File("high.jpg")).size());
 }
 
 struct FailureCase {
@@ -64,25 +69,25 @@ class ConvertCommandFails : public testing::TestWithParam<FailureCase> {};
 TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   const FailureCase& c = GetParam();
   ScratchDir dir;
-  kit::owntest::WriteBytes(dir.Path("garbage.png"), kit::owntest::Text("not a picture"));
+  test::WriteBytes(dir.File("garbage.png"), test::BytesOf("not a picture"));
   std::string src, out;
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
     if (a == "SRC_OK")
       args.push_back(src = kBmpSource);
     else if (a == "MISSING")
-      args.push_back(src = dir.Path("missing.png"));
+      args.push_back(src = dir.File("missing.png"));
     else if (a == "GARBAGE")
-      args.push_back(src = dir.Path("garbage.png"));
+      args.push_back(src = dir.File("garbage.png"));
     else if (a == "OUT")
-      args.push_back(out = dir.Path("out.x"));
+      args.push_back(out = dir.File("out.x"));
     else if (a == "BAD_OUT")
-      args.push_back(out = dir.Path("no/folder/out.x"));
+      args.push_back(out = dir.File("no/folder/out.x"));
     else
       args.push_back(a);
   }
-  const Outcome o = RunCli(args);
-  EXPECT_EQ(o.exit_code, c.exit_code) << o.err;
+  const CliResult o = RunCli(args);
+  EXPECT_EQ(o.code, c.exit_code) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_TRUE(OneLine(o.err)) << o.err;
   std::string message = c.message;
@@ -90,7 +95,7 @@ TEST_P(ConvertCommandFails, WithItsExitCodeAndOneLineReason) {
   if (const size_t at = message.find("OUT"); at != std::string::npos) message.replace(at, 3, out);
   EXPECT_EQ(o.err.rfind(message, 0), 0u) << "got: " << o.err << "want: " << message;
   if (!out.empty()) {
-    EXPECT_FALSE(kit::owntest::Exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
 
@@ -172,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertCommand, HelpGoesToStandardOutput) {
-  const Outcome o = RunCli({"convert", "--help"});
-  EXPECT_EQ(o.exit_code, 0);
+  const CliResult o = RunCli({"convert", "--help"});
+  EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_NE(o.out.find("Usage: tamberlo-cli convert SRC DST --to FORMAT"), std::string::npos);
   for (const char* option : {"--quality", "--grey", "--plain", "--smoothing", "--no-optimise"}) {
@@ -223,12 +228,14 @@ TEST(ConvertCommand, KeepsTransparencyWhereTheFormatHoldsIt) {
 
 TEST(ConvertCommand, DoubleDashEndsTheOptions) {
   ScratchDir dir;
-  kit::owntest::WriteBytes(dir.Path("-odd.bmp"), kit::owntest::ReadBytes(kBmpSource));
-  const Outcome refused = RunCli({"convert", "--to", "bmp", "-odd.bmp", "-out.bmp"}, dir.Path(""));
-  EXPECT_EQ(refused.exit_code, 2);
-  const Outcome o = RunCli({"convert", "--to", "bmp", "--", "-odd.bmp", "-out.bmp"}, dir.Path(""));
-  EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_TRUE(kit::owntest::Exists(dir.Path("-out.bmp")));
+  test::WriteBytes(dir.File("-odd.bmp"), test::ReadBytes(kBmpSource));
+  const CliResult refused =
+      RunCli({"convert", "--to", "bmp", "-odd.bmp", "-out.bmp"}, dir.File(""));
+  EXPECT_EQ(refused.code, 2);
+  const CliResult o =
+      RunCli({"convert", "--to", "bmp", "--", "-odd.bmp", "-out.bmp"}, dir.File(""));
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("-out.bmp")));
 }
 
 // Every name of the format table is accepted in any letter case by both
@@ -236,28 +243,28 @@ TEST(ConvertCommand, DoubleDashEndsTheOptions) {
 TEST(FormatNames, BothCommandsTakeEveryNameOfTheTable) {
   const std::string names = kit::WritableFormatNames();
   for (const char* command : {"convert", "slice"}) {
-    const Outcome help = RunCli({command, "--help"});
-    EXPECT_EQ(help.exit_code, 0);
+    const CliResult help = RunCli({command, "--help"});
+    EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find(names), std::string::npos) << command << " --help:\n" << help.out;
   }
   ScratchDir dir;
   for (const char* name : {"JPG", "jpeg", "Jpeg", "tiff", "TIF", "Png"}) {
     const kit::FormatRow* row = kit::FindFormat(name);
     ASSERT_NE(row, nullptr) << name;
-    const std::string out = dir.Path(std::string("c_") + name);
-    const Outcome converted = RunCli({"convert", kBmpSource, out, "--to", name});
-    EXPECT_EQ(converted.exit_code, 0) << name << ": " << converted.err;
+    const std::string out = dir.File(std::string("c_") + name);
+    const CliResult converted = RunCli({"convert", kBmpSource, out, "--to", name});
+    EXPECT_EQ(converted.code, 0) << name << ": " << converted.err;
     kit::KitImage image;
     EXPECT_EQ(kit::LoadAnyImage(out, image), kit::kSuccess) << name;
 
-    const std::string folder = dir.Path(std::string("s_") + name);
-    const Outcome sliced =
+    const std::string folder = dir.File(std::string("s_") + name);
+    const CliResult sliced =
         RunCli({"slice", kBmpSource, "--quiet", "--format", name, "--out", folder});
-    EXPECT_EQ(sliced.exit_code, 0) << name << ": " << sliced.err;
-    EXPECT_TRUE(kit::owntest::Exists(folder + "/bmp_win_7x3_1_1." + row->extension)) << name;
+    EXPECT_EQ(sliced.code, 0) << name << ": " << sliced.err;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/bmp_win_7x3_1_1." + row->extension)) << name;
   }
-  const Outcome unknown = RunCli({"slice", kBmpSource, "--format", "gif"});
-  EXPECT_EQ(unknown.exit_code, 2);
+  const CliResult unknown = RunCli({"slice", kBmpSource, "--format", "gif"});
+  EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find(names), std::string::npos) << unknown.err;
 }
 

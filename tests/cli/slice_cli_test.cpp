@@ -22,49 +22,17 @@
 
 #include "convert/kit.h"
 #include "convert/kit_image.h"
-#include "intake/temp_dir.h"
+#include "support/cli_runner.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace kit = tamberlo::kit;
-using tamberlo::intake::TempDir;
-
-struct CliResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs tamberlo-cli slice ARGS with stdout and stderr in files.
-CliResult RunSlice(const std::vector<std::string>& args, const std::string& scratch) {
-  const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv = {const_cast<char*>(TAMBERLO_CLI), const_cast<char*>("slice")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TAMBERLO_CLI, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  CliResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
+using tamberlo::test::CliResult;
+using tamberlo::test::ReadText;
+using tamberlo::test::RunCli;
+using tamberlo::test::ScratchDir;
 
 std::vector<std::string> List(const std::string& folder) {
   std::vector<std::string> names;
@@ -104,14 +72,13 @@ std::string MakePicture(const std::string& path, int32_t w, int32_t h,
 
 class SliceCliTest : public testing::Test {
  protected:
-  TempDir dir_{"tamberlo-cli-test-"};
+  ScratchDir dir_{"tamberlo-cli-test-"};
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
 };
 
 TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
   const std::string source = MakePicture(Path("long.page.png"), 40, 90);
-  const CliResult r =
-      RunSlice({source, "--rows", "3", "--cols", "2", "--format", "png"}, dir_.path());
+  const CliResult r = RunCli("slice", {source, "--rows", "3", "--cols", "2", "--format", "png"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(std::regex_match(
       r.out, std::regex("6 slices written, 0 sources failed, [0-9]+\\.[0-9]{2} s\n")))
@@ -125,7 +92,7 @@ TEST_F(SliceCliTest, WritesEverySliceAndSummarises) {
   EXPECT_EQ(slice.width(), 20);
   EXPECT_EQ(slice.height(), 30);
 
-  const CliResult quiet = RunSlice({source, "--quiet", "--out", Path("q/r")}, dir_.path());
+  const CliResult quiet = RunCli("slice", {source, "--quiet", "--out", Path("q/r")});
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(List(Path("q/r")), std::vector<std::string>{"long_1_1.JPG"});
@@ -135,7 +102,7 @@ TEST_F(SliceCliTest, WebpInAndOut) {
   // A WebP source is sliced; WebP slices read back through the kit's reader.
   const std::string source = MakePicture(Path("page.webp"), 40, 90, kit::Format::kWebp);
   const CliResult r =
-      RunSlice({source, "--rows", "3", "--format", "webp", "--quality", "80"}, dir_.path());
+      RunCli("slice", {source, "--rows", "3", "--format", "webp", "--quality", "80"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(dir_.path()), (std::vector<std::string>{"page.webp", "page_1_1.WEBP",
                                                          "page_2_1.WEBP", "page_3_1.WEBP"}));
@@ -146,7 +113,7 @@ TEST_F(SliceCliTest, WebpInAndOut) {
 
   // Over the format's 16383 pixels on a side: the slice fails, nothing is cropped.
   const std::string wide = MakePicture(Path("wide.png"), 16384, 2);
-  const CliResult big = RunSlice({wide, "--format", "webp", "--out", Path("big")}, dir_.path());
+  const CliResult big = RunCli("slice", {wide, "--format", "webp", "--out", Path("big")});
   EXPECT_EQ(big.code, 1);
   EXPECT_NE(big.err.find("wide_1_1.WEBP': WebP holds at most 16383 pixels on a side; this "
                          "slice is 16384 x 2"),
@@ -158,8 +125,8 @@ TEST_F(SliceCliTest, WebpInAndOut) {
 TEST_F(SliceCliTest, PixelModeCountsPerSource) {
   const std::string tall = MakePicture(Path("tall.png"), 10, 1000);
   const std::string low = MakePicture(Path("low.png"), 10, 900);
-  const CliResult r = RunSlice(
-      {tall, low, "--row-height", "300", "--format", "bmp", "--out", Path("out")}, dir_.path());
+  const CliResult r =
+      RunCli("slice", {tall, low, "--row-height", "300", "--format", "bmp", "--out", Path("out")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(Path("out")),
             (std::vector<std::string>{"low_1_1.BMP", "low_2_1.BMP", "low_3_1.BMP", "tall_1_1.BMP",
@@ -171,14 +138,14 @@ TEST_F(SliceCliTest, BadSourceIsNamedAndGivesExitOne) {
   const std::string bad = Path("bad.jpg");
   std::ofstream(bad) << "not an image";
   const std::string c = MakePicture(Path("c.png"), 20, 20);
-  const CliResult r = RunSlice({a, bad, c, "--rows", "2", "--out", Path("out")}, dir_.path());
+  const CliResult r = RunCli("slice", {a, bad, c, "--rows", "2", "--out", Path("out")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("'" + bad + "'"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("4 slices written, 1 sources failed"), std::string::npos) << r.out;
   EXPECT_EQ(List(Path("out")),
             (std::vector<std::string>{"a_1_1.JPG", "a_2_1.JPG", "c_1_1.JPG", "c_2_1.JPG"}));
   // --quiet keeps the errors.
-  const CliResult quiet = RunSlice({bad, "--quiet"}, dir_.path());
+  const CliResult quiet = RunCli("slice", {bad, "--quiet"});
   EXPECT_EQ(quiet.code, 1);
   EXPECT_EQ(quiet.out, "");
   EXPECT_NE(quiet.err.find("bad.jpg"), std::string::npos);
@@ -187,7 +154,7 @@ TEST_F(SliceCliTest, BadSourceIsNamedAndGivesExitOne) {
 TEST_F(SliceCliTest, MorePiecesThanPixelsAreToldOnceAndFail) {
   const std::string low = MakePicture(Path("low.png"), 4, 3);
   const CliResult r =
-      RunSlice({low, "--rows", "5", "--cols", "100000", "--out", Path("out")}, dir_.path());
+      RunCli("slice", {low, "--rows", "5", "--cols", "100000", "--out", Path("out")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("12 slices written, 0 sources failed, 499988 slices failed"),
             std::string::npos)
@@ -219,23 +186,22 @@ TEST_F(SliceCliTest, UsageErrorsGiveExitTwoAndWriteNothing) {
       {source, "--grey=yes"},
   };
   for (const auto& args : cases) {
-    const CliResult r = RunSlice(args, dir_.path());
+    const CliResult r = RunCli("slice", args);
     std::string joined;
     for (const std::string& a : args) joined += a + " ";
     EXPECT_EQ(r.code, 2) << joined;
     EXPECT_NE(r.err.find("tamberlo-cli: slice:"), std::string::npos) << joined;
   }
   EXPECT_EQ(List(dir_.path()), std::vector<std::string>{"u.png"});
-  const CliResult help = RunSlice({"--help"}, dir_.path());
+  const CliResult help = RunCli("slice", {"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--row-height PX"), std::string::npos);
 }
 
 TEST_F(SliceCliTest, OptionFormsAndProcessing) {
   const std::string source = MakePicture(Path("o.png"), 30, 12);
-  const CliResult r = RunSlice({"--format=PNG", "--cols=3", "--flip-h", "--flip-v", "--grey",
-                                "--rotate", "-90", "--jobs", "2", "--", source},
-                               dir_.path());
+  const CliResult r = RunCli("slice", {"--format=PNG", "--cols=3", "--flip-h", "--flip-v", "--grey",
+                                       "--rotate", "-90", "--jobs", "2", "--", source});
   EXPECT_EQ(r.code, 0) << r.err;
   kit::KitImage slice;
   ASSERT_EQ(kit::LoadAnyImage(Path("o_1_3.PNG"), slice), kit::kSuccess);
@@ -249,11 +215,10 @@ TEST_F(SliceCliTest, JobsDoNotChangeTheBytes) {
   std::map<std::string, std::string> results[2];
   for (int jobs = 1; jobs <= 2; ++jobs) {
     const std::string out = Path("out" + std::to_string(jobs));
-    const CliResult r = RunSlice({a, b, "--rows", "7", "--cols", "2", "--quality", "90", "--jobs",
-                                  std::to_string(jobs), "--out", out},
-                                 dir_.path());
+    const CliResult r = RunCli("slice", {a, b, "--rows", "7", "--cols", "2", "--quality", "90",
+                                         "--jobs", std::to_string(jobs), "--out", out});
     EXPECT_EQ(r.code, 0) << r.err;
-    for (const std::string& n : List(out)) results[jobs - 1][n] = ReadAll(out + "/" + n);
+    for (const std::string& n : List(out)) results[jobs - 1][n] = ReadText(out + "/" + n);
   }
   EXPECT_EQ(results[0].size(), 28u);
   EXPECT_TRUE(results[0] == results[1]);
@@ -336,8 +301,9 @@ TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
   const std::string d = MakePicture(Path("shots/page.png"), 33, 40);
   for (const char* jobs : {"1", "2"}) {
     const std::string out = Path(std::string("out") + jobs);
-    const CliResult r = RunSlice(
-        {a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out}, dir_.path());
+    const CliResult r = RunCli(
+        "slice", {a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out},
+        dir_.path());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("12 slices written, 0 sources failed, 2 sources renamed, ", 0), 0u)
         << r.out;
@@ -418,7 +384,7 @@ TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
     const std::string out = Path("m" + std::to_string(++n));
     std::vector<std::string> args = {photo, "--rows", "2", "--out", out};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const CliResult r = RunSlice(args, dir_.path());
+    const CliResult r = RunCli("slice", args);
     ASSERT_EQ(r.code, 0) << r.err;
     const SliceFacts facts = FactsOf(out + "/" + c.first);
     EXPECT_EQ(facts.width, c.width) << n;
@@ -426,28 +392,29 @@ TEST_F(SliceCliTest, OrientationAndProfileReachTheSlices) {
     EXPECT_EQ(facts.icc, c.carries ? profile : std::vector<uint8_t>()) << n;
   }
   // The same job with two threads and in one: the same files.
-  const CliResult two = RunSlice(
-      {photo, "--rows", "2", "--format", "jpg", "--jobs", "2", "--out", Path("j2")}, dir_.path());
+  const CliResult two = RunCli(
+      "slice", {photo, "--rows", "2", "--format", "jpg", "--jobs", "2", "--out", Path("j2")});
   ASSERT_EQ(two.code, 0) << two.err;
   for (const std::string& name : List(Path("j2")))
-    EXPECT_EQ(ReadAll(Path("j2/" + name)), ReadAll(Path("m2/" + name))) << name;
+    EXPECT_EQ(ReadText(Path("j2/" + name)), ReadText(Path("m2/" + name))) << name;
 
   // Lossless WebP slices hold the upright pixels exactly.
   kit::KitImage upright, slice;
   ASSERT_TRUE(kit::LoadImage(MetaFixture("meta_orient6_icc.png"), upright).ok());
-  const CliResult lossless = RunSlice({MetaFixture("meta_orient6_icc.png"), "--rows", "2",
-                                       "--format", "webp", "--lossless", "--out", Path("ll")},
-                                      dir_.path());
+  const CliResult lossless = RunCli("slice",
+                                    {MetaFixture("meta_orient6_icc.png"), "--rows", "2", "--format",
+                                     "webp", "--lossless", "--out", Path("ll")},
+                                    dir_.path());
   ASSERT_EQ(lossless.code, 0) << lossless.err;
   ASSERT_TRUE(kit::LoadImage(Path("ll/meta_orient6_icc_2_1.WEBP"), slice).ok());
   ASSERT_EQ(slice.size_bytes(), 4u * 4u * 3u);
   EXPECT_TRUE(std::equal(slice.pixels(), slice.pixels() + slice.size_bytes(), upright.row(4)));
   // --lossless is refused for the formats that do not take it.
   const CliResult refused =
-      RunSlice({photo, "--format", "png", "--lossless", "--out", Path("no")}, dir_.path());
+      RunCli("slice", {photo, "--format", "png", "--lossless", "--out", Path("no")});
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("--lossless applies to webp only"), std::string::npos) << refused.err;
-  const CliResult help = RunSlice({"--help"}, dir_.path());
+  const CliResult help = RunCli("slice", {"--help"}, dir_.path());
   for (const char* option : {"--lossless", "--keep-orientation", "--strip"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
@@ -458,9 +425,10 @@ TEST_F(SliceCliTest, StitchingNotesDifferentProfiles) {
   const std::string first = MetaFixture("meta_orient6_icc.png");
   const std::string other = MetaFixture("meta_icc_other.png");
   const std::vector<uint8_t> profile = FactsOf(first).icc;
-  const CliResult mixed = RunSlice({first, other, other, "--stitch", "--keep-orientation", "--rows",
-                                    "3", "--format", "png", "--out", Path("s")},
-                                   dir_.path());
+  const CliResult mixed = RunCli("slice",
+                                 {first, other, other, "--stitch", "--keep-orientation", "--rows",
+                                  "3", "--format", "png", "--out", Path("s")},
+                                 dir_.path());
   ASSERT_EQ(mixed.code, 0) << mixed.err;
   const std::string note = "note: the stitched pictures have different colour profiles";
   EXPECT_NE(mixed.out.find(note), std::string::npos) << mixed.out;
@@ -468,9 +436,9 @@ TEST_F(SliceCliTest, StitchingNotesDifferentProfiles) {
   for (const std::string& name : List(Path("s")))
     EXPECT_EQ(FactsOf(Path("s/" + name)).icc, profile);
 
-  const CliResult alike =
-      RunSlice({first, first, "--stitch", "--rows", "2", "--format", "png", "--out", Path("a")},
-               dir_.path());
+  const CliResult alike = RunCli(
+      "slice", {first, first, "--stitch", "--rows", "2", "--format", "png", "--out", Path("a")},
+      dir_.path());
   ASSERT_EQ(alike.code, 0) << alike.err;
   EXPECT_EQ(alike.out.find("note:"), std::string::npos) << alike.out;
   EXPECT_EQ(FactsOf(Path("a/meta_orient6_icc_2_1.PNG")).height, 8);  // 4 x 16, upright

@@ -16,50 +16,15 @@
 
 #include "convert/kit.h"
 #include "convert/kit_image.h"
-#include "intake/temp_dir.h"
+#include "support/cli_runner.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace kit = tamberlo::kit;
-using tamberlo::intake::TempDir;
-
-struct CliResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs tamberlo-cli COMMAND ARGS with stdout and stderr in files.
-CliResult RunCli(const std::string& command, const std::vector<std::string>& args,
-                 const std::string& scratch) {
-  const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv = {const_cast<char*>(TAMBERLO_CLI), const_cast<char*>(command.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TAMBERLO_CLI, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  CliResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadText(out);
-  r.err = ReadText(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
+using tamberlo::test::CliResult;
+using tamberlo::test::RunCli;
+using tamberlo::test::ScratchDir;
 
 std::vector<std::string> List(const std::string& folder) {
   std::vector<std::string> names;
@@ -136,7 +101,7 @@ kit::KitImage Greyed(kit::KitImage page, bool black_and_white) {
 // PGM slices are lossless for a grey source (cut with --grey), PBM slices
 // for a black-and-white one.
 TEST(JoinCli, RoundTripForEveryLosslessFormat) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<Block> blocks = {{20, 40}, {55, 90}, {140, 190}};
   const kit::KitImage page = Page(37, 203, blocks);
@@ -178,10 +143,9 @@ TEST(JoinCli, RoundTripForEveryLosslessFormat) {
                                        "--quiet"};
       args.insert(args.end(), processing[p].begin(), processing[p].end());
       args.insert(args.end(), format.extra.begin(), format.extra.end());
-      const CliResult sliced = RunCli("slice", args, dir.path());
+      const CliResult sliced = RunCli("slice", args);
       ASSERT_EQ(sliced.code, 0) << sliced.err;
-      const CliResult joined =
-          RunCli("join", {out + "/m.json", "--out", out + "/back.png"}, dir.path());
+      const CliResult joined = RunCli("join", {out + "/m.json", "--out", out + "/back.png"});
       ASSERT_EQ(joined.code, 0) << joined.err;
       EXPECT_TRUE(SamePixels(Load(out + "/back.png"), *format.pixels)) << format.name << " " << p;
     }
@@ -189,16 +153,14 @@ TEST(JoinCli, RoundTripForEveryLosslessFormat) {
 }
 
 TEST(WorkflowCli, SmartCutsAvoidTextBlocks) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   // Plain cuts at 100 and 200 would hit the blocks. The first moves up to
   // the quiet row 80; the next is sought at 80 + 100 = 180, inside the
   // second block, and moves up to 169.
   ASSERT_TRUE(Save(Page(40, 260, {{81, 120}, {170, 230}}), dir.File("page.png")));
-  const CliResult r = RunCli("slice",
-                             {dir.File("page.png"), "--row-height", "100", "--smart", "--format",
-                              "png", "--out", dir.File("out"), "--quiet"},
-                             dir.path());
+  const CliResult r = RunCli("slice", {dir.File("page.png"), "--row-height", "100", "--smart",
+                                       "--format", "png", "--out", dir.File("out"), "--quiet"});
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<int32_t> heights;
   for (const std::string& name : List(dir.File("out")))
@@ -207,20 +169,18 @@ TEST(WorkflowCli, SmartCutsAvoidTextBlocks) {
 }
 
 TEST(WorkflowCli, NameTemplatesAndUnsafeOnes) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(Save(Page(20, 30, {}), dir.File("page.2.png")));
-  CliResult r = RunCli("slice",
-                       {dir.File("page.2.png"), "--rows", "2", "--cols", "2", "--format", "bmp",
-                        "--name", "{stem}-{row:02}{col}-{n}", "--out", dir.File("a"), "--quiet"},
-                       dir.path());
+  CliResult r =
+      RunCli("slice", {dir.File("page.2.png"), "--rows", "2", "--cols", "2", "--format", "bmp",
+                       "--name", "{stem}-{row:02}{col}-{n}", "--out", dir.File("a"), "--quiet"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(dir.File("a")),
             (std::vector<std::string>{"page.2-011-1.BMP", "page.2-012-2.BMP", "page.2-021-3.BMP",
                                       "page.2-022-4.BMP"}));
   for (const char* bad : {"../{base}", "{row}/{col}", "{nope}", ""}) {
-    r = RunCli("slice", {dir.File("page.2.png"), "--name", bad, "--out", dir.File("b")},
-               dir.path());
+    r = RunCli("slice", {dir.File("page.2.png"), "--name", bad, "--out", dir.File("b")});
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_NE(r.err.find("--name"), std::string::npos) << r.err;
     EXPECT_TRUE(List(dir.File("b")).empty()) << bad;
@@ -228,7 +188,7 @@ TEST(WorkflowCli, NameTemplatesAndUnsafeOnes) {
 }
 
 TEST(WorkflowCli, StitchEqualAndUnequalWidths) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const kit::KitImage a = Page(30, 70, {{10, 20}}), b = Page(30, 50, {{5, 45}});
   ASSERT_TRUE(Save(a, dir.File("p10.png")));
@@ -236,15 +196,14 @@ TEST(WorkflowCli, StitchEqualAndUnequalWidths) {
   ASSERT_TRUE(Save(Page(60, 20, {}), dir.File("wide.png")));
   // Natural order puts p2 first: the slices take its base name and start
   // with its rows.
-  CliResult r = RunCli(
-      "slice",
-      {dir.File("p10.png"), dir.File("p2.bmp"), "--stitch", "--natural-order", "--row-height", "40",
-       "--format", "png", "--out", dir.File("s"), "--manifest", dir.File("s/m.json"), "--quiet"},
-      dir.path());
+  CliResult r =
+      RunCli("slice", {dir.File("p10.png"), dir.File("p2.bmp"), "--stitch", "--natural-order",
+                       "--row-height", "40", "--format", "png", "--out", dir.File("s"),
+                       "--manifest", dir.File("s/m.json"), "--quiet"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(List(dir.File("s")),
             (std::vector<std::string>{"m.json", "p2_1_1.PNG", "p2_2_1.PNG", "p2_3_1.PNG"}));
-  r = RunCli("join", {dir.File("s/m.json"), "--out", dir.File("s/all.png")}, dir.path());
+  r = RunCli("join", {dir.File("s/m.json"), "--out", dir.File("s/all.png")});
   ASSERT_EQ(r.code, 0) << r.err;
   const kit::KitImage all = Load(dir.File("s/all.png"));
   ASSERT_EQ(all.height(), 120);
@@ -252,21 +211,18 @@ TEST(WorkflowCli, StitchEqualAndUnequalWidths) {
   EXPECT_TRUE(std::equal(a.row(0), a.row(0) + a.stride() * 70, all.row(50)));
 
   r = RunCli("slice",
-             {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--out", dir.File("u")},
-             dir.path());
+             {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--out", dir.File("u")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("wide.png' is 60 pixels wide"), std::string::npos) << r.err;
   EXPECT_TRUE(List(dir.File("u")).empty());
-  r = RunCli("slice",
-             {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--fit-width", "30",
-              "--format", "png", "--out", dir.File("f"), "--quiet"},
-             dir.path());
+  r = RunCli("slice", {dir.File("p10.png"), dir.File("wide.png"), "--stitch", "--fit-width", "30",
+                       "--format", "png", "--out", dir.File("f"), "--quiet"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Load(dir.File("f/p10_1_1.PNG")).height(), 70 + 10);
 }
 
 TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   kit::KitImage noisy;
   noisy.Allocate(200, 300, 24, 0);
@@ -299,17 +255,16 @@ TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
         << r.err;
     EXPECT_TRUE(List(over).empty());
   }
-  const CliResult r =
-      RunCli("slice", {dir.File("n.png"), "--max-size", "3K", "--format", "png"}, dir.path());
+  const CliResult r = RunCli("slice", {dir.File("n.png"), "--max-size", "3K", "--format", "png"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("--max-size applies to jpg and webp slices only"), std::string::npos)
       << r.err;
 }
 
 TEST(WorkflowCli, HelpNamesEveryWorkflowOption) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const CliResult r = RunCli("slice", {"--help"}, dir.path());
+  const CliResult r = RunCli("slice", {"--help"});
   for (const char* option :
        {"--smart[=S]", "--smart-range PX", "--smart-margin PX", "--stitch", "--natural-order",
         "--fit-width PX", "--name TEMPLATE", "--manifest", "--max-size SIZE", "--overlap PX"})

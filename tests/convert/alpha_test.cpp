@@ -56,7 +56,7 @@ TEST(AlphaWriters, FormatsThatKeepAlphaHoldTheArgbPixelsExactly) {
     SCOPED_TRACE(row.text);
     WriteSettings settings = row.defaults;
     settings.lossless = 1;  // WebP: exactly
-    const std::string path = dir.Path(std::string("a.") + row.extension);
+    const std::string path = dir.File(std::string("a.") + row.extension);
     ASSERT_TRUE(WriteImage(row.format, image, path.c_str(), settings).ok());
     const auto decoded = PillowDecode(path, "RGBA");
     ASSERT_TRUE(decoded);
@@ -79,7 +79,7 @@ TEST(AlphaWriters, OtherFormatsWriteTheColoursAlone) {
       if (row.format != Format::kTiff) continue;
       settings.grey = 1;  // TIFF's grey form holds no alpha
     }
-    const std::string a = dir.Path("argb"), b = dir.Path("rgb");
+    const std::string a = dir.File("argb"), b = dir.File("rgb");
     ASSERT_TRUE(WriteImage(row.format, image, a.c_str(), settings).ok());
     ASSERT_TRUE(WriteImage(row.format, rgb, b.c_str(), settings).ok());
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
@@ -90,16 +90,16 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
   if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
   ScratchDir dir;
   const KitImage image = ArgbPattern(12, 7);
-  const std::string source = dir.Path("source.png");
+  const std::string source = dir.File("source.png");
   ASSERT_TRUE(WritePng(source, image, 32, 0).ok());
-  ASSERT_EQ(ConvertToPng(source.c_str(), dir.Path("out.png").c_str(), 24), kSuccess);
-  ASSERT_EQ(ConvertToTiff(source.c_str(), dir.Path("out.tif").c_str(), 0), kSuccess);
-  ASSERT_EQ(ConvertToSgi(source.c_str(), dir.Path("out.sgi").c_str()), kSuccess);
+  ASSERT_EQ(ConvertToPng(source.c_str(), dir.File("out.png").c_str(), 24), kSuccess);
+  ASSERT_EQ(ConvertToTiff(source.c_str(), dir.File("out.tif").c_str(), 0), kSuccess);
+  ASSERT_EQ(ConvertToSgi(source.c_str(), dir.File("out.sgi").c_str()), kSuccess);
   KitImage rgb;
   ASSERT_TRUE(ConvertDepth(image, rgb, 24));
   for (const char* name : {"out.png", "out.tif", "out.sgi"}) {
     SCOPED_TRACE(name);
-    const auto decoded = PillowDecode(dir.Path(name), "");
+    const auto decoded = PillowDecode(dir.File(name), "");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->mode, "RGB");
     EXPECT_EQ(decoded->pixels, Bytes(rgb.pixels(), rgb.pixels() + rgb.size_bytes()));
@@ -109,9 +109,9 @@ TEST(AlphaWriters, TheOperationsStillWriteColourOnly) {
 TEST(AlphaTiff, UnassociatedAlphaKeepsTheStoredColours) {
   ScratchDir dir;
   const KitImage image = ArgbPattern(23, 9);
-  ASSERT_TRUE(WriteTiff(dir.Path("u.tif"), image, 32).ok());
+  ASSERT_TRUE(WriteTiff(dir.File("u.tif"), image, 32).ok());
   KitImage back;
-  ASSERT_EQ(LoadAnyImage(dir.Path("u.tif"), back), kSuccess);
+  ASSERT_EQ(LoadAnyImage(dir.File("u.tif"), back), kSuccess);
   ASSERT_EQ(back.bpp(), 32);
   EXPECT_TRUE(SameImage(back, image));
 }
@@ -121,7 +121,7 @@ TEST(AlphaTiff, UnassociatedAlphaKeepsTheStoredColours) {
 // with alpha (alpha 0: black).
 TEST(AlphaTiff, AssociatedAlphaIsDividedOut) {
   ScratchDir dir;
-  const std::string path = dir.Path("a.tif");
+  const std::string path = dir.File("a.tif");
   const uint8_t stored[] = {10, 20, 30, 255, 0, 0, 0, 0, 50, 100, 127, 128, 3, 2, 1, 5};
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tif, nullptr);

@@ -12,11 +12,14 @@
 #include "convert/reader.h"
 #include "convert/writers.h"
 #include "oracles/convert_operations.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 
@@ -42,9 +45,9 @@ KitImage ReadBmp(const std::string& path) {
 }
 
 Bytes BmpOf(const KitImage& image) {
-  owntest::ScratchDir dir;
-  EXPECT_TRUE(WriteBmp(dir.Path("x.bmp"), image, 24).ok());
-  return owntest::ReadBytes(dir.Path("x.bmp"));
+  test::ScratchDir dir;
+  EXPECT_TRUE(WriteBmp(dir.File("x.bmp"), image, 24).ok());
+  return test::ReadBytes(dir.File("x.bmp"));
 }
 
 // The fixtures' picture: R = 37x, G = 91y, B = 13xy + 5 (mod 256).
@@ -64,14 +67,14 @@ class BmpRoundTrip : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(BmpRoundTrip, ReadsBackWhatTheWriterWrote) {
   const auto [width, height] = GetParam();
-  const KitImage image = owntest::MakeRgb(width, height, static_cast<uint32_t>(width * height));
-  owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("r.bmp"), image, 24).ok());
-  const KitImage back = ReadBmp(dir.Path("r.bmp"));
+  const KitImage image = test::NoiseImage(width, height, static_cast<uint32_t>(width * height));
+  test::ScratchDir dir;
+  ASSERT_TRUE(WriteBmp(dir.File("r.bmp"), image, 24).ok());
+  const KitImage back = ReadBmp(dir.File("r.bmp"));
   ASSERT_EQ(back.bpp(), 24);
   EXPECT_EQ(back.width(), width);
   EXPECT_EQ(back.height(), height);
-  EXPECT_EQ(owntest::PixelsOf(back), owntest::PixelsOf(image));
+  EXPECT_EQ(test::PixelsOf(back), test::PixelsOf(image));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTrip,
@@ -79,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTrip,
                                          std::pair{37, 23}, std::pair{400, 3000}));
 
 TEST(BmpReader, TopDownAndBottomUpTwinsDecodeAlike) {
-  const KitImage image = owntest::MakeRgb(5, 4, 3);
+  const KitImage image = test::NoiseImage(5, 4, 3);
   const Bytes bottom_up = BmpOf(image);
   // The twin: negative height, rows stored in the opposite order.
   Bytes top_down(bottom_up.begin(), bottom_up.begin() + 54);
@@ -89,21 +92,20 @@ TEST(BmpReader, TopDownAndBottomUpTwinsDecodeAlike) {
     const auto row = bottom_up.begin() + 54 + static_cast<std::ptrdiff_t>(i * stride);
     top_down.insert(top_down.end(), row, row + stride);
   }
-  owntest::ScratchDir dir;
-  owntest::WriteBytes(dir.Path("up.bmp"), bottom_up);
-  owntest::WriteBytes(dir.Path("down.bmp"), top_down);
-  const KitImage a = ReadBmp(dir.Path("up.bmp"));
-  const KitImage b = ReadBmp(dir.Path("down.bmp"));
+  test::ScratchDir dir;
+  test::WriteBytes(dir.File("up.bmp"), bottom_up);
+  test::WriteBytes(dir.File("down.bmp"), top_down);
+  const KitImage a = ReadBmp(dir.File("up.bmp"));
+  const KitImage b = ReadBmp(dir.File("down.bmp"));
   ASSERT_FALSE(a.Empty());
   ASSERT_FALSE(b.Empty());
-  EXPECT_EQ(owntest::PixelsOf(a), owntest::PixelsOf(image));
-  EXPECT_EQ(owntest::PixelsOf(b), owntest::PixelsOf(image));
+  EXPECT_EQ(test::PixelsOf(a), test::PixelsOf(image));
+  EXPECT_EQ(test::PixelsOf(b), test::PixelsOf(image));
 
   // Through the operation, too: both give byte-identical output.
-  ASSERT_EQ(ConvertToBmp(dir.Path("up.bmp").c_str(), dir.Path("up_out.bmp").c_str()), 1);
-  ASSERT_EQ(ConvertToBmp(dir.Path("down.bmp").c_str(), dir.Path("down_out.bmp").c_str()), 1);
-  EXPECT_EQ(owntest::ReadBytes(dir.Path("up_out.bmp")),
-            owntest::ReadBytes(dir.Path("down_out.bmp")));
+  ASSERT_EQ(ConvertToBmp(dir.File("up.bmp").c_str(), dir.File("up_out.bmp").c_str()), 1);
+  ASSERT_EQ(ConvertToBmp(dir.File("down.bmp").c_str(), dir.File("down_out.bmp").c_str()), 1);
+  EXPECT_EQ(test::ReadBytes(dir.File("up_out.bmp")), test::ReadBytes(dir.File("down_out.bmp")));
 }
 
 // Files written by Pillow (40-byte header) and ImageMagick (OS/2 12-byte header).
@@ -114,20 +116,20 @@ TEST_P(BmpFixture, DecodesThePattern) {
   ASSERT_EQ(image.bpp(), 24);
   EXPECT_EQ(image.width(), 7);
   EXPECT_EQ(image.height(), 3);
-  EXPECT_EQ(owntest::PixelsOf(image), Pattern(7, 3));
+  EXPECT_EQ(test::PixelsOf(image), Pattern(7, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, BmpFixture,
                          testing::Values("bmp_win_7x3.bmp", "bmp_os2_7x3.bmp"));
 
 TEST(BmpReader, AcceptsBitFieldsCompressionAndTheBaSignatureAt24Bits) {
-  const KitImage image = owntest::MakeRgb(3, 2, 9);
+  const KitImage image = test::NoiseImage(3, 2, 9);
   Bytes file = BmpOf(image);
   Put32(file, 30, 3);
   file[1] = 'A';
-  owntest::ScratchDir dir;
-  owntest::WriteBytes(dir.Path("bf.bmp"), file);
-  EXPECT_EQ(owntest::PixelsOf(ReadBmp(dir.Path("bf.bmp"))), owntest::PixelsOf(image));
+  test::ScratchDir dir;
+  test::WriteBytes(dir.File("bf.bmp"), file);
+  EXPECT_EQ(test::PixelsOf(ReadBmp(dir.File("bf.bmp"))), test::PixelsOf(image));
 }
 
 TEST(BmpReader, ReadsTheNextFileAfterARefusalAndAReset) {
@@ -143,7 +145,7 @@ TEST(BmpReader, ReadsTheNextFileAfterARefusalAndAReset) {
   EXPECT_EQ(image.palette_size(), 256);
   ASSERT_TRUE(reader->Open(kData + "bmp_win_7x3.bmp", &image));
   ASSERT_TRUE(reader->Decode());
-  EXPECT_EQ(owntest::PixelsOf(image), Pattern(7, 3));
+  EXPECT_EQ(test::PixelsOf(image), Pattern(7, 3));
 }
 
 // Headers that lie: each row damages a valid 5 x 4 file (stride 16, 118 bytes).
@@ -155,14 +157,14 @@ struct HostileCase {
 class BmpHostileHeader : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(BmpHostileHeader, IsUndecodable) {
-  Bytes file = BmpOf(owntest::MakeRgb(5, 4, 5));
+  Bytes file = BmpOf(test::NoiseImage(5, 4, 5));
   ASSERT_EQ(file.size(), 118u);
   GetParam().damage(file);
-  owntest::ScratchDir dir;
-  owntest::WriteBytes(dir.Path("bad.bmp"), file);
-  EXPECT_TRUE(ReadBmp(dir.Path("bad.bmp")).Empty());
+  test::ScratchDir dir;
+  test::WriteBytes(dir.File("bad.bmp"), file);
+  EXPECT_TRUE(ReadBmp(dir.File("bad.bmp")).Empty());
   KitImage image;
-  EXPECT_EQ(LoadAnyImage(dir.Path("bad.bmp"), image), kUndecodable);
+  EXPECT_EQ(LoadAnyImage(dir.File("bad.bmp"), image), kUndecodable);
   EXPECT_TRUE(image.Empty());
 }
 

@@ -1,25 +1,29 @@
-// The BMP writer: exact header and row bytes, and read-back by Pillow and
-// ImageMagick.
+// The BMP writer: exact header and row bytes (format_round_trip_test reads
+// its files back).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 uint32_t U32At(const Bytes& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
 TEST(BmpWriter, OnePixelIs58BytesExactly) {
-  const KitImage image = owntest::MakeImage(1, 1, 24, {0x11, 0x22, 0x33});
-  owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("one.bmp"), image, 24).ok());
+  const KitImage image = test::ImageOf(1, 1, 24, {0x11, 0x22, 0x33});
+  test::ScratchDir dir;
+  ASSERT_TRUE(WriteBmp(dir.File("one.bmp"), image, 24).ok());
   const Bytes expected = {
       'B',  'M',  58,   0, 0, 0,        // signature, file size
       0,    0,    0,    0,              // reserved
@@ -34,7 +38,7 @@ TEST(BmpWriter, OnePixelIs58BytesExactly) {
       0,    0,    0,    0, 0, 0, 0, 0,  // colours used, important
       0x33, 0x22, 0x11, 0,              // B, G, R and one padding byte
   };
-  EXPECT_EQ(owntest::ReadBytes(dir.Path("one.bmp")), expected);
+  EXPECT_EQ(test::ReadBytes(dir.File("one.bmp")), expected);
 }
 
 // Widths 1 to 5 need 1, 2, 3, 0 and 1 padding bytes per row.
@@ -43,10 +47,10 @@ class BmpWriterWidth : public testing::TestWithParam<int> {};
 TEST_P(BmpWriterWidth, RowsGoBottomUpAsBgrPaddedWithZeroes) {
   const int width = GetParam();
   const int height = 3;
-  const KitImage image = owntest::MakeRgb(width, height, static_cast<uint32_t>(width));
-  owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("w.bmp"), image, 24).ok());
-  const Bytes file = owntest::ReadBytes(dir.Path("w.bmp"));
+  const KitImage image = test::NoiseImage(width, height, static_cast<uint32_t>(width));
+  test::ScratchDir dir;
+  ASSERT_TRUE(WriteBmp(dir.File("w.bmp"), image, 24).ok());
+  const Bytes file = test::ReadBytes(dir.File("w.bmp"));
 
   const size_t stride = (3 * static_cast<size_t>(width) + 3) / 4 * 4;
   ASSERT_EQ(file.size(), 54 + height * stride);
@@ -69,42 +73,24 @@ TEST_P(BmpWriterWidth, RowsGoBottomUpAsBgrPaddedWithZeroes) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, BmpWriterWidth, testing::Values(1, 2, 3, 4, 5));
 
-class BmpWriterReadBack : public testing::TestWithParam<owntest::Decoder> {};
-
-TEST_P(BmpWriterReadBack, IndependentDecoderSeesTheSamePixels) {
-  if (!owntest::Available(GetParam())) GTEST_SKIP() << GetParam().name << " is not installed";
-  const KitImage image = owntest::MakeRgb(37, 23, 7);
-  owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("odd.bmp"), image, 24).ok());
-  const auto decoded = owntest::DecodeWith(GetParam(), dir.Path("odd.bmp"));
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->width, 37);
-  EXPECT_EQ(decoded->height, 23);
-  EXPECT_EQ(decoded->rgb, owntest::PixelsOf(image));
-}
-
-INSTANTIATE_TEST_SUITE_P(Decoders, BmpWriterReadBack,
-                         testing::Values(owntest::kPillow, owntest::kImageMagick),
-                         [](const auto& info) { return info.param.name; });
-
 TEST(BmpWriter, ExpandsGreyToEqualChannels) {
-  const KitImage grey = owntest::MakeImage(3, 1, 8, {0, 77, 255});
-  owntest::ScratchDir dir;
-  ASSERT_TRUE(WriteBmp(dir.Path("g.bmp"), grey, 24).ok());
-  const Bytes file = owntest::ReadBytes(dir.Path("g.bmp"));
+  const KitImage grey = test::ImageOf(3, 1, 8, {0, 77, 255});
+  test::ScratchDir dir;
+  ASSERT_TRUE(WriteBmp(dir.File("g.bmp"), grey, 24).ok());
+  const Bytes file = test::ReadBytes(dir.File("g.bmp"));
   ASSERT_EQ(file.size(), 54u + 12u);
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()),
             (Bytes{0, 0, 0, 77, 77, 77, 255, 255, 255, 0, 0, 0}));
 }
 
 TEST(BmpWriter, RefusesOtherDepthsEmptyImagesAndUncreatableFiles) {
-  owntest::ScratchDir dir;
-  const KitImage image = owntest::MakeRgb(2, 2);
-  EXPECT_FALSE(WriteBmp(dir.Path("d8.bmp"), image, 8).ok());
-  EXPECT_FALSE(owntest::Exists(dir.Path("d8.bmp")));
-  EXPECT_FALSE(WriteBmp(dir.Path("empty.bmp"), KitImage(), 24).ok());
-  EXPECT_FALSE(owntest::Exists(dir.Path("empty.bmp")));
-  EXPECT_FALSE(WriteBmp(dir.Path("no/such/folder/x.bmp"), image, 24).ok());
+  test::ScratchDir dir;
+  const KitImage image = test::NoiseImage(2, 2);
+  EXPECT_FALSE(WriteBmp(dir.File("d8.bmp"), image, 8).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("d8.bmp")));
+  EXPECT_FALSE(WriteBmp(dir.File("empty.bmp"), KitImage(), 24).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("empty.bmp")));
+  EXPECT_FALSE(WriteBmp(dir.File("no/such/folder/x.bmp"), image, 24).ok());
 }
 
 }  // namespace

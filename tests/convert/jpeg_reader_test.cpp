@@ -135,12 +135,12 @@ TEST(JpegReader, RefusesFilesWithThousandsOfScans) {
   auto reader = MakeJpegReader();
   const Bytes grey = ManyScanJpeg(1);  // 704 scans
   ASSERT_FALSE(grey.empty());
-  WriteBytes(dir.Path("some.jpg"), grey);
-  EXPECT_EQ(ReadWith(*reader, dir.Path("some.jpg"), image), "ok");
+  WriteBytes(dir.File("some.jpg"), grey);
+  EXPECT_EQ(ReadWith(*reader, dir.File("some.jpg"), image), "ok");
   const Bytes colour = ManyScanJpeg(3);  // 2090 scans
   ASSERT_FALSE(colour.empty());
-  WriteBytes(dir.Path("many.jpg"), colour);
-  EXPECT_NE(ReadWith(*reader, dir.Path("many.jpg"), image), "ok");
+  WriteBytes(dir.File("many.jpg"), colour);
+  EXPECT_NE(ReadWith(*reader, dir.File("many.jpg"), image), "ok");
 }
 
 struct StepCase {
@@ -155,11 +155,11 @@ class JpegSteps : public testing::TestWithParam<StepCase> {};
 
 TEST_P(JpegSteps, EndAtTheirStepQuietly) {
   ScratchDir dir;
-  const std::string path = dir.Path("in.jpg");
+  const std::string path = dir.File("in.jpg");
   WriteBytes(path, GetParam().make());
   KitImage image;
   auto reader = MakeJpegReader();
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_EQ(ReadWith(*reader, path, image), GetParam().result);
   EXPECT_EQ(err.Finish(), "");
 }

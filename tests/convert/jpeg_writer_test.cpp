@@ -3,6 +3,7 @@
 // in the bytes.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -51,8 +52,8 @@ class JpegWriterDecoded : public testing::Test {
 
 TEST_F(JpegWriterDecoded, ColourAtQuality100IsCloseToTheSource) {
   const KitImage image = Smooth();
-  ASSERT_TRUE(WriteJpeg(dir_.Path("c.jpg"), image, 100, true, 1, 0).ok());
-  const auto decoded = PillowDecode(dir_.Path("c.jpg"), "RGB",
+  ASSERT_TRUE(WriteJpeg(dir_.File("c.jpg"), image, 100, true, 1, 0).ok());
+  const auto decoded = PillowDecode(dir_.File("c.jpg"), "RGB",
                                     "print('progressive=%s' % im.info.get('progressive', 0))");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "RGB");
@@ -66,8 +67,8 @@ TEST_F(JpegWriterDecoded, ColourAtQuality100IsCloseToTheSource) {
 
 TEST_F(JpegWriterDecoded, GreyscaleIsOneComponentOfTheGreyFormula) {
   const KitImage image = Smooth();
-  ASSERT_TRUE(WriteJpeg(dir_.Path("g.jpg"), image, 100, false, 1, 0).ok());
-  const auto decoded = PillowDecode(dir_.Path("g.jpg"), "L", "print('layers=%d' % im.layers)");
+  ASSERT_TRUE(WriteJpeg(dir_.File("g.jpg"), image, 100, false, 1, 0).ok());
+  const auto decoded = PillowDecode(dir_.File("g.jpg"), "L", "print('layers=%d' % im.layers)");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "L");
   EXPECT_EQ(Fact(*decoded, "layers"), "1");
@@ -87,8 +88,8 @@ TEST_F(JpegWriterDecoded, PaletteAndGreySourcesAreConvertedForColour) {
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) palette.row(y)[x] = y < 8 ? 0 : 1;
   }
-  ASSERT_TRUE(WriteJpeg(dir_.Path("p.jpg"), palette, 100, true, 1, 0).ok());
-  const auto decoded = PillowDecode(dir_.Path("p.jpg"), "RGB");
+  ASSERT_TRUE(WriteJpeg(dir_.File("p.jpg"), palette, 100, true, 1, 0).ok());
+  const auto decoded = PillowDecode(dir_.File("p.jpg"), "RGB");
   ASSERT_TRUE(decoded);
   // Away from the edge between the two colours.
   const size_t top = 3 * (2 * 16 + 4), bottom = 3 * (13 * 16 + 4);
@@ -97,8 +98,8 @@ TEST_F(JpegWriterDecoded, PaletteAndGreySourcesAreConvertedForColour) {
       std::abs(decoded->pixels[bottom + 1] - 90) + std::abs(decoded->pixels[bottom + 2] - 220), 8);
 
   const KitImage grey = MakeGreyImage(16, 16, [](int x, int y) { return uint8_t(x * 16 + y); });
-  ASSERT_TRUE(WriteJpeg(dir_.Path("gc.jpg"), grey, 100, true, 1, 0).ok());
-  const auto from_grey = PillowDecode(dir_.Path("gc.jpg"), "");
+  ASSERT_TRUE(WriteJpeg(dir_.File("gc.jpg"), grey, 100, true, 1, 0).ok());
+  const auto from_grey = PillowDecode(dir_.File("gc.jpg"), "");
   ASSERT_TRUE(from_grey);
   EXPECT_EQ(from_grey->mode, "RGB");
 }
@@ -107,8 +108,8 @@ TEST(JpegWriter, WritesTheLibraryDefaultJfifHeaderAndBaselineTables) {
   ScratchDir dir;
   // Quality 1 would need quantisation values above 255 unless baseline
   // tables are forced.
-  ASSERT_TRUE(WriteJpeg(dir.Path("q1.jpg"), Smooth(), 1, true, 1, 0).ok());
-  const Bytes jpg = ReadBytes(dir.Path("q1.jpg"));
+  ASSERT_TRUE(WriteJpeg(dir.File("q1.jpg"), Smooth(), 1, true, 1, 0).ok());
+  const Bytes jpg = ReadBytes(dir.File("q1.jpg"));
   ASSERT_GE(jpg.size(), 20u);
   EXPECT_EQ(Bytes(jpg.begin(), jpg.begin() + 2), (Bytes{0xFF, 0xD8}));
   const auto segments = Segments(jpg);
@@ -132,17 +133,17 @@ TEST(JpegWriter, WritesTheLibraryDefaultJfifHeaderAndBaselineTables) {
 TEST(JpegWriter, OptimisedHuffmanTablesAreSmallerForTheSamePixels) {
   ScratchDir dir;
   const KitImage image = MakeRgbImage(120, 90, PatternRgb);
-  ASSERT_TRUE(WriteJpeg(dir.Path("opt.jpg"), image, 90, true, 1, 0).ok());
-  ASSERT_TRUE(WriteJpeg(dir.Path("std.jpg"), image, 90, true, 0, 0).ok());
-  EXPECT_LT(ReadBytes(dir.Path("opt.jpg")).size(), ReadBytes(dir.Path("std.jpg")).size());
+  ASSERT_TRUE(WriteJpeg(dir.File("opt.jpg"), image, 90, true, 1, 0).ok());
+  ASSERT_TRUE(WriteJpeg(dir.File("std.jpg"), image, 90, true, 0, 0).ok());
+  EXPECT_LT(ReadBytes(dir.File("opt.jpg")).size(), ReadBytes(dir.File("std.jpg")).size());
   KitImage a, b;
   auto reader = MakeJpegReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("opt.jpg"), a), "ok");
-  ASSERT_EQ(ReadWith(*reader, dir.Path("std.jpg"), b), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("opt.jpg"), a), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("std.jpg"), b), "ok");
   EXPECT_TRUE(SameImage(a, b));
   // Smoothing changes the coded data.
-  ASSERT_TRUE(WriteJpeg(dir.Path("smooth.jpg"), image, 90, true, 1, 60).ok());
-  EXPECT_NE(ReadBytes(dir.Path("smooth.jpg")), ReadBytes(dir.Path("opt.jpg")));
+  ASSERT_TRUE(WriteJpeg(dir.File("smooth.jpg"), image, 90, true, 1, 60).ok());
+  EXPECT_NE(ReadBytes(dir.File("smooth.jpg")), ReadBytes(dir.File("opt.jpg")));
 }
 
 struct Refusal {
@@ -160,8 +161,8 @@ TEST_P(JpegWriterRefuses, WithoutCreatingTheFile) {
   const Refusal& r = GetParam();
   ScratchDir dir;
   const KitImage image = r.empty_image ? KitImage() : Smooth();
-  EXPECT_FALSE(WriteJpeg(dir.Path("out.jpg"), image, r.quality, true, 1, r.smoothing).ok());
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.jpg")));
+  EXPECT_FALSE(WriteJpeg(dir.File("out.jpg"), image, r.quality, true, 1, r.smoothing).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.jpg")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegWriterRefuses,
@@ -181,7 +182,7 @@ TEST(JpegWriter, FailsWhenTheFileCannotBeCreatedOrWritten) {
   KitImage wide;
   ASSERT_TRUE(wide.Allocate(70000, 1, 8, 0));
   ScratchDir dir;
-  EXPECT_FALSE(WriteJpeg(dir.Path("wide.jpg"), wide, 90, false, 1, 0).ok());
+  EXPECT_FALSE(WriteJpeg(dir.File("wide.jpg"), wide, 90, false, 1, 0).ok());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
 #include "oracles/convert_operations.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 const std::string kBmpSource = kData + "bmp_win_7x3.bmp";
@@ -44,44 +48,44 @@ class EveryOperation : public testing::TestWithParam<Operation> {
   int Run(const std::string& source, const std::string& destination) {
     return GetParam().run(source.c_str(), destination.c_str());
   }
-  owntest::ScratchDir dir_;
+  test::ScratchDir dir_;
 };
 
 TEST_P(EveryOperation, MissingPathsAreBadArgumentsAndTouchNothing) {
-  const std::string out = dir_.Path("out");
+  const std::string out = dir_.File("out");
   EXPECT_EQ(GetParam().run(nullptr, out.c_str()), kBadArguments);
   EXPECT_EQ(GetParam().run("", out.c_str()), kBadArguments);
   EXPECT_EQ(GetParam().run(kBmpSource.c_str(), nullptr), kBadArguments);
   EXPECT_EQ(GetParam().run(kBmpSource.c_str(), ""), kBadArguments);
-  EXPECT_FALSE(owntest::Exists(out));
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_P(EveryOperation, SourceThatIsNoFileIsMissing) {
-  EXPECT_EQ(Run(dir_.Path("nothing.png"), dir_.Path("out")), kMissingSource);
-  EXPECT_EQ(Run(dir_.Path(""), dir_.Path("out")), kMissingSource);  // the folder itself
+  EXPECT_EQ(Run(dir_.File("nothing.png"), dir_.File("out")), kMissingSource);
+  EXPECT_EQ(Run(dir_.File(""), dir_.File("out")), kMissingSource);  // the folder itself
   // A pipe nobody writes to would block the first reader that opens it.
-  ASSERT_EQ(mkfifo(dir_.Path("pipe").c_str(), 0600), 0);
-  EXPECT_EQ(Run(dir_.Path("pipe"), dir_.Path("out")), kMissingSource);
-  EXPECT_EQ(Run("/dev/zero", dir_.Path("out")), kMissingSource);
-  EXPECT_FALSE(owntest::Exists(dir_.Path("out")));
+  ASSERT_EQ(mkfifo(dir_.File("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Run(dir_.File("pipe"), dir_.File("out")), kMissingSource);
+  EXPECT_EQ(Run("/dev/zero", dir_.File("out")), kMissingSource);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out")));
 }
 
 TEST_P(EveryOperation, UndecodableSourceLeavesAnExistingDestinationAlone) {
-  owntest::WriteBytes(dir_.Path("text.png"), owntest::Text("just some text, no picture\n"));
-  owntest::WriteBytes(dir_.Path("empty.bmp"), {});
-  owntest::WriteBytes(dir_.Path("out"), owntest::Text("keep me"));
-  EXPECT_EQ(Run(dir_.Path("text.png"), dir_.Path("out")), kUndecodable);
-  EXPECT_EQ(Run(dir_.Path("empty.bmp"), dir_.Path("out")), kUndecodable);
-  EXPECT_EQ(owntest::ReadBytes(dir_.Path("out")), owntest::Text("keep me"));
+  test::WriteBytes(dir_.File("text.png"), test::BytesOf("just some text, no picture\n"));
+  test::WriteBytes(dir_.File("empty.bmp"), {});
+  test::WriteBytes(dir_.File("out"), test::BytesOf("keep me"));
+  EXPECT_EQ(Run(dir_.File("text.png"), dir_.File("out")), kUndecodable);
+  EXPECT_EQ(Run(dir_.File("empty.bmp"), dir_.File("out")), kUndecodable);
+  EXPECT_EQ(test::ReadBytes(dir_.File("out")), test::BytesOf("keep me"));
 }
 
 TEST_P(EveryOperation, UncreatableDestinationIsAWriteFailure) {
-  EXPECT_EQ(Run(kBmpSource, dir_.Path("no/such/folder/out")), kWriteFailed);
+  EXPECT_EQ(Run(kBmpSource, dir_.File("no/such/folder/out")), kWriteFailed);
 }
 
 TEST_P(EveryOperation, WritesANonEmptyFile) {
-  ASSERT_EQ(Run(kBmpSource, dir_.Path("out")), kSuccess);
-  EXPECT_FALSE(owntest::ReadBytes(dir_.Path("out")).empty());
+  ASSERT_EQ(Run(kBmpSource, dir_.File("out")), kSuccess);
+  EXPECT_FALSE(test::ReadBytes(dir_.File("out")).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, EveryOperation, testing::ValuesIn(kOperations),
@@ -95,11 +99,11 @@ struct RangeCase {
 class SettingOutOfRange : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(SettingOutOfRange, IsBadArgumentsBeforeTheSourceIsLookedAt) {
-  owntest::ScratchDir dir;
-  const std::string out = dir.Path("out");
+  test::ScratchDir dir;
+  const std::string out = dir.File("out");
   EXPECT_EQ(GetParam().run(kBmpSource.c_str(), out.c_str()), kBadArguments);
-  EXPECT_EQ(GetParam().run(dir.Path("missing").c_str(), out.c_str()), kBadArguments);
-  EXPECT_FALSE(owntest::Exists(out));
+  EXPECT_EQ(GetParam().run(dir.File("missing").c_str(), out.c_str()), kBadArguments);
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,17 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertToBmp, OnePixelImageGivesA58ByteFile) {
-  owntest::ScratchDir dir;
-  Bytes one = owntest::ReadBytes(kBmpSource);
+  test::ScratchDir dir;
+  Bytes one = test::ReadBytes(kBmpSource);
   ASSERT_GE(one.size(), 54u);
   // Shrink the fixture to its bottom-left pixel.
   one.resize(54 + 4);
   one[18] = 1, one[19] = one[20] = one[21] = 0;
   one[22] = 1, one[23] = one[24] = one[25] = 0;
   one[57] = 0;
-  owntest::WriteBytes(dir.Path("one.bmp"), one);
-  ASSERT_EQ(ConvertToBmp(dir.Path("one.bmp").c_str(), dir.Path("out.bmp").c_str()), kSuccess);
-  const Bytes out = owntest::ReadBytes(dir.Path("out.bmp"));
+  test::WriteBytes(dir.File("one.bmp"), one);
+  ASSERT_EQ(ConvertToBmp(dir.File("one.bmp").c_str(), dir.File("out.bmp").c_str()), kSuccess);
+  const Bytes out = test::ReadBytes(dir.File("out.bmp"));
   ASSERT_EQ(out.size(), 58u);
   EXPECT_EQ(Bytes(out.begin() + 54, out.end()), Bytes(one.begin() + 54, one.end()));
 }
@@ -138,11 +142,11 @@ TEST(ConvertToBmp, OnePixelImageGivesA58ByteFile) {
 // alpha and grey collapse as the depth table says.
 TEST(ConvertToBmp, GreyJpegGivesEqualChannels) {
   if (!MakeJpegReader()) GTEST_SKIP() << "no JPEG reader in this build";
-  owntest::ScratchDir dir;
-  ASSERT_EQ(ConvertToBmp((kData + "kit_grey_9x5.jpg").c_str(), dir.Path("g.bmp").c_str()),
+  test::ScratchDir dir;
+  ASSERT_EQ(ConvertToBmp((kData + "kit_grey_9x5.jpg").c_str(), dir.File("g.bmp").c_str()),
             kSuccess);
   KitImage image;
-  ASSERT_EQ(LoadAnyImage(dir.Path("g.bmp"), image), kSuccess);
+  ASSERT_EQ(LoadAnyImage(dir.File("g.bmp"), image), kSuccess);
   ASSERT_EQ(image.width(), 9);
   ASSERT_EQ(image.height(), 5);
   for (int y = 0; y < 5; ++y) {
@@ -157,16 +161,16 @@ TEST(ConvertToBmp, GreyJpegGivesEqualChannels) {
 
 TEST(ConvertToBmp, PngWithAlphaKeepsColourAndDropsAlpha) {
   if (!MakePngReader()) GTEST_SKIP() << "no PNG reader in this build";
-  owntest::ScratchDir dir;
-  ASSERT_EQ(ConvertToBmp((kData + "kit_rgba_7x3.png").c_str(), dir.Path("a.bmp").c_str()),
+  test::ScratchDir dir;
+  ASSERT_EQ(ConvertToBmp((kData + "kit_rgba_7x3.png").c_str(), dir.File("a.bmp").c_str()),
             kSuccess);
-  ASSERT_EQ(ConvertToBmp((kData + "kit_pattern_7x3.png").c_str(), dir.Path("p.bmp").c_str()),
+  ASSERT_EQ(ConvertToBmp((kData + "kit_pattern_7x3.png").c_str(), dir.File("p.bmp").c_str()),
             kSuccess);
-  ASSERT_EQ(ConvertToBmp(kBmpSource.c_str(), dir.Path("b.bmp").c_str()), kSuccess);
-  const Bytes with_alpha = owntest::ReadBytes(dir.Path("a.bmp"));
+  ASSERT_EQ(ConvertToBmp(kBmpSource.c_str(), dir.File("b.bmp").c_str()), kSuccess);
+  const Bytes with_alpha = test::ReadBytes(dir.File("a.bmp"));
   EXPECT_EQ(with_alpha.size(), 54u + 3 * 24);
-  EXPECT_EQ(with_alpha, owntest::ReadBytes(dir.Path("p.bmp")));
-  EXPECT_EQ(with_alpha, owntest::ReadBytes(dir.Path("b.bmp")));
+  EXPECT_EQ(with_alpha, test::ReadBytes(dir.File("p.bmp")));
+  EXPECT_EQ(with_alpha, test::ReadBytes(dir.File("b.bmp")));
 }
 
 // LoadWithReaders on scripted readers: who was opened, decoded and reset.
@@ -239,19 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteImage, RefusesWhatNoWriterCanTake) {
-  owntest::ScratchDir dir;
-  const KitImage image = owntest::MakeRgb(3, 3);
+  test::ScratchDir dir;
+  const KitImage image = test::NoiseImage(3, 3);
   EXPECT_EQ(WriteImage(Format::kBmp, image, nullptr, {}).code(), StatusCode::kWriteFailed);
-  EXPECT_EQ(WriteImage(Format::kBmp, KitImage(), dir.Path("e.bmp").c_str(), {}).code(),
+  EXPECT_EQ(WriteImage(Format::kBmp, KitImage(), dir.File("e.bmp").c_str(), {}).code(),
             StatusCode::kWriteFailed);
   WriteSettings bad_quality;
   bad_quality.quality = 0;
-  EXPECT_EQ(WriteImage(Format::kJpeg, image, dir.Path("q.jpg").c_str(), bad_quality).code(),
+  EXPECT_EQ(WriteImage(Format::kJpeg, image, dir.File("q.jpg").c_str(), bad_quality).code(),
             StatusCode::kWriteFailed);
-  EXPECT_FALSE(owntest::Exists(dir.Path("e.bmp")));
-  EXPECT_FALSE(owntest::Exists(dir.Path("q.jpg")));
-  ASSERT_TRUE(WriteImage(Format::kBmp, image, dir.Path("ok.bmp").c_str(), {}).ok());
-  EXPECT_EQ(owntest::ReadBytes(dir.Path("ok.bmp")).size(), 54u + 3 * 12);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("e.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("q.jpg")));
+  ASSERT_TRUE(WriteImage(Format::kBmp, image, dir.File("ok.bmp").c_str(), {}).ok());
+  EXPECT_EQ(test::ReadBytes(dir.File("ok.bmp")).size(), 54u + 3 * 12);
 }
 
 TEST(ResultText, EveryCodeHasItsOwnSingleLine) {

@@ -1,5 +1,5 @@
-// Test helpers for the kit's own formats: scratch files, pattern images and
-// the independent decoders (netpbm, Pillow, ImageMagick) run as programs.
+// Test helpers for the kit's own formats: the grey formula and the
+// independent decoders (netpbm, Pillow, ImageMagick) run as programs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,94 +9,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "convert/kit_image.h"
+#include "support/file_bytes.h"
 
 namespace tamberlo::kit::owntest {
 
-using Bytes = std::vector<uint8_t>;
-
-// A private directory removed with everything in it when the test ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamberlo-own-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// A 24-bit image whose channels vary with position, covering 0..255.
-inline KitImage MakeRgb(int32_t width, int32_t height, uint32_t seed = 1) {
-  KitImage image;
-  EXPECT_TRUE(image.Allocate(width, height, 24, 0));
-  uint32_t state = seed;
-  for (size_t i = 0; i < image.size_bytes(); ++i) {
-    state = state * 1103515245u + 12345u;
-    image.pixels()[i] = static_cast<uint8_t>(state >> 16);
-  }
-  return image;
-}
-
-inline KitImage MakeImage(int32_t width, int32_t height, int bpp, const Bytes& pixels) {
-  KitImage image;
-  EXPECT_TRUE(image.Allocate(width, height, bpp, 0));
-  EXPECT_EQ(pixels.size(), image.size_bytes());
-  std::copy(pixels.begin(), pixels.end(), image.pixels());
-  return image;
-}
-
-inline Bytes PixelsOf(const KitImage& image) {
-  return Bytes(image.pixels(), image.pixels() + image.size_bytes());
-}
+using test::Bytes;
 
 // Independent check of the grey formula used by depth conversion.
 inline uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint8_t>((306 * r + 601 * g + 117 * b) >> 10);
-}
-
-// Palette images expanded to R, G, B; grey images to equal triples.
-inline Bytes RgbOf(const KitImage& image) {
-  if (image.bpp() == 24) return PixelsOf(image);
-  Bytes rgb;
-  for (size_t i = 0; i < image.size_bytes(); ++i) {
-    const uint8_t v = image.pixels()[i];
-    if (image.palette_size() > 0) {
-      rgb.insert(rgb.end(), {image.palette[v].r, image.palette[v].g, image.palette[v].b});
-    } else {
-      rgb.insert(rgb.end(), {v, v, v});
-    }
-  }
-  return rgb;
 }
 
 // Runs a shell command; its standard output, or nothing when it fails.

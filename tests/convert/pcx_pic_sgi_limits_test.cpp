@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
@@ -36,10 +39,10 @@ TEST_P(OwnWriterSize, LargestSizesFitTheFieldsAndLargerAreRefusedWithoutAFile) {
   const SizeCase& c = GetParam();
   KitImage image;
   ASSERT_TRUE(image.Allocate(c.width, c.height, 24, 0));
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out");
   EXPECT_EQ(c.write(path, image), c.accepted);
-  EXPECT_EQ(owntest::Exists(path), c.accepted);
+  EXPECT_EQ(std::filesystem::exists(path), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OwnWriterSize,
@@ -65,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Writers, OwnWriterSize,
   rlimit limit;
   limit.rlim_cur = limit.rlim_max = 4096;
   setrlimit(RLIMIT_FSIZE, &limit);
-  const bool written = write(path, owntest::MakeRgb(300, 300));
-  std::_Exit(!written && !owntest::Exists(path) ? 0 : 1);
+  const bool written = write(path, test::NoiseImage(300, 300));
+  std::_Exit(!written && !std::filesystem::exists(path) ? 0 : 1);
 }
 
 void ExpectFailedWriteLeavesNoFile(const WriteFn& write) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out");
   EXPECT_EXIT(WriteUnderSizeLimit(write, path), testing::ExitedWithCode(0), "");
 }
 

@@ -4,11 +4,14 @@
 
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 
@@ -31,7 +34,7 @@ TEST_P(PcxReaderFixture, DecodesOddWidthFilesOfOtherEncoders) {
   EXPECT_EQ(image.height(), 5);
   EXPECT_EQ(image.bpp(), c.bpp);
   EXPECT_EQ(image.palette_size(), c.bpp == 8 ? 256 : 0);
-  EXPECT_EQ(owntest::RgbOf(image), owntest::ReadBytes(base + ".rgb"));
+  EXPECT_EQ(test::RgbOf(image), test::ReadBytes(base + ".rgb"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, PcxReaderFixture,
@@ -71,9 +74,9 @@ struct Decoded {
 };
 
 Decoded Read(const Bytes& file) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("in.pcx");
-  owntest::WriteBytes(path, file);
+  test::ScratchDir dir;
+  const std::string path = dir.File("in.pcx");
+  test::WriteBytes(path, file);
   Decoded d;
   auto reader = MakePcxReader();
   d.opened = reader->Open(path, &d.image);
@@ -87,7 +90,7 @@ TEST(PcxReader, RunCutAtTheLineEndIsDroppedNotCarried) {
   // is a run of 8 (two too many); the second starts afresh.
   const Decoded d = Read(Cat(Header(0, 0, 1, 1, 3, 8, 2), {0xC8, 9, 1, 2, 3, 4, 5, 6}));
   ASSERT_TRUE(d.decoded);
-  EXPECT_EQ(owntest::PixelsOf(d.image), (Bytes{9, 9, 9, 9, 9, 9, 1, 3, 5, 2, 4, 6}));
+  EXPECT_EQ(test::PixelsOf(d.image), (Bytes{9, 9, 9, 9, 9, 9, 1, 3, 5, 2, 4, 6}));
 }
 
 TEST(PcxReader, NonZeroOriginGivesSizeFromTheDifference) {
@@ -104,7 +107,7 @@ struct MalformedCase {
 };
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
-Bytes Fixture(const char* name) { return owntest::ReadBytes(kData + name); }
+Bytes Fixture(const char* name) { return test::ReadBytes(kData + name); }
 
 const Bytes kPalette = Cat({12}, Bytes(768, 0x40));
 

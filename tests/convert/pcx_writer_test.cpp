@@ -1,15 +1,19 @@
-// PCX output: the header, the run-length coder and read-back by netpbm,
-// Pillow and ImageMagick.
+// PCX output: the header and the run-length coder (format_round_trip_test
+// reads its files back).
+#include <filesystem>
 #include <string>
 
 #include "convert/own_formats.h"
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 Bytes Repeat(size_t n, uint8_t v) { return Bytes(n, v); }
 
@@ -42,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 Bytes WriteAndRead(const KitImage& image) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pcx");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pcx");
   EXPECT_TRUE(WritePcx(path, image, 24).ok());
-  return owntest::ReadBytes(path);
+  return test::ReadBytes(path);
 }
 
 TEST(PcxWriter, HeaderOfAnOddWidthImage) {
@@ -66,57 +70,33 @@ TEST(PcxWriter, HeaderOfAnOddWidthImage) {
   le16(66, 302);  // bytes per plane line: width rounded up to even
   le16(70, 800);
   le16(72, 600);
-  const Bytes file = WriteAndRead(owntest::MakeRgb(301, 3));
+  const Bytes file = WriteAndRead(test::NoiseImage(301, 3));
   ASSERT_GE(file.size(), 128u);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 128), expected);
 }
 
 TEST(PcxWriter, ScanLinesRunAcrossPlanesAndPadOddWidthsWithZero) {
   // A row of two pixels of grey 7: the three planes are one run of six.
-  const Bytes even = WriteAndRead(owntest::MakeImage(2, 1, 24, Repeat(6, 7)));
+  const Bytes even = WriteAndRead(test::ImageOf(2, 1, 24, Repeat(6, 7)));
   EXPECT_EQ(Bytes(even.begin() + 128, even.end()), (Bytes{0xC6, 0x07}));
   // One pixel: each plane is the value and a zero fill byte.
-  const Bytes odd = WriteAndRead(owntest::MakeImage(1, 2, 24, {1, 2, 3, 0xD0, 0xD0, 9}));
+  const Bytes odd = WriteAndRead(test::ImageOf(1, 2, 24, {1, 2, 3, 0xD0, 0xD0, 9}));
   EXPECT_EQ(Bytes(odd.begin() + 128, odd.end()),
             (Bytes{1, 0, 2, 0, 3, 0, 0xC1, 0xD0, 0, 0xC1, 0xD0, 0, 9, 0}));
 }
 
 TEST(PcxWriter, GreySourceIsWrittenAsThreeEqualPlanes) {
-  const Bytes file = WriteAndRead(owntest::MakeImage(2, 1, 8, {5, 6}));
+  const Bytes file = WriteAndRead(test::ImageOf(2, 1, 8, {5, 6}));
   EXPECT_EQ(Bytes(file.begin() + 128, file.end()), (Bytes{5, 6, 5, 6, 5, 6}));
 }
 
 TEST(PcxWriter, RefusesOtherDepthsWithoutCreatingAFile) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pcx");
-  EXPECT_FALSE(WritePcx(path, owntest::MakeRgb(2, 2), 32).ok());
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pcx");
+  EXPECT_FALSE(WritePcx(path, test::NoiseImage(2, 2), 32).ok());
   EXPECT_FALSE(WritePcx(path, KitImage(), 24).ok());
-  EXPECT_FALSE(owntest::Exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-class PcxReadBack : public testing::TestWithParam<owntest::Decoder> {};
-
-TEST_P(PcxReadBack, IndependentDecoderSeesTheSamePixels) {
-  const owntest::Decoder& decoder = GetParam();
-  if (!owntest::Available(decoder)) GTEST_SKIP() << decoder.name << " is not installed";
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pcx");
-  // Odd width; long equal runs beside noise so both kinds of code occur.
-  KitImage image = owntest::MakeRgb(33, 9, 7);
-  std::fill(image.row(2), image.row(5), 0xC7);
-  ASSERT_TRUE(WritePcx(path, image, 24).ok());
-  const auto decoded = owntest::DecodeWith(decoder, path);
-  ASSERT_TRUE(decoded) << decoder.name << " could not read the file";
-  EXPECT_EQ(decoded->width, 33);
-  EXPECT_EQ(decoded->height, 9);
-  EXPECT_EQ(decoded->rgb, owntest::PixelsOf(image));
-}
-
-INSTANTIATE_TEST_SUITE_P(Decoders, PcxReadBack,
-                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/pcxtoppm",
-                                                          "/usr/bin/pcxtoppm {}"},
-                                         owntest::kPillow, owntest::kImageMagick),
-                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tamberlo::kit

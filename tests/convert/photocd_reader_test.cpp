@@ -6,11 +6,13 @@
 
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 constexpr size_t kMinSize = 1048576;
 constexpr size_t kBase = 196608;
@@ -49,9 +51,9 @@ TEST(PhotoCdReader, DecodesBaseRowPairsThroughTheYccFormulas) {
   C1(f, 1)[383] = 200;
   C2(f, 1)[383] = 100;
 
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("image.pcd");
-  owntest::WriteBytes(path, f);
+  test::ScratchDir dir;
+  const std::string path = dir.File("image.pcd");
+  test::WriteBytes(path, f);
   KitImage image;
   auto reader = MakePhotoCdReader();
   ASSERT_TRUE(reader->Open(path, &image));
@@ -84,9 +86,9 @@ class PhotoCdOpen : public testing::TestWithParam<OpenCase> {};
 // a file cut inside it is refused as truncated.
 TEST_P(PhotoCdOpen, OpensOnTheSignatureAndDecodesAWholeBaseImage) {
   const OpenCase& c = GetParam();
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("image.pcd");
-  owntest::WriteBytes(path, PhotoCd(c.size, c.signature));
+  test::ScratchDir dir;
+  const std::string path = dir.File("image.pcd");
+  test::WriteBytes(path, PhotoCd(c.size, c.signature));
   KitImage image;
   auto reader = MakePhotoCdReader();
   ASSERT_EQ(reader->Open(path, &image), c.opens);
@@ -116,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhotoCdReader, FileCutShortAfterOpeningFailsTheDecode) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("image.pcd");
-  owntest::WriteBytes(path, PhotoCd(kMinSize, true));
+  test::ScratchDir dir;
+  const std::string path = dir.File("image.pcd");
+  test::WriteBytes(path, PhotoCd(kMinSize, true));
   KitImage image;
   auto reader = MakePhotoCdReader();
   ASSERT_TRUE(reader->Open(path, &image));

@@ -1,23 +1,27 @@
 // Softimage PIC output: the header, the channel packet and the pixel rows.
+#include <filesystem>
 #include <string>
 
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 Bytes WriteAndRead(const KitImage& image) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pic");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pic");
   EXPECT_TRUE(WritePic(path, image, 24).ok());
-  return owntest::ReadBytes(path);
+  return test::ReadBytes(path);
 }
 
 TEST(PicWriter, HeaderPacketAndRowsTopToBottom) {
-  const KitImage image = owntest::MakeRgb(7, 3);
+  const KitImage image = test::NoiseImage(7, 3);
   const Bytes file = WriteAndRead(image);
   ASSERT_EQ(file.size(), 104u + 4u + 3u * 7u * 3u);
 
@@ -35,20 +39,20 @@ TEST(PicWriter, HeaderPacketAndRowsTopToBottom) {
   header[101] = 3;  // fields: full frame
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 104), header);
   EXPECT_EQ(Bytes(file.begin() + 104, file.begin() + 108), (Bytes{0, 8, 0, 0xE0}));
-  EXPECT_EQ(Bytes(file.begin() + 108, file.end()), owntest::PixelsOf(image));
+  EXPECT_EQ(Bytes(file.begin() + 108, file.end()), test::PixelsOf(image));
 }
 
 TEST(PicWriter, GreySourceIsExpandedToRgb) {
-  const Bytes file = WriteAndRead(owntest::MakeImage(2, 1, 8, {9, 200}));
+  const Bytes file = WriteAndRead(test::ImageOf(2, 1, 8, {9, 200}));
   EXPECT_EQ(Bytes(file.begin() + 108, file.end()), (Bytes{9, 9, 9, 200, 200, 200}));
 }
 
 TEST(PicWriter, RefusesOtherDepthsWithoutCreatingAFile) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pic");
-  EXPECT_FALSE(WritePic(path, owntest::MakeRgb(2, 2), 8).ok());
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pic");
+  EXPECT_FALSE(WritePic(path, test::NoiseImage(2, 2), 8).ok());
   EXPECT_FALSE(WritePic(path, KitImage(), 24).ok());
-  EXPECT_FALSE(owntest::Exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Test helpers for the library-backed codecs (JPEG, PNG, TIFF): scratch
-// files, the pattern pictures the fixture scripts in tests/data/convert draw,
-// and Pillow run as an independent decoder.
+// Test helpers for the library-backed codecs (JPEG, PNG, TIFF): the pattern
+// pictures the fixture scripts in tests/data/convert draw, the standard error
+// stream caught, and Pillow run as an independent decoder.
 #pragma once
 
 #include <fcntl.h>
@@ -8,12 +8,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -23,44 +20,21 @@
 
 #include "convert/kit_image.h"
 #include "convert/reader.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit::codectest {
 
-using Bytes = std::vector<uint8_t>;
+// The shared helpers these tests use by their plain names.
+using test::Bytes;
+using test::ReadBytes;
+using test::SameImage;
+using test::ScratchDir;
+using test::WriteBytes;
 
 inline std::string Fixture(const std::string& name) {
   return std::string(TAMBERLO_TEST_DATA) + "/convert/" + name;
-}
-
-// A private directory removed with everything in it when the test ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tamberlo-codec-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
 }
 
 // The patterns of the fixture scripts.
@@ -124,20 +98,6 @@ KitImage MakeGreyImage(int w, int h, Fn fn) {
 inline std::string ReadWith(Reader& reader, const std::string& path, KitImage& image) {
   if (!reader.Open(path, &image)) return "open";
   return reader.Decode() ? "ok" : "decode";
-}
-
-inline bool SameImage(const KitImage& a, const KitImage& b) {
-  if (a.width() != b.width() || a.height() != b.height() || a.bpp() != b.bpp() ||
-      a.palette_size() != b.palette_size()) {
-    return false;
-  }
-  for (int i = 0; i < a.palette_size(); ++i) {
-    if (a.palette[i].r != b.palette[i].r || a.palette[i].g != b.palette[i].g ||
-        a.palette[i].b != b.palette[i].b) {
-      return false;
-    }
-  }
-  return std::equal(a.pixels(), a.pixels() + a.size_bytes(), b.pixels());
 }
 
 // Everything written to the standard error stream while it lives.

@@ -184,10 +184,10 @@ TEST(PngReader, TakesHeightsBeyondTheLibrarysDefaultLimit) {
   Bytes raw(size_t{2} * kRows);
   for (uint32_t r = 0; r < kRows; ++r) raw[2 * r + 1] = static_cast<uint8_t>(r);
   ScratchDir dir;
-  WriteBytes(dir.Path("tall.png"), Png8(1, kRows, raw));
+  WriteBytes(dir.File("tall.png"), Png8(1, kRows, raw));
   KitImage image;
   auto reader = MakePngReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("tall.png"), image), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("tall.png"), image), "ok");
   ASSERT_EQ(image.height(), static_cast<int32_t>(kRows));
   EXPECT_EQ(image.row(1000001)[0], static_cast<uint8_t>(1000001));
 }
@@ -225,7 +225,7 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
   ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.Path(std::string(c.name) + ".png");
+    const std::string path = dir.File(std::string(c.name) + ".png");
     WriteBytes(path, Png8(4, 1, c.raw, c.colour_type, c.plte, c.trns));
     KitImage whole;
     ASSERT_EQ(LoadAnyImage(path, whole), kSuccess);
@@ -251,12 +251,12 @@ TEST(PngReader, TransparencyChunkGivesAlpha) {
     }
   }
   // A palette with transparency still refuses indexes past its end.
-  WriteBytes(dir.Path("over.png"), Png8(3, 1, {0, 0, 1, 5}, 3, {0, 0, 0, 255, 255, 255}, {0}));
+  WriteBytes(dir.File("over.png"), Png8(3, 1, {0, 0, 1, 5}, 3, {0, 0, 0, 255, 255, 255}, {0}));
   KitImage image;
-  EXPECT_EQ(LoadAnyImage(dir.Path("over.png"), image), kUndecodable);
+  EXPECT_EQ(LoadAnyImage(dir.File("over.png"), image), kUndecodable);
   RowSource rows;
   rows.KeepAlpha(true);
-  ASSERT_TRUE(rows.Open(dir.Path("over.png")).ok());
+  ASSERT_TRUE(rows.Open(dir.File("over.png")).ok());
   Bytes row(12);
   uint8_t* const pointer[1] = {row.data()};
   EXPECT_TRUE(rows.ReadRows(pointer, 1));
@@ -280,11 +280,11 @@ class PngFails : public testing::TestWithParam<FailCase> {};
 
 TEST_P(PngFails, CleanlyAtItsStep) {
   ScratchDir dir;
-  const std::string path = dir.Path("bad.png");
+  const std::string path = dir.File("bad.png");
   WriteBytes(path, GetParam().make());
   KitImage image;
   auto reader = MakePngReader();
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_EQ(ReadWith(*reader, path, image), GetParam().failing_step);
   EXPECT_EQ(err.Finish(), "");  // no library message reaches the user
 }

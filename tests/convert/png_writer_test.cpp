@@ -1,5 +1,6 @@
 // PNG writer: the files are read back by Pillow (pixels) and by parsing the
 // chunk list ourselves (header fields, no PLTE, no ancillary chunks).
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ class PngWriterSizes : public testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(PngWriterSizes, WritesAnInterlacedRgbFileWithNothingElse) {
   const auto [w, h] = GetParam();
   ScratchDir dir;
-  const std::string path = dir.Path("out.png");
+  const std::string path = dir.File("out.png");
   ASSERT_TRUE(WritePng(path, Pattern(w, h), 24, 0).ok());
 
   const Bytes file = ReadBytes(path);
@@ -94,8 +95,8 @@ class PngWriterDecoded : public testing::Test {
 
 TEST_F(PngWriterDecoded, GreyAndPaletteSourcesAreExpandedToRgb) {
   const KitImage grey = MakeGreyImage(9, 4, PatternGrey);
-  ASSERT_TRUE(WritePng(dir_.Path("grey.png"), grey, 24, 0).ok());
-  const auto from_grey = PillowDecode(dir_.Path("grey.png"), "RGB");
+  ASSERT_TRUE(WritePng(dir_.File("grey.png"), grey, 24, 0).ok());
+  const auto from_grey = PillowDecode(dir_.File("grey.png"), "RGB");
   ASSERT_TRUE(from_grey);
   EXPECT_EQ(from_grey->mode, "RGB");
   for (int i = 0; i < 9 * 4; ++i) {
@@ -108,8 +109,8 @@ TEST_F(PngWriterDecoded, GreyAndPaletteSourcesAreExpandedToRgb) {
   ASSERT_TRUE(palette.Allocate(9, 4, 8, 10));
   for (int i = 0; i < 10; ++i) palette.palette[i] = {uint8_t(i * 20), uint8_t(200 - i), uint8_t(i)};
   for (int i = 0; i < 9 * 4; ++i) palette.pixels()[i] = static_cast<uint8_t>(i % 10);
-  ASSERT_TRUE(WritePng(dir_.Path("palette.png"), palette, 24, 0).ok());
-  const auto from_palette = PillowDecode(dir_.Path("palette.png"), "RGB");
+  ASSERT_TRUE(WritePng(dir_.File("palette.png"), palette, 24, 0).ok());
+  const auto from_palette = PillowDecode(dir_.File("palette.png"), "RGB");
   ASSERT_TRUE(from_palette);
   EXPECT_EQ(from_palette->mode, "RGB");
   for (int i = 0; i < 9 * 4; ++i) {
@@ -124,8 +125,8 @@ TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
   ASSERT_TRUE(argb.Allocate(7, 5, 32, 0));
   for (size_t i = 0; i < argb.size_bytes(); ++i)
     argb.pixels()[i] = static_cast<uint8_t>(i * 37 + 5);
-  ASSERT_TRUE(WritePng(dir_.Path("argb.png"), argb, 32, 0).ok());
-  const auto rgba = PillowDecode(dir_.Path("argb.png"), "RGBA");
+  ASSERT_TRUE(WritePng(dir_.File("argb.png"), argb, 32, 0).ok());
+  const auto rgba = PillowDecode(dir_.File("argb.png"), "RGBA");
   ASSERT_TRUE(rgba);
   EXPECT_EQ(rgba->mode, "RGBA");
   ASSERT_EQ(rgba->pixels.size(), argb.size_bytes());
@@ -141,23 +142,13 @@ TEST_F(PngWriterDecoded, WritesTheAlphaAndPaletteForms) {
   indexed.palette[1] = {0, 255, 0};
   indexed.palette[2] = {1, 2, 3};
   for (int i = 0; i < 35; ++i) indexed.pixels()[i] = static_cast<uint8_t>(i % 3);
-  ASSERT_TRUE(WritePng(dir_.Path("indexed.png"), indexed, 8, 3).ok());
-  const auto p = PillowDecode(dir_.Path("indexed.png"), "",
+  ASSERT_TRUE(WritePng(dir_.File("indexed.png"), indexed, 8, 3).ok());
+  const auto p = PillowDecode(dir_.File("indexed.png"), "",
                               "print('palette=' + ','.join(map(str, im.getpalette()[:9])))");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->mode, "P");
   EXPECT_EQ(Fact(*p, "palette"), "255,0,0,0,255,0,1,2,3");
   EXPECT_EQ(p->pixels, Bytes(indexed.pixels(), indexed.pixels() + 35));
-}
-
-TEST(PngWriter, RoundTripsThroughTheReader) {
-  ScratchDir dir;
-  const KitImage image = Pattern(31, 17);
-  ASSERT_TRUE(WritePng(dir.Path("rt.png"), image, 24, 0).ok());
-  KitImage back;
-  auto reader = MakePngReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("rt.png"), back), "ok");
-  EXPECT_TRUE(SameImage(image, back));
 }
 
 struct Refusal {
@@ -175,7 +166,7 @@ class PngWriterRefuses : public testing::TestWithParam<Refusal> {};
 TEST_P(PngWriterRefuses, Returns0) {
   const Refusal& r = GetParam();
   ScratchDir dir;
-  const std::string path = dir.Path("out.png");
+  const std::string path = dir.File("out.png");
   const KitImage image = r.empty_image ? KitImage() : Pattern(4, 3);
   EXPECT_FALSE(WritePng(path, image, r.depth, r.palette_size).ok());
   EXPECT_EQ(std::filesystem::exists(path), r.creates_file);

@@ -1,20 +1,24 @@
-// PPM, PGM and PBM output: headers, plain line breaks, grey levels, and
-// read-back by netpbm and Pillow.
+// PPM, PGM and PBM output: headers, plain line breaks and grey levels
+// (format_round_trip_test reads their files back).
+#include <filesystem>
 #include <string>
 
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 Bytes WriteAndRead(const KitImage& image, int kind, bool plain) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pnm");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pnm");
   EXPECT_TRUE(WritePnm(path, image, kind, plain).ok());
-  return owntest::ReadBytes(path);
+  return test::ReadBytes(path);
 }
 
 struct HeaderCase {
@@ -29,7 +33,7 @@ class PnmHeader : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(PnmHeader, StartsWithMagicCommentAndSize) {
   const HeaderCase& c = GetParam();
-  const Bytes file = WriteAndRead(owntest::MakeRgb(640, 3), c.kind, c.plain);
+  const Bytes file = WriteAndRead(test::NoiseImage(640, 3), c.kind, c.plain);
   const std::string header = c.header;
   ASSERT_GE(file.size(), header.size());
   EXPECT_EQ(std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size())),
@@ -51,20 +55,20 @@ TEST(PnmWriter, PlainPpmBreaksAfterEveryFifthPixelAndEndsWithItsSeparator) {
   // 2 x 3 pixels: values 1..18.
   Bytes pixels;
   for (uint8_t v = 1; v <= 18; ++v) pixels.push_back(v);
-  const Bytes file = WriteAndRead(owntest::MakeImage(2, 3, 24, pixels), 24, true);
+  const Bytes file = WriteAndRead(test::ImageOf(2, 3, 24, pixels), 24, true);
   const std::string body = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n16 17 18 ";
-  EXPECT_EQ(file, owntest::Text("P3\n#Created by Quorlanix 1.0\n2 3 255\n" + body));
+  EXPECT_EQ(file, test::BytesOf("P3\n#Created by Quorlanix 1.0\n2 3 255\n" + body));
 }
 
 TEST(PnmWriter, PbmMarksLevelsBelow128AsBlack) {
-  const Bytes file = WriteAndRead(owntest::MakeImage(4, 1, 8, {255, 0, 128, 127}), 1, true);
-  EXPECT_EQ(file, owntest::Text("P1\n#Created by Quorlanix 1.0\n4 1\n0 1 0 1 "));
+  const Bytes file = WriteAndRead(test::ImageOf(4, 1, 8, {255, 0, 128, 127}), 1, true);
+  EXPECT_EQ(file, test::BytesOf("P1\n#Created by Quorlanix 1.0\n4 1\n0 1 0 1 "));
 }
 
 TEST(PnmWriter, PgmOfPrimaryColoursUsesTheGreyFormula) {
   const Bytes file =
-      WriteAndRead(owntest::MakeImage(3, 1, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255}), 8, false);
-  EXPECT_EQ(file, owntest::Text(std::string("P5\n#Created by Quorlanix 1.0\n3 1 255\n") +
+      WriteAndRead(test::ImageOf(3, 1, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255}), 8, false);
+  EXPECT_EQ(file, test::BytesOf(std::string("P5\n#Created by Quorlanix 1.0\n3 1 255\n") +
                                 "\x4C\x95\x1D"));
 }
 
@@ -81,78 +85,28 @@ std::string PlainByRule(const Bytes& values, size_t per_line, bool bits) {
 
 TEST(PnmWriter, PlainBodiesMatchTheRuleAcrossRowEnds) {
   // 37 x 7 crosses row ends at every counter position; the pattern covers 0..255.
-  const KitImage rgb = owntest::MakeRgb(37, 7, 5);
+  const KitImage rgb = test::NoiseImage(37, 7, 5);
   Bytes grey;
   for (size_t i = 0; i < rgb.size_bytes(); i += 3) {
     grey.push_back(owntest::Grey(rgb.pixels()[i], rgb.pixels()[i + 1], rgb.pixels()[i + 2]));
   }
   const std::string size = "37 7";
   EXPECT_EQ(WriteAndRead(rgb, 24, true),
-            owntest::Text("P3\n#Created by Quorlanix 1.0\n" + size + " 255\n" +
-                          PlainByRule(owntest::PixelsOf(rgb), 15, false)));
-  EXPECT_EQ(WriteAndRead(rgb, 8, true), owntest::Text("P2\n#Created by Quorlanix 1.0\n" + size +
+            test::BytesOf("P3\n#Created by Quorlanix 1.0\n" + size + " 255\n" +
+                          PlainByRule(test::PixelsOf(rgb), 15, false)));
+  EXPECT_EQ(WriteAndRead(rgb, 8, true), test::BytesOf("P2\n#Created by Quorlanix 1.0\n" + size +
                                                       " 255\n" + PlainByRule(grey, 32, false)));
-  EXPECT_EQ(WriteAndRead(rgb, 1, true), owntest::Text("P1\n#Created by Quorlanix 1.0\n" + size +
+  EXPECT_EQ(WriteAndRead(rgb, 1, true), test::BytesOf("P1\n#Created by Quorlanix 1.0\n" + size +
                                                       "\n" + PlainByRule(grey, 32, true)));
 }
 
 TEST(PnmWriter, RefusesOtherKindsWithoutCreatingAFile) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pnm");
-  EXPECT_FALSE(WritePnm(path, owntest::MakeRgb(2, 2), 16, false).ok());
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.pnm");
+  EXPECT_FALSE(WritePnm(path, test::NoiseImage(2, 2), 16, false).ok());
   EXPECT_FALSE(WritePnm(path, KitImage(), 24, false).ok());
-  EXPECT_FALSE(owntest::Exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
-
-struct ReadBackCase {
-  const char* name;
-  int kind;
-  bool plain;
-  owntest::Decoder decoder;
-};
-void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
-
-class PnmReadBack : public testing::TestWithParam<ReadBackCase> {};
-
-TEST_P(PnmReadBack, IndependentDecoderSeesTheSamePixels) {
-  const ReadBackCase& c = GetParam();
-  if (!owntest::Available(c.decoder)) GTEST_SKIP() << c.decoder.name << " is not installed";
-  const KitImage image = owntest::MakeRgb(7, 5, 3);
-  Bytes expected;
-  for (size_t i = 0; i < image.size_bytes(); i += 3) {
-    const uint8_t* p = image.pixels() + i;
-    uint8_t g = owntest::Grey(p[0], p[1], p[2]);
-    if (c.kind == 1) g = g < 128 ? 0 : 255;
-    if (c.kind == 24) {
-      expected.insert(expected.end(), p, p + 3);
-    } else {
-      expected.insert(expected.end(), {g, g, g});
-    }
-  }
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.pnm");
-  ASSERT_TRUE(WritePnm(path, image, c.kind, c.plain).ok());
-  const auto decoded = owntest::DecodeWith(c.decoder, path);
-  ASSERT_TRUE(decoded) << c.decoder.name << " could not read the file";
-  EXPECT_EQ(decoded->width, 7);
-  EXPECT_EQ(decoded->height, 5);
-  EXPECT_EQ(decoded->rgb, expected);
-}
-
-const owntest::Decoder kNetpbm{"netpbm", "/usr/bin/pamtopnm", "/usr/bin/pamtopnm {}"};
-
-INSTANTIATE_TEST_SUITE_P(Decoders, PnmReadBack,
-                         testing::Values(ReadBackCase{"RawPpmNetpbm", 24, false, kNetpbm},
-                                         ReadBackCase{"PlainPpmNetpbm", 24, true, kNetpbm},
-                                         ReadBackCase{"RawPgmNetpbm", 8, false, kNetpbm},
-                                         ReadBackCase{"PlainPgmNetpbm", 8, true, kNetpbm},
-                                         ReadBackCase{"PbmNetpbm", 1, true, kNetpbm},
-                                         ReadBackCase{"RawPpmPillow", 24, false, owntest::kPillow},
-                                         ReadBackCase{"PlainPpmPillow", 24, true, owntest::kPillow},
-                                         ReadBackCase{"RawPgmPillow", 8, false, owntest::kPillow},
-                                         ReadBackCase{"PlainPgmPillow", 8, true, owntest::kPillow},
-                                         ReadBackCase{"PbmPillow", 1, true, owntest::kPillow}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tamberlo::kit

@@ -14,11 +14,14 @@
 #include "convert/own_formats_support.h"
 #include "convert/reader.h"
 #include "convert/sample_scale.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 const std::string kData = std::string(TAMBERLO_TEST_DATA) + "/convert/";
 
@@ -40,8 +43,8 @@ TEST_P(ReaderVariant, AgreesWithTheIndependentDecoder) {
   EXPECT_EQ(image.bpp(), c.bpp);
   KitImage rgb;
   ASSERT_TRUE(ConvertDepth(image, rgb, 24));
-  const Bytes ours = owntest::PixelsOf(rgb);
-  const Bytes reference = owntest::ReadBytes(file.substr(0, file.rfind('.')) + ".rgb");
+  const Bytes ours = test::PixelsOf(rgb);
+  const Bytes reference = test::ReadBytes(file.substr(0, file.rfind('.')) + ".rgb");
   ASSERT_EQ(ours.size(), reference.size());
   int worst = 0;
   for (size_t i = 0; i < ours.size(); ++i)
@@ -143,11 +146,11 @@ class LyingFile : public testing::TestWithParam<LyingCase> {};
 
 TEST_P(LyingFile, IsRefusedWithItsCause) {
   const LyingCase& c = GetParam();
-  Bytes bytes = owntest::ReadBytes(kData + "variant_" + c.base);
+  Bytes bytes = test::ReadBytes(kData + "variant_" + c.base);
   c.damage(bytes);
-  owntest::ScratchDir dir;
-  const std::string file = dir.Path(std::string("x") + c.base);
-  owntest::WriteBytes(file, bytes);
+  test::ScratchDir dir;
+  const std::string file = dir.File(std::string("x") + c.base);
+  test::WriteBytes(file, bytes);
   KitImage image;
   const Status status = LoadImage(file, image);
   EXPECT_EQ(status.code(), c.code) << status.reason();

@@ -10,11 +10,13 @@
 
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 const std::string kHostile = std::string(TAMBERLO_TEST_DATA) + "/hostile/";
 
@@ -27,12 +29,12 @@ struct RefusalCase {
 
 // The files made at run time: what the first bytes of other formats look
 // like, and paths that are no regular file.
-std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
-  const std::string path = dir.Path(name);
+std::string Make(const test::ScratchDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
   const auto write = [&](const std::string& head) {
     Bytes bytes(head.begin(), head.end());
     bytes.resize(64, 0);
-    owntest::WriteBytes(path, bytes);
+    test::WriteBytes(path, bytes);
   };
   if (name == "folder") {
     mkdir(path.c_str(), 0700);
@@ -41,7 +43,7 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
   } else if (name == "device") {
     return "/dev/null";
   } else if (name == "empty") {
-    owntest::WriteBytes(path, {});
+    test::WriteBytes(path, {});
   } else if (name == "gif") {
     write("GIF89a\x01\x00\x01\x00");
   } else if (name.rfind("gif_screen_", 0) == 0) {
@@ -53,7 +55,7 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
     const std::string gif = "GIF89a" + le(w) + le(h) +
                             std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9) + "," + le(0) + le(0) +
                             le(fw) + le(fh) + std::string("\0\x02\x02\x44\x01\0;", 8);
-    owntest::WriteBytes(path, Bytes(gif.begin(), gif.end()));
+    test::WriteBytes(path, Bytes(gif.begin(), gif.end()));
   } else if (name == "webp") {
     write(std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16));
   } else if (name == "heic") {
@@ -81,7 +83,7 @@ std::string Make(const owntest::ScratchDir& dir, const std::string& name) {
     write("%PDF-1.7\n");
   } else if (name == "pgm") {
     Bytes bytes{'P', '5', '\n', '9', ' ', '9', '\n', '2', '5', '5', '\n', 1, 2, 3};
-    owntest::WriteBytes(path, bytes);
+    test::WriteBytes(path, bytes);
   } else if (name == "text") {
     write("just some words\n");
   }
@@ -173,7 +175,7 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, SaysWhyInOneLine) {
   const RefusalCase& c = GetParam();
-  owntest::ScratchDir dir;
+  test::ScratchDir dir;
   const std::string path = c.file[0] == '@' ? Make(dir, c.file.substr(1)) : kHostile + c.file;
   KitImage image;
   const Status status = LoadImage(path, image);

@@ -11,6 +11,7 @@
 
 #include "convert/kit.h"
 #include "convert/own_formats_support.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
@@ -123,10 +124,10 @@ TEST(RowSource, InterlacedPngAndOtherFormatsAreTakenWhole) {
 }
 
 TEST(RowSource, MissingAndStoppedEarly) {
-  owntest::ScratchDir dir;
+  test::ScratchDir dir;
   RowSource source;
-  EXPECT_EQ(CodeOf(source.Open(dir.Path("missing.png"))), kMissingSource);
-  EXPECT_EQ(CodeOf(source.Open(dir.Path(""))), kMissingSource);  // the folder itself
+  EXPECT_EQ(CodeOf(source.Open(dir.File("missing.png"))), kMissingSource);
+  EXPECT_EQ(CodeOf(source.Open(dir.File(""))), kMissingSource);  // the folder itself
   // A picture left half read is not sound, and closing it is safe.
   ASSERT_TRUE(source.Open(std::string(TAMBERLO_TEST_DATA) + "/convert/jpeg_rgb.jpg").ok());
   uint8_t* const row[1] = {nullptr};

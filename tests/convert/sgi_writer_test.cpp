@@ -1,22 +1,25 @@
-// SGI output: the header, the channel-planar bottom-up data and read-back by
-// netpbm, Pillow and ImageMagick.
+// SGI output: the header and the channel-planar bottom-up data
+// (format_round_trip_test reads its files back).
 #include <string>
 
 #include "convert/own_formats_support.h"
 #include "convert/writers.h"
+#include "support/file_bytes.h"
+#include "support/pixel_patterns.h"
+#include "support/scratch_dir.h"
 
 namespace tamberlo::kit {
 namespace {
 
-using owntest::Bytes;
+using test::Bytes;
 
 TEST(SgiWriter, TwoByTwoIsHeaderThenChannelsFromTheBottomRow) {
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.sgi");
+  test::ScratchDir dir;
+  const std::string path = dir.File("out.sgi");
   // Top row: (1,2,3) (4,5,6); bottom row: (7,8,9) (10,11,12).
   ASSERT_TRUE(
-      WriteSgi(path, owntest::MakeImage(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})).ok());
-  const Bytes file = owntest::ReadBytes(path);
+      WriteSgi(path, test::ImageOf(2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})).ok());
+  const Bytes file = test::ReadBytes(path);
   ASSERT_EQ(file.size(), 524u);
 
   Bytes header(512, 0);
@@ -27,28 +30,6 @@ TEST(SgiWriter, TwoByTwoIsHeaderThenChannelsFromTheBottomRow) {
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 512), header);
   EXPECT_EQ(Bytes(file.begin() + 512, file.end()), (Bytes{7, 10, 1, 4, 8, 11, 2, 5, 9, 12, 3, 6}));
 }
-
-class SgiReadBack : public testing::TestWithParam<owntest::Decoder> {};
-
-TEST_P(SgiReadBack, IndependentDecoderSeesTheSamePixels) {
-  const owntest::Decoder& decoder = GetParam();
-  if (!owntest::Available(decoder)) GTEST_SKIP() << decoder.name << " is not installed";
-  owntest::ScratchDir dir;
-  const std::string path = dir.Path("out.sgi");
-  const KitImage image = owntest::MakeRgb(7, 5, 11);
-  ASSERT_TRUE(WriteSgi(path, image).ok());
-  const auto decoded = owntest::DecodeWith(decoder, path);
-  ASSERT_TRUE(decoded) << decoder.name << " could not read the file";
-  EXPECT_EQ(decoded->width, 7);
-  EXPECT_EQ(decoded->height, 5);
-  EXPECT_EQ(decoded->rgb, owntest::PixelsOf(image));
-}
-
-INSTANTIATE_TEST_SUITE_P(Decoders, SgiReadBack,
-                         testing::Values(owntest::Decoder{"netpbm", "/usr/bin/sgitopnm",
-                                                          "/usr/bin/sgitopnm {}"},
-                                         owntest::kPillow, owntest::kImageMagick),
-                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tamberlo::kit

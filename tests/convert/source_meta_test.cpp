@@ -139,7 +139,7 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
       {Format::kTiff, 0, true}, {Format::kTiff, 1, false}, {Format::kWebp, 0, true},
   };
   for (const Case& c : cases) {
-    const std::string path = dir_.Path("out." + std::string(RowOf(c.format).extension));
+    const std::string path = dir_.File("out." + std::string(RowOf(c.format).extension));
     SCOPED_TRACE(path + " grey " + std::to_string(c.grey));
     WriteSettings settings = RowOf(c.format).defaults;
     settings.grey = c.grey;
@@ -158,8 +158,8 @@ TEST_F(SourceMetaTest, ColourFilesCarryTheProfileGreyFilesNone) {
   // The JPEG encoded in memory (the size budget's) carries it as well.
   Bytes bytes;
   ASSERT_TRUE(EncodeJpeg(image, 90, true, 1, 0, bytes, source.icc).ok());
-  WriteBytes(dir_.Path("memory.jpg"), bytes);
-  EXPECT_EQ(Fact(*PillowDecode(dir_.Path("memory.jpg"), "", kProfile), "icc"), profile);
+  WriteBytes(dir_.File("memory.jpg"), bytes);
+  EXPECT_EQ(Fact(*PillowDecode(dir_.File("memory.jpg"), "", kProfile), "icc"), profile);
 }
 
 // Converting keeps the profile unless stripped, and turns unless kept.
@@ -168,7 +168,7 @@ TEST_F(SourceMetaTest, ConvertFileFollowsTheRule) {
   const std::string profile = Fact(*PillowDecode(source, "RGB", kProfile), "icc");
   for (const bool strip : {false, true}) {
     for (const bool keep : {false, true}) {
-      const std::string out = dir_.Path("c.png");
+      const std::string out = dir_.File("c.png");
       MetaRule rule;
       rule.strip = strip;
       rule.keep_orientation = keep;

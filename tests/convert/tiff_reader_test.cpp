@@ -209,11 +209,11 @@ class TiffSteps : public testing::TestWithParam<FailCase> {};
 
 TEST_P(TiffSteps, EndAtTheirStepQuietly) {
   ScratchDir dir;
-  const std::string path = dir.Path("bad.tif");
+  const std::string path = dir.File("bad.tif");
   WriteBytes(path, GetParam().make());
   KitImage image;
   auto reader = MakeTiffReader();
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_EQ(ReadWith(*reader, path, image), GetParam().failing_step);
   EXPECT_EQ(err.Finish(), "");
 }
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiffReader, IsUndecodableForTheKitWhenRefusedAtDecoding) {
   ScratchDir dir;
-  WriteBytes(dir.Path("huge.tif"), TinyTiff({{256, 4, 1, 65535},
+  WriteBytes(dir.File("huge.tif"), TinyTiff({{256, 4, 1, 65535},
                                              {257, 4, 1, 65535},
                                              {258, 3, 1, 8},
                                              {262, 3, 1, 1},
@@ -351,7 +351,7 @@ TEST(TiffReader, IsUndecodableForTheKitWhenRefusedAtDecoding) {
                                              {278, 4, 1, 65535},
                                              {279, 4, 1, 16}}));
   KitImage image;
-  EXPECT_EQ(LoadAnyImage(dir.Path("huge.tif"), image), kUndecodable);
+  EXPECT_EQ(LoadAnyImage(dir.File("huge.tif"), image), kUndecodable);
   EXPECT_TRUE(image.Empty());
 }
 

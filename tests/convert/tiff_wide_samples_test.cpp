@@ -153,7 +153,7 @@ class WideTiff : public testing::TestWithParam<WideCase> {};
 TEST_P(WideTiff, ReadsAsItsSamplesRoundedAndAsItsEightBitVersion) {
   const WideCase& c = GetParam();
   ScratchDir dir;
-  const std::string wide = dir.Path("wide.tif"), narrow = dir.Path("narrow.tif");
+  const std::string wide = dir.File("wide.tif"), narrow = dir.File("narrow.tif");
   ASSERT_TRUE(WriteCase(c, wide, 16));
   ASSERT_TRUE(WriteCase(c, narrow, 8));
   KitImage image;
@@ -229,14 +229,14 @@ class BrokenWideTiff : public testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenWideTiff, IsRefusedWithItsReason) {
   const BrokenCase& c = GetParam();
   ScratchDir dir;
-  const std::string path = dir.Path("broken.tif");
+  const std::string path = dir.File("broken.tif");
   ASSERT_TRUE(WriteCase(c.layout, path, 16));
   Bytes bytes = ReadBytes(path);
   c.damage(bytes);
   WriteBytes(path, bytes);
   KitImage image;
   auto reader = MakeTiffReader();
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_EQ(ReadWith(*reader, path, image), "decode");
   EXPECT_EQ(reader->refusal().reason(), c.reason);
   EXPECT_EQ(err.Finish(), "");

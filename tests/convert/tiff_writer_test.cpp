@@ -1,5 +1,6 @@
 // TIFF writer: the files are read back by Pillow (pixels and tags) and by our
 // reader.
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -35,12 +36,12 @@ TEST_P(TiffWriterRgb, WritesUncompressedRgbWithTheDefaultStripSize) {
   const RgbCase& c = GetParam();
   ScratchDir dir;
   const KitImage image = MakeRgbImage(c.width, c.height, PatternRgb);
-  ASSERT_TRUE(WriteTiff(dir.Path("rgb.tif"), image, 24).ok());
-  const Bytes file = ReadBytes(dir.Path("rgb.tif"));
+  ASSERT_TRUE(WriteTiff(dir.File("rgb.tif"), image, 24).ok());
+  const Bytes file = ReadBytes(dir.File("rgb.tif"));
   ASSERT_GE(file.size(), 4u);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{'I', 'I', 42, 0}));
 
-  const auto decoded = PillowDecode(dir.Path("rgb.tif"), "RGB", kTags);
+  const auto decoded = PillowDecode(dir.File("rgb.tif"), "RGB", kTags);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "RGB");
   EXPECT_EQ(Fact(*decoded, "256"), std::to_string(c.width));
@@ -70,8 +71,8 @@ TEST(TiffWriter, EightBitsIsAPaletteFileWithAGreyRamp) {
   if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
   ScratchDir dir;
   const KitImage grey = MakeGreyImage(100, 9, PatternGrey);
-  ASSERT_TRUE(WriteTiff(dir.Path("grey.tif"), grey, 8).ok());
-  const auto decoded = PillowDecode(dir.Path("grey.tif"), "", kTags);
+  ASSERT_TRUE(WriteTiff(dir.File("grey.tif"), grey, 8).ok());
+  const auto decoded = PillowDecode(dir.File("grey.tif"), "", kTags);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->mode, "P");
   EXPECT_EQ(Fact(*decoded, "262"), "3");  // palette
@@ -87,9 +88,9 @@ TEST(TiffWriter, ConvertsToTheRequestedDepth) {
   auto reader = MakeTiffReader();
   // 24-bit source at 8 bits: the grey formula, read back as R = G = B.
   const KitImage rgb = MakeRgbImage(11, 5, PatternRgb);
-  ASSERT_TRUE(WriteTiff(dir.Path("to8.tif"), rgb, 8).ok());
+  ASSERT_TRUE(WriteTiff(dir.File("to8.tif"), rgb, 8).ok());
   KitImage back;
-  ASSERT_EQ(ReadWith(*reader, dir.Path("to8.tif"), back), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("to8.tif"), back), "ok");
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 11; ++x) {
       const Rgb c = PatternRgb(x, y);
@@ -99,28 +100,28 @@ TEST(TiffWriter, ConvertsToTheRequestedDepth) {
   }
   // Grey source at 24 bits, and a 24-bit round trip.
   const KitImage grey = MakeGreyImage(11, 5, PatternGrey);
-  ASSERT_TRUE(WriteTiff(dir.Path("to24.tif"), grey, 24).ok());
-  ASSERT_EQ(ReadWith(*reader, dir.Path("to24.tif"), back), "ok");
+  ASSERT_TRUE(WriteTiff(dir.File("to24.tif"), grey, 24).ok());
+  ASSERT_EQ(ReadWith(*reader, dir.File("to24.tif"), back), "ok");
   EXPECT_EQ(PixelRgb(back, 3, 2), (Rgb{PatternGrey(3, 2), PatternGrey(3, 2), PatternGrey(3, 2)}));
-  ASSERT_TRUE(WriteTiff(dir.Path("rt.tif"), rgb, 24).ok());
-  ASSERT_EQ(ReadWith(*reader, dir.Path("rt.tif"), back), "ok");
+  ASSERT_TRUE(WriteTiff(dir.File("rt.tif"), rgb, 24).ok());
+  ASSERT_EQ(ReadWith(*reader, dir.File("rt.tif"), back), "ok");
   EXPECT_TRUE(SameImage(back, rgb));
 }
 
 TEST(TiffWriter, RefusesOtherDepthsAndEmptyImagesWithoutCreatingTheFile) {
   ScratchDir dir;
   const KitImage rgb = MakeRgbImage(4, 4, PatternRgb);
-  EXPECT_FALSE(WriteTiff(dir.Path("d16.tif"), rgb, 16).ok());
-  EXPECT_FALSE(WriteTiff(dir.Path("d32.tif"), rgb, 32).ok());
-  EXPECT_FALSE(WriteTiff(dir.Path("empty.tif"), KitImage(), 24).ok());
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("d16.tif")));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("d32.tif")));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("empty.tif")));
+  EXPECT_FALSE(WriteTiff(dir.File("d16.tif"), rgb, 16).ok());
+  EXPECT_FALSE(WriteTiff(dir.File("d32.tif"), rgb, 32).ok());
+  EXPECT_FALSE(WriteTiff(dir.File("empty.tif"), KitImage(), 24).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("d16.tif")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("d32.tif")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("empty.tif")));
 }
 
 TEST(TiffWriter, FailsQuietlyWhenTheFileCannotBeCreatedOrWritten) {
   ScratchDir dir;
-  StderrCapture err(dir.Path("stderr.txt"));
+  StderrCapture err(dir.File("stderr.txt"));
   EXPECT_FALSE(WriteTiff("/nonexistent-dir/out.tif", MakeRgbImage(4, 4, PatternRgb), 24).ok());
   if (access("/dev/full", W_OK) == 0) {
     EXPECT_FALSE(WriteTiff("/dev/full", MakeRgbImage(64, 64, PatternRgb), 24).ok());

@@ -23,15 +23,15 @@ class WebpWriter : public testing::Test {
 
 TEST_F(WebpWriter, LosslessFilesHoldThePixelsExactly) {
   const KitImage image = MakeRgbImage(13, 7, PatternRgb);
-  ASSERT_TRUE(WriteWebp(dir_.Path("l.webp"), image, 75, true).ok());
-  const auto decoded = PillowDecode(dir_.Path("l.webp"), "RGB");
+  ASSERT_TRUE(WriteWebp(dir_.File("l.webp"), image, 75, true).ok());
+  const auto decoded = PillowDecode(dir_.File("l.webp"), "RGB");
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->width, 13);
   EXPECT_EQ(decoded->height, 7);
   EXPECT_EQ(decoded->pixels, Bytes(image.pixels(), image.pixels() + image.size_bytes()));
   // dwebp agrees.
-  const std::string png = dir_.Path("l.png");
-  ASSERT_EQ(std::system(("dwebp -quiet '" + dir_.Path("l.webp") + "' -o '" + png + "'").c_str()),
+  const std::string png = dir_.File("l.png");
+  ASSERT_EQ(std::system(("dwebp -quiet '" + dir_.File("l.webp") + "' -o '" + png + "'").c_str()),
             0);
   EXPECT_EQ(PillowDecode(png, "RGB")->pixels, decoded->pixels);
 }
@@ -39,23 +39,23 @@ TEST_F(WebpWriter, LosslessFilesHoldThePixelsExactly) {
 TEST_F(WebpWriter, LossyFilesStayCloseAndQualityCounts) {
   constexpr int kW = 64, kH = 48;
   const KitImage image = MakeRgbImage(kW, kH, [](int x, int y) { return SmoothRgb(x, y, kW, kH); });
-  ASSERT_TRUE(WriteWebp(dir_.Path("q90.webp"), image, 90, false).ok());
-  ASSERT_TRUE(WriteWebp(dir_.Path("q10.webp"), image, 10, false).ok());
-  const auto decoded = PillowDecode(dir_.Path("q90.webp"), "RGB");
+  ASSERT_TRUE(WriteWebp(dir_.File("q90.webp"), image, 90, false).ok());
+  ASSERT_TRUE(WriteWebp(dir_.File("q10.webp"), image, 10, false).ok());
+  const auto decoded = PillowDecode(dir_.File("q90.webp"), "RGB");
   ASSERT_TRUE(decoded.has_value());
   ASSERT_EQ(decoded->pixels.size(), image.size_bytes());
   int worst = 0;
   for (size_t i = 0; i < image.size_bytes(); ++i)
     worst = std::max(worst, std::abs(int{decoded->pixels[i]} - int{image.pixels()[i]}));
   EXPECT_LE(worst, 24);
-  EXPECT_LT(std::filesystem::file_size(dir_.Path("q10.webp")),
-            std::filesystem::file_size(dir_.Path("q90.webp")));
+  EXPECT_LT(std::filesystem::file_size(dir_.File("q10.webp")),
+            std::filesystem::file_size(dir_.File("q90.webp")));
 }
 
 TEST_F(WebpWriter, GreyPicturesAreWrittenAsTheirRgb) {
   const KitImage grey = MakeGreyImage(9, 5, PatternGrey);
-  ASSERT_TRUE(WriteWebp(dir_.Path("g.webp"), grey, 100, true).ok());
-  const auto decoded = PillowDecode(dir_.Path("g.webp"), "L");
+  ASSERT_TRUE(WriteWebp(dir_.File("g.webp"), grey, 100, true).ok());
+  const auto decoded = PillowDecode(dir_.File("g.webp"), "L");
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->pixels, Bytes(grey.pixels(), grey.pixels() + grey.size_bytes()));
 }
@@ -68,18 +68,18 @@ TEST_F(WebpWriter, RefusesSidesOverTheFormatsLimitAndLeavesNoFile) {
   ASSERT_TRUE(wide.Allocate(16384, 1, 24, 0));
   ASSERT_TRUE(high.Allocate(1, 16384, 24, 0));
   for (const KitImage* image : {&wide, &high}) {
-    EXPECT_FALSE(WriteWebp(dir_.Path("big.webp"), *image, 80, false).ok());
-    EXPECT_FALSE(std::filesystem::exists(dir_.Path("big.webp")));
+    EXPECT_FALSE(WriteWebp(dir_.File("big.webp"), *image, 80, false).ok());
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("big.webp")));
   }
   KitImage edge;
   ASSERT_TRUE(edge.Allocate(16383, 1, 24, 0));
-  EXPECT_TRUE(WriteWebp(dir_.Path("edge.webp"), edge, 80, false).ok());
+  EXPECT_TRUE(WriteWebp(dir_.File("edge.webp"), edge, 80, false).ok());
 }
 
 TEST_F(WebpWriter, RefusesQualitiesOutsideOneToHundred) {
   const KitImage image = MakeRgbImage(3, 3, PatternRgb);
-  EXPECT_FALSE(WriteWebp(dir_.Path("a.webp"), image, 0, false).ok());
-  EXPECT_FALSE(WriteWebp(dir_.Path("b.webp"), image, 101, false).ok());
+  EXPECT_FALSE(WriteWebp(dir_.File("a.webp"), image, 0, false).ok());
+  EXPECT_FALSE(WriteWebp(dir_.File("b.webp"), image, 101, false).ok());
 }
 
 }  // namespace

@@ -20,8 +20,6 @@
 
 namespace {
 
-using tamberlo::intake::TempDir;
-
 // The alpha every pixel of the test sources has: a function of its colour,
 // 0 and 255 among its values, so a pixel's alpha can be checked wherever
 // its colour went.
@@ -80,7 +78,7 @@ const Combo kCombos[] = {
     {ex::CutMode::kCount, 2, 0, 3, true, false, true, true, "90"},
 };
 
-FakeSettings SettingsOf(const Combo& c, int format, const std::vector<std::string>& files) {
+FakeSettings SettingsOf(const Combo& c, kit::Format format, const std::vector<std::string>& files) {
   FakeSettings s;
   s.row_mode = c.mode;
   s.rows = c.rows;
@@ -98,11 +96,9 @@ FakeSettings SettingsOf(const Combo& c, int format, const std::vector<std::strin
   return s;
 }
 
-constexpr int kPng = 1, kTif = 3, kSgi = 9, kWebp = 10;
-
 class AlphaExportTest : public testing::Test {
  protected:
-  TempDir dir_{"tamberlo-alpha-test-"};
+  ScratchDir dir_{"tamberlo-alpha-test-"};
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
   int runs_ = 0;
 
@@ -111,14 +107,14 @@ class AlphaExportTest : public testing::Test {
   std::vector<std::string> AlphaSources() {
     const std::vector<std::string> files = {Path("streamed.png"), Path("adam7.png"),
                                             Path("lossless.webp"), Path("four.sgi")};
-    EXPECT_TRUE(WriteStreamedRgbaPng(files[0], WithAlpha(PatternImage(41, 97, 1))));
-    EXPECT_TRUE(SaveAs(kit::Format::kPng, WithAlpha(PatternImage(30, 64, 2)), files[1]));
+    EXPECT_TRUE(WriteStreamedRgbaPng(files[0], WithAlpha(PhotoImage(41, 97, 1))));
+    EXPECT_TRUE(SaveAs(kit::Format::kPng, WithAlpha(PhotoImage(30, 64, 2)), files[1]));
     kit::WriteSettings lossless;
     lossless.lossless = 1;
-    EXPECT_TRUE(kit::WriteImage(kit::Format::kWebp, WithAlpha(PatternImage(35, 50, 3)),
+    EXPECT_TRUE(kit::WriteImage(kit::Format::kWebp, WithAlpha(PhotoImage(35, 50, 3)),
                                 files[2].c_str(), lossless)
                     .ok());
-    EXPECT_TRUE(SaveAs(kit::Format::kSgi, WithAlpha(PatternImage(27, 44, 4)), files[3]));
+    EXPECT_TRUE(SaveAs(kit::Format::kSgi, WithAlpha(PhotoImage(27, 44, 4)), files[3]));
     return files;
   }
 
@@ -130,7 +126,7 @@ class AlphaExportTest : public testing::Test {
       files.push_back(Path(name));
       const std::vector<uint8_t> bytes =
           ReadBytes(std::string(TAMBERLO_TEST_DATA) + "/convert/" + name);
-      EXPECT_TRUE(WriteBytes(files.back(), std::string(bytes.begin(), bytes.end())));
+      EXPECT_TRUE(WriteText(files.back(), std::string(bytes.begin(), bytes.end())));
       kit::KitImage image;
       EXPECT_EQ(kit::LoadAnyImage(files.back(), image), kit::kSuccess);
       EXPECT_EQ(image.bpp(), 32) << name;
@@ -184,7 +180,7 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
     const Combo& c = kCombos[ci];
     SCOPED_TRACE("combination " + std::to_string(ci));
     std::string folder;
-    const auto written = Run(SettingsOf(c, kPng, files), true, true, 2, &folder);
+    const auto written = Run(SettingsOf(c, kit::Format::kPng, files), true, true, 2, &folder);
     size_t checked = 0;
     for (const std::string& file : files) {
       kit::KitImage source;
@@ -216,7 +212,7 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
           ASSERT_EQ(slice.bpp(), 32);
           ++checked;
           if (!c.rotate) {
-            EXPECT_TRUE(SamePixels(slice, ReferenceCut(source, columns, rows, c.h, c.v, c.grey)));
+            EXPECT_TRUE(SameImage(slice, ReferenceCut(source, columns, rows, c.h, c.v, c.grey)));
             continue;
           }
           // Colours: the RGB path's. Alpha: the colour's own, before grey;
@@ -256,9 +252,10 @@ TEST_F(AlphaExportTest, PngSlicesMatchThePerPixelReference) {
 
 TEST_F(AlphaExportTest, EveryRunWritesTheSameFiles) {
   const std::vector<std::string> files = AllAlphaSources();
-  for (int format : {kPng, kTif, kSgi, kWebp, 0, 2}) {
+  for (const kit::Format format : {kit::Format::kPng, kit::Format::kTiff, kit::Format::kSgi,
+                                   kit::Format::kWebp, kit::Format::kJpeg, kit::Format::kBmp}) {
     for (size_t ci = 0; ci < std::size(kCombos); ++ci) {
-      SCOPED_TRACE("format " + std::to_string(format) + ", combination " + std::to_string(ci));
+      SCOPED_TRACE(std::string(kit::RowOf(format).text) + ", combination " + std::to_string(ci));
       const FakeSettings settings = SettingsOf(kCombos[ci], format, files);
       const auto streamed = Run(settings, true, true, 2);
       EXPECT_GT(streamed.size(), 20u);
@@ -276,7 +273,7 @@ TEST_F(AlphaExportTest, EveryRunWritesTheSameFiles) {
 // decoded whole): the same slices from either, alpha kept, the overlap's
 // rows and alpha those of the source.
 TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
-  const kit::KitImage picture = WithAlpha(PatternImage(40, 150, 9));
+  const kit::KitImage picture = WithAlpha(PhotoImage(40, 150, 9));
   ASSERT_EQ(mkdir(Path("a").c_str(), 0700), 0);
   ASSERT_EQ(mkdir(Path("b").c_str(), 0700), 0);
   ASSERT_TRUE(WriteStreamedRgbaPng(Path("a/p.png"), picture));
@@ -284,7 +281,8 @@ TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
   std::map<std::string, std::vector<uint8_t>> outputs[2];
   std::string folder;
   for (int i = 0; i < 2; ++i) {
-    FakeSettings settings = SettingsOf(kCombos[0], kPng, {Path(i == 0 ? "a/p.png" : "b/p.png")});
+    FakeSettings settings =
+        SettingsOf(kCombos[0], kit::Format::kPng, {Path(i == 0 ? "a/p.png" : "b/p.png")});
     const std::string out = Path("shaped" + std::to_string(i));
     ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
     RecordingHooks hooks;
@@ -307,7 +305,7 @@ TEST_F(AlphaExportTest, ShapedRowsKeepAlphaFromTheCarryAndTheWholePicture) {
   ASSERT_EQ(kit::LoadAnyImage(folder + "/p_1_1.PNG", slice), kit::kSuccess);
   ASSERT_EQ(slice.bpp(), 32);
   EXPECT_TRUE(
-      SamePixels(slice, ReferenceCut(picture, {0, 20}, {0, slice.height()}, false, false, false)));
+      SameImage(slice, ReferenceCut(picture, {0, 20}, {0, slice.height()}, false, false, false)));
 }
 
 TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {
@@ -322,9 +320,9 @@ TEST_F(AlphaExportTest, FormatsWithoutAlphaWriteTheColoursAlone) {
     twins.push_back(Path("rgb") + file.substr(file.rfind('/')));
     ASSERT_TRUE(kit::WriteImage(kit::Format::kPpm, rgb, twins.back().c_str(), {}).ok());
   }
-  for (int format = 0; format < static_cast<int>(ex::kListSize); ++format) {
-    if (kit::RowOf(ex::FormatAt(format)).keeps_alpha) continue;
-    SCOPED_TRACE(ex::kFormatTexts[static_cast<size_t>(format)]);
+  for (const kit::Format format : ListFormats()) {
+    if (kit::RowOf(format).keeps_alpha) continue;
+    SCOPED_TRACE(kit::RowOf(format).text);
     for (const Combo& c : {kCombos[1], kCombos[2]}) {
       EXPECT_TRUE(Run(SettingsOf(c, format, files), true, true, 2) ==
                   Run(SettingsOf(c, format, twins), true, true, 2));

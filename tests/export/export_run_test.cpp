@@ -37,39 +37,51 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 }
 
 // What the kit's writer makes of an image with the export's settings.
-std::vector<uint8_t> ExpectedBytes(int format, const kit::KitImage& image, int quality,
+std::vector<uint8_t> ExpectedBytes(kit::Format format, const kit::KitImage& image, int quality,
                                    const std::string& scratch) {
   const std::string path = scratch + "/expected.bin";
-  EXPECT_TRUE(kit::WriteImage(ex::KitFormatOf(format), image, path.c_str(),
-                              ex::WriteSettingsOf(format, quality))
-                  .ok());
+  EXPECT_TRUE(
+      kit::WriteImage(format, image, path.c_str(), ex::WriteSettingsOf(format, quality)).ok());
   std::vector<uint8_t> bytes = ReadBytes(path);
   std::remove(path.c_str());
   return bytes;
 }
 
-// An independent decoder's view of a file: the kit for the formats it reads,
-// Pillow (as PNG, read back by the kit) for PPM, PGM, PBM and SGI.
-bool DecodeIndependently(const std::string& path, int format, kit::KitImage& out,
+// The formats whose files the kit's readers check here: those read through a
+// library, BMP and PCX. Pillow reads the others.
+bool ReadByTheKit(kit::Format format) {
+  return format == kit::Format::kJpeg || format == kit::Format::kPng ||
+         format == kit::Format::kBmp || format == kit::Format::kTiff || format == kit::Format::kPcx;
+}
+
+// Why no independent decoder reads a format's files here; empty when one
+// does.
+std::string MissingDecoder(kit::Format format) {
+  if (ReadByTheKit(format)) return "";
+  if (format == kit::Format::kPic) return "no independent Softimage PIC reader here";
+  static const bool have_pillow =
+      access("/usr/bin/python3", X_OK) == 0 &&
+      std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+  return have_pillow ? "" : "Pillow is not installed";
+}
+
+// An independent decoder's view of a file as a 24-bit picture (Pillow's as
+// PNG, read back by the kit); false when it cannot decode the file.
+bool DecodeIndependently(const std::string& path, kit::Format format, kit::KitImage& out,
                          const std::string& scratch) {
-  if (format == 0 || format == 1 || format == 2 || format == 3 || format == 7) {
-    kit::KitImage decoded;
-    if (kit::LoadAnyImage(path, decoded) != kit::kSuccess) return false;
-    if (decoded.bpp() != 24) return kit::ConvertDepth(decoded, out, 24);
-    out = std::move(decoded);
-    return true;
-  }
-  if (format == 8) return false;  // no independent Softimage PIC reader here
-  if (access("/usr/bin/python3", X_OK) != 0) return false;
+  std::string decodable = path;
   const std::string png = scratch + "/pillow.png";
-  const std::string command =
-      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-      "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" '" +
-      path + "' '" + png + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return false;
+  if (!ReadByTheKit(format)) {
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+        "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" '" +
+        path + "' '" + png + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return false;
+    decodable = png;
+  }
   kit::KitImage decoded;
-  const bool ok = kit::LoadAnyImage(png, decoded) == kit::kSuccess;
-  std::remove(png.c_str());
+  const bool ok = kit::LoadAnyImage(decodable, decoded) == kit::kSuccess;
+  if (decodable == png) std::remove(png.c_str());
   if (!ok) return false;
   if (decoded.bpp() != 24) return kit::ConvertDepth(decoded, out, 24);
   out = std::move(decoded);
@@ -91,11 +103,11 @@ kit::KitImage GreyByKitFormula(const kit::KitImage& image) {
 
 class ExportRunTest : public testing::Test {
  protected:
-  TempDir dir_{"tamberlo-export-test-"};
+  ScratchDir dir_{"tamberlo-export-test-"};
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
   std::string Source(const std::string& name, int32_t w, int32_t h, uint32_t seed = 1) {
     const std::string path = Path(name);
-    EXPECT_TRUE(SaveAs(kit::Format::kPng, PatternImage(w, h, seed), path));
+    EXPECT_TRUE(SaveAs(kit::Format::kPng, PhotoImage(w, h, seed), path));
     return path;
   }
 };
@@ -115,7 +127,7 @@ TEST(SliceFileName, BaseNameRowColumnAndExtension) {
 }
 
 TEST_F(ExportRunTest, ThreeRowsTwoColumnsNextToTheSource) {
-  const kit::KitImage picture = PatternImage(120, 1000, 3);
+  const kit::KitImage picture = PhotoImage(120, 1000, 3);
   const std::string source = Path("long.page.png");
   ASSERT_TRUE(SaveAs(kit::Format::kPng, picture, source));
   FakeSettings settings;
@@ -145,7 +157,7 @@ TEST_F(ExportRunTest, ThreeRowsTwoColumnsNextToTheSource) {
     for (int k = 0; k < 2; ++k) {
       const kit::KitImage region = Region(picture, 60 * k, tops[j], 60, tops[j + 1] - tops[j]);
       EXPECT_EQ(ReadBytes(expected_paths[static_cast<size_t>(2 * j + k)]),
-                ExpectedBytes(0, region, 100, dir_.path()))
+                ExpectedBytes(kit::Format::kJpeg, region, 100, dir_.path()))
           << names[static_cast<size_t>(2 * j + k)];
     }
   // Nothing but the source and its slices is left in the folder.
@@ -155,11 +167,11 @@ TEST_F(ExportRunTest, ThreeRowsTwoColumnsNextToTheSource) {
   EXPECT_EQ(ListFolder(dir_.path()), all);
 }
 
-class ExportFormatTest : public ExportRunTest, public testing::WithParamInterface<int> {};
+class ExportFormatTest : public ExportRunTest, public testing::WithParamInterface<kit::Format> {};
 
 TEST_P(ExportFormatTest, EverySliceHoldsItsSourceRegion) {
-  const int format = GetParam();
-  const kit::KitImage picture = PatternImage(53, 47, 9);
+  const kit::Format format = GetParam();
+  const kit::KitImage picture = PhotoImage(53, 47, 9);
   const std::string source = Path("photo.v2.png");
   ASSERT_TRUE(SaveAs(kit::Format::kPng, picture, source));
   const std::string out = Path("out");
@@ -178,7 +190,8 @@ TEST_P(ExportFormatTest, EverySliceHoldsItsSourceRegion) {
   EXPECT_EQ(summary.slices_written, 6);
   EXPECT_EQ(hooks.calls.front(), "ask");
 
-  const std::string ext = ex::kFormatTexts[static_cast<size_t>(format)];
+  const std::string ext = kit::RowOf(format).text;
+  const std::string missing = MissingDecoder(format);
   const int32_t tops[] = {0, 23, 47};
   const int32_t lefts[] = {0, 17, 35, 53};
   for (int j = 1; j <= 2; ++j)
@@ -189,29 +202,30 @@ TEST_P(ExportFormatTest, EverySliceHoldsItsSourceRegion) {
                                           lefts[k] - lefts[k - 1], tops[j] - tops[j - 1]);
       ASSERT_TRUE(FileExists(path)) << name;
       EXPECT_EQ(ReadBytes(path), ExpectedBytes(format, region, 85, dir_.path())) << name;
-      kit::KitImage decoded;
-      if (!DecodeIndependently(path, format, decoded, dir_.path())) continue;
-      ASSERT_EQ(decoded.width(), region.width()) << name;
-      ASSERT_EQ(decoded.height(), region.height()) << name;
-      if (format == 5) {
-        EXPECT_TRUE(SamePixels(decoded, GreyByKitFormula(region))) << name;
-      } else if (format != 0 && format != 6) {  // JPG is lossy, PBM is one bit
-        EXPECT_TRUE(SamePixels(decoded, region)) << name;
+      if (missing.empty()) {
+        kit::KitImage decoded;
+        ASSERT_TRUE(DecodeIndependently(path, format, decoded, dir_.path())) << name;
+        ASSERT_EQ(decoded.width(), region.width()) << name;
+        ASSERT_EQ(decoded.height(), region.height()) << name;
+        if (format == kit::Format::kPgm) {
+          EXPECT_TRUE(SameImage(decoded, GreyByKitFormula(region))) << name;
+        } else if (format != kit::Format::kJpeg && format != kit::Format::kPbm) {  // lossy, one bit
+          EXPECT_TRUE(SameImage(decoded, region)) << name;
+        }
       }
     }
+  if (!missing.empty()) GTEST_SKIP() << "bytes checked, pixels not: " << missing;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, ExportFormatTest, testing::Range(0, 10),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(ex::kFormatTexts[static_cast<size_t>(info.param)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFormats, ExportFormatTest, testing::ValuesIn(ListFormats()),
+                         FormatName);
 
 // The in-memory path writes the same bytes as the straightforward one
 // (convert to BMP, load, CopyRect, ProcessSlice, slice temp file, convert).
-class RouteIdentityTest : public ExportRunTest, public testing::WithParamInterface<int> {};
+class RouteIdentityTest : public ExportRunTest, public testing::WithParamInterface<kit::Format> {};
 
 TEST_P(RouteIdentityTest, InMemoryAndThroughFilesWriteTheSameBytes) {
-  const int format = GetParam();
+  const kit::Format format = GetParam();
   const std::string source = Source("route.png", 37, 29, 4);
   struct Combo {
     bool h, v, rotate, grey;
@@ -255,17 +269,15 @@ TEST_P(RouteIdentityTest, InMemoryAndThroughFilesWriteTheSameBytes) {
   EXPECT_FALSE(FileExists(tamberlo::intake::SliceTempPath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, RouteIdentityTest, testing::Range(0, 10),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(ex::kFormatTexts[static_cast<size_t>(info.param)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFormats, RouteIdentityTest, testing::ValuesIn(ListFormats()),
+                         FormatName);
 
 TEST_F(ExportRunTest, MirrorRotateAndGreyEndToEnd) {
-  const kit::KitImage picture = PatternImage(300, 100, 2);
+  const kit::KitImage picture = PhotoImage(300, 100, 2);
   const std::string source = Path("wide.png");
   ASSERT_TRUE(SaveAs(kit::Format::kPng, picture, source));
   FakeSettings settings;
-  settings.format = 1;
+  settings.format = kit::Format::kPng;
   settings.columns = 2;
   settings.mirror_h = true;
   settings.mirror_v = true;
@@ -345,7 +357,7 @@ TEST_F(ExportRunTest, LiveChangesApplyToTheNextSlice) {
   settings.files = {source};
   RecordingHooks hooks;
   hooks.on_slice = [&](const ex::ExportProgress& p) {
-    if (p.counter == 1) settings.format = 1;  // PNG from now on, the names keep JPG
+    if (p.counter == 1) settings.format = kit::Format::kPng;  // from now on, the names keep JPG
   };
   ex::ExportRun(settings, hooks).Run();
   EXPECT_EQ(ReadBytes(Path("live_1_1.JPG"))[0], 0xFF);
@@ -353,7 +365,7 @@ TEST_F(ExportRunTest, LiveChangesApplyToTheNextSlice) {
 
   // A changed row count makes the abort test fire at the next row.
   settings.rows = 3;
-  settings.format = 0;
+  settings.format = kit::Format::kJpeg;
   hooks = RecordingHooks();
   hooks.on_slice = [&](const ex::ExportProgress& p) {
     if (p.counter == 3) settings.rows = 4;
@@ -368,7 +380,7 @@ class FailingSourceTest : public ExportRunTest, public testing::WithParamInterfa
 TEST_P(FailingSourceTest, IsSkippedCountedAndReported) {
   const std::string a = Source("a.png", 30, 20, 1);
   const std::string bad = Path("bad.png");
-  ASSERT_TRUE(WriteBytes(bad, "this is not an image"));
+  ASSERT_TRUE(WriteText(bad, "this is not an image"));
   const std::string c = Source("c.png", 30, 20, 3);
   FakeSettings settings;
   settings.rows = 2;
@@ -431,7 +443,7 @@ TEST_F(ExportRunTest, TotalAbove32BitsStillRunsAndPassesEmptySlicesAtOnce) {
   FakeSettings settings;
   settings.rows = 65536;
   settings.columns = 65536;
-  settings.format = 2;
+  settings.format = kit::Format::kBmp;
   settings.files = {Source("dot.png", 1, 1)};
   RecordingHooks hooks;
   ex::ExportRun run(settings, hooks);
@@ -449,7 +461,7 @@ TEST_F(ExportRunTest, NeverReplacesASourceAndLeavesNoPartialFiles) {
   const std::string a = Source("a.png", 20, 20, 1);
   // A second source that happens to carry the name of a's first slice.
   const std::string named_like_slice = Path("a_1_1.JPG");
-  ASSERT_TRUE(SaveAs(kit::Format::kJpeg, PatternImage(20, 20, 7), named_like_slice));
+  ASSERT_TRUE(SaveAs(kit::Format::kJpeg, PhotoImage(20, 20, 7), named_like_slice));
   const std::vector<uint8_t> before = ReadBytes(named_like_slice);
   FakeSettings settings;
   settings.files = {a, named_like_slice};
@@ -479,7 +491,7 @@ TEST_F(ExportRunTest, SliceTempFileThatCannotBeWrittenFailsTheSlice) {
   // and nothing stale is converted under the slice's name.
   const std::string temp = tamberlo::intake::SliceTempPath();
   ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-  ASSERT_TRUE(WriteBytes(temp + "/keep", "x"));
+  ASSERT_TRUE(WriteText(temp + "/keep", "x"));
   FakeSettings settings;
   settings.rows = 2;
   settings.files = {Source("t.png", 10, 10)};
@@ -523,7 +535,7 @@ TEST_F(ExportRunTest, FixedSettingsTakePixelCountsFromEachSource) {
   settings.row_height = 300;
   settings.column_mode = ex::CutMode::kPixels;
   settings.column_width = 5000;  // wider than the images: one column
-  settings.format = 2;
+  settings.format = kit::Format::kBmp;
   settings.files = {Source("tall.png", 10, 1000, 1), Source("short.png", 10, 900, 2)};
   RecordingHooks hooks;
   const ex::ExportSummary summary = RunFixed(settings, 1, hooks);
@@ -540,16 +552,17 @@ TEST_F(ExportRunTest, FixedSettingsTakePixelCountsFromEachSource) {
 TEST_F(ExportRunTest, JobsOneAndSeveralWriteTheSameFiles) {
   std::vector<std::string> files = {Source("p1.png", 90, 400, 1), Source("p2.png", 64, 333, 2),
                                     Path("broken.png"), Source("p3.png", 71, 250, 3)};
-  ASSERT_TRUE(WriteBytes(files[2], "\x89PNG broken"));
+  ASSERT_TRUE(WriteText(files[2], "\x89PNG broken"));
   // A second source with the same base name: its slices take p1-2.
   const std::string same_base = Path("p1.bmp");
-  ASSERT_TRUE(SaveAs(kit::Format::kBmp, PatternImage(90, 400, 9), same_base));
+  ASSERT_TRUE(SaveAs(kit::Format::kBmp, PhotoImage(90, 400, 9), same_base));
   files.push_back(same_base);
   std::map<std::string, std::vector<uint8_t>> results[3];
   const int jobs[] = {1, 2, 3};
-  for (int format : {0, 1}) {
+  for (const kit::Format format : {kit::Format::kJpeg, kit::Format::kPng}) {
+    const std::string text = kit::RowOf(format).text;
     for (int i = 0; i < 3; ++i) {
-      const std::string out = Path("jobs" + std::to_string(format) + std::to_string(i));
+      const std::string out = Path("jobs" + text + std::to_string(i));
       ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
       FakeSettings settings;
       settings.rows = 5;
@@ -569,14 +582,11 @@ TEST_F(ExportRunTest, JobsOneAndSeveralWriteTheSameFiles) {
       results[i] = FolderContents(out);
     }
     EXPECT_EQ(results[0].size(), 40u);
-    EXPECT_TRUE(results[0] == results[1]) << "format " << format;
-    EXPECT_TRUE(results[0] == results[2]) << "format " << format;
+    EXPECT_TRUE(results[0] == results[1]) << text;
+    EXPECT_TRUE(results[0] == results[2]) << text;
     // p1.bmp's slices are p1-2's.
     kit::KitImage slice;
-    ASSERT_EQ(kit::LoadAnyImage(Path("jobs" + std::to_string(format) + "1/p1-2_1_2." +
-                                     (format == 0 ? "JPG" : "PNG")),
-                                slice),
-              kit::kSuccess);
+    ASSERT_EQ(kit::LoadAnyImage(Path("jobs" + text + "1/p1-2_1_2." + text), slice), kit::kSuccess);
   }
 }
 
@@ -645,7 +655,7 @@ TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
     ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
     FakeSettings settings;
     settings.rows = 2;
-    settings.format = 1;  // PNG
+    settings.format = kit::Format::kPng;
     settings.grey = r.grey;
     settings.to_source_folder = false;
     settings.files = {OrientedPhoto()};
@@ -667,7 +677,7 @@ TEST_F(ExportRunTest, EveryRunCutsUprightAndKeepsTheProfile) {
         kit::LoadImage(out + "/meta_orient6_icc_2_1.PNG", slice, kit::MetaRule(), &meta).ok());
     EXPECT_EQ(meta.icc, r.grey ? std::vector<uint8_t>() : source.icc);
     if (!r.grey) {
-      EXPECT_TRUE(SamePixels(slice, Region(upright, 0, 4, 4, 4)));
+      EXPECT_TRUE(SameImage(slice, Region(upright, 0, 4, 4, 4)));
     }
   }
 }

@@ -66,7 +66,7 @@ TEST(Manifest, RefusesWhatIsNotAManifest) {
 }
 
 TEST(Manifest, SlicePathsRelativeToTheManifest) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string folder = dir.path() + "/";
   EXPECT_EQ(ex::SlicePathForManifest(folder + "a_1_1.PNG", folder + "m.json"), "a_1_1.PNG");
@@ -75,14 +75,14 @@ TEST(Manifest, SlicePathsRelativeToTheManifest) {
 }
 
 TEST(QuarterTurns, FourTurnsAreTheIdentityAndOneMovesTheCorner) {
-  const kit::KitImage image = PatternImage(5, 3);
+  const kit::KitImage image = PhotoImage(5, 3);
   kit::KitImage once, back;
   ASSERT_TRUE(ex::RotateQuarterTurns(image, 1, once));
   ASSERT_EQ(once.width(), 3);
   // The top left pixel goes to the top right corner.
   EXPECT_TRUE(std::equal(image.row(0), image.row(0) + 3, once.row(0) + 3 * 2));
   ASSERT_TRUE(ex::RotateQuarterTurns(once, 3, back));
-  EXPECT_TRUE(SamePixels(back, image));
+  EXPECT_TRUE(SameImage(back, image));
   EXPECT_EQ(ex::QuarterTurnsOf(-90), 3);
   EXPECT_EQ(ex::QuarterTurnsOf(450), 1);
   EXPECT_FALSE(ex::QuarterTurnsOf(45).has_value());
@@ -94,7 +94,7 @@ TEST(QuarterTurns, FourTurnsAreTheIdentityAndOneMovesTheCorner) {
 enum class Kind { kColour, kGrey, kBlackAndWhite };
 
 kit::KitImage SourceOfKind(Kind kind) {
-  kit::KitImage image = PatternImage(23, 41, 5);
+  kit::KitImage image = PhotoImage(23, 41, 5);
   for (int32_t y = 0; kind != Kind::kColour && y < image.height(); ++y) {
     ex::GreyPixels(image.row(y), static_cast<size_t>(image.width()));
     if (kind == Kind::kBlackAndWhite)
@@ -108,21 +108,22 @@ kit::KitImage SourceOfKind(Kind kind) {
 // the mirrors, a quarter turn and overlap, written in each lossless format
 // (every one the kit reads back), join back into the source's exact pixels.
 TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
-  struct Format {
-    int index;
-    const char* text;
+  struct Lossless {
+    kit::Format format;
     Kind kind;
-  } formats[] = {
-      {1, "PNG", Kind::kColour}, {2, "BMP", Kind::kColour}, {3, "TIF", Kind::kColour},
-      {4, "PPM", Kind::kColour}, {5, "PGM", Kind::kGrey},   {6, "PBM", Kind::kBlackAndWhite},
-      {7, "PCX", Kind::kColour}, {8, "PIC", Kind::kColour}, {9, "SGI", Kind::kColour}};
-  for (const Format& format : formats) {
+  } formats[] = {{kit::Format::kPng, Kind::kColour},  {kit::Format::kBmp, Kind::kColour},
+                 {kit::Format::kTiff, Kind::kColour}, {kit::Format::kPpm, Kind::kColour},
+                 {kit::Format::kPgm, Kind::kGrey},    {kit::Format::kPbm, Kind::kBlackAndWhite},
+                 {kit::Format::kPcx, Kind::kColour},  {kit::Format::kPic, Kind::kColour},
+                 {kit::Format::kSgi, Kind::kColour}};
+  for (const Lossless& format : formats) {
+    const std::string text = kit::RowOf(format.format).text;
     const kit::KitImage source = SourceOfKind(format.kind);
     for (double angle : {0.0, 90.0, 180.0, 270.0, -90.0}) {
-      TempDir dir;
+      ScratchDir dir;
       ASSERT_TRUE(dir.ok());
       ex::Manifest manifest;
-      manifest.format = format.text;
+      manifest.format = text;
       ex::ManifestSource& entry = manifest.sources.emplace_back();
       entry.path = "source.png";
       entry.width = source.width();
@@ -141,11 +142,9 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
           const ex::Span columns = ex::PieceSpan(ex::CutMode::kCount, 23, 2, 0, k);
           kit::KitImage slice;
           ASSERT_TRUE(ex::ProcessSliceInMemory(source, columns, rows, processing, slice));
-          const std::string name =
-              "s_" + std::to_string(j) + "_" + std::to_string(k) + "." + format.text;
-          ASSERT_TRUE(kit::WriteImage(ex::KitFormatOf(format.index), slice,
-                                      (dir.path() + "/" + name).c_str(),
-                                      ex::WriteSettingsOf(format.index, 100))
+          const std::string name = "s_" + std::to_string(j) + "_" + std::to_string(k) + "." + text;
+          ASSERT_TRUE(kit::WriteImage(format.format, slice, (dir.path() + "/" + name).c_str(),
+                                      ex::WriteSettingsOf(format.format, 100))
                           .ok());
           ex::ManifestSlice& s = entry.slices.emplace_back();
           s.file = name;
@@ -164,23 +163,22 @@ TEST(Join, RebuildsTheSourceExactlyFromLosslessSlices) {
         }
       }
       const std::string manifest_path = dir.path() + "/m.json";
-      ASSERT_TRUE(WriteBytes(manifest_path, ex::ManifestToJson(manifest)));
+      ASSERT_TRUE(WriteText(manifest_path, ex::ManifestToJson(manifest)));
       const std::vector<uint8_t> bytes = ReadBytes(manifest_path);
       const auto read = ex::ManifestFromJson(std::string(bytes.begin(), bytes.end()));
       ASSERT_TRUE(read.ok()) << read.status().reason();
       kit::KitImage joined;
       const Status joined_status = ex::JoinSource(*read, 0, manifest_path, joined);
-      ASSERT_TRUE(joined_status.ok())
-          << format.text << " " << angle << ": " << joined_status.reason();
-      EXPECT_TRUE(SamePixels(joined, source)) << format.text << " " << angle;
+      ASSERT_TRUE(joined_status.ok()) << text << " " << angle << ": " << joined_status.reason();
+      EXPECT_TRUE(SameImage(joined, source)) << text << " " << angle;
     }
   }
 }
 
 TEST(Join, NamesTheSliceAtFault) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const kit::KitImage slice = PatternImage(4, 4);
+  const kit::KitImage slice = PhotoImage(4, 4);
   ASSERT_TRUE(SaveAs(kit::Format::kPng, slice, dir.path() + "/a.PNG"));
   ex::Manifest m;
   m.format = "PNG";

@@ -169,7 +169,7 @@ TEST(ProcessSlice, TypedRightAnglesTurnExactly) {
 // The in-memory path gives the pixels of the bitmap-object path for every
 // combination of the settings.
 TEST(ProcessSliceInMemory, SamePixelsAsProcessSlice) {
-  const kit::KitImage source = PatternImage(41, 29, 5);
+  const kit::KitImage source = PhotoImage(41, 29, 5);
   DIB whole;
   ASSERT_TRUE(ex::KitToDib(source, whole));
   const ex::Span columns{7, 23};
@@ -192,7 +192,7 @@ TEST(ProcessSliceInMemory, SamePixelsAsProcessSlice) {
             kit::KitImage expected, got;
             ASSERT_TRUE(ex::DibToKit(*expected_dib, expected));
             ASSERT_TRUE(ex::ProcessSliceInMemory(source, columns, rows, p, got));
-            EXPECT_TRUE(SamePixels(got, expected))
+            EXPECT_TRUE(SameImage(got, expected))
                 << h << v << " rotate " << rotate << " " << angle << " grey " << grey;
           }
         }
@@ -202,7 +202,7 @@ TEST(ProcessSliceInMemory, SamePixelsAsProcessSlice) {
 }
 
 TEST(ProcessSliceInMemory, NoPixelsLeftIsAFailure) {
-  const kit::KitImage source = PatternImage(4, 4);
+  const kit::KitImage source = PhotoImage(4, 4);
   ex::SliceProcessing p;
   p.rotate = true;
   p.angle = 1.0f;  // a 1 x 1 slice turned by 1 degree is 1 x 0

@@ -14,8 +14,6 @@
 
 namespace {
 
-using tamberlo::intake::TempDir;
-
 TEST(ByteSize, ParsesUnitsAndRefusesTheRest) {
   struct Case {
     const char* text;
@@ -118,9 +116,9 @@ TEST(Budget, ForJpegAndLossyWebpOnly) {
 }
 
 TEST(Budget, InMemoryIsWhatTheWriterWrites) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const kit::KitImage image = PatternImage(61, 47);
+  const kit::KitImage image = PhotoImage(61, 47);
   for (const BudgetFormat& f : kBudgetFormats) {
     const kit::WriteSettings settings = ex::WriteSettingsOf(f.index, 80);
     ASSERT_TRUE(kit::WriteImage(f.format, image, dir.File("a").c_str(), settings).ok());
@@ -131,7 +129,7 @@ TEST(Budget, InMemoryIsWhatTheWriterWrites) {
 }
 
 TEST(Budget, RealSlicesMeetTheBudgetOrFail) {
-  const kit::KitImage image = PatternImage(300, 200);
+  const kit::KitImage image = PhotoImage(300, 200);
   for (const BudgetFormat& f : kBudgetFormats) {
     SCOPED_TRACE(kit::RowOf(f.format).text);
     const kit::WriteSettings settings = ex::WriteSettingsOf(f.index, 100);

@@ -100,19 +100,14 @@ const RunKind kRunKinds[] = {
 class CollidingSources : public testing::TestWithParam<RunKind> {
  protected:
   CollidingSources() {
-    root_ =
-        fs::temp_directory_path() / ("tamberlo-names-test-" + std::to_string(getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "a");
     fs::create_directories(root_ / "b");
     fs::create_directories(root_ / "out");
   }
-  ~CollidingSources() override { fs::remove_all(root_); }
 
   std::string Make(const std::string& relative, uint32_t seed) {
     const std::string path = (root_ / relative).string();
-    pictures_[path] = PatternImage(24, 20, seed);
+    pictures_[path] = PhotoImage(24, 20, seed);
     EXPECT_TRUE(SaveAs(kit::Format::kPng, pictures_[path], path));
     return path;
   }
@@ -122,7 +117,7 @@ class CollidingSources : public testing::TestWithParam<RunKind> {
     FakeSettings settings;
     settings.rows = 2;
     settings.columns = 1;
-    settings.format = 1;  // PNG: the slices' pixels can be compared exactly
+    settings.format = kit::Format::kPng;  // the slices' pixels can be compared exactly
     settings.to_source_folder = to_source_folder;
     settings.files = files;
     hooks.folder_answer = (root_ / "out").string();
@@ -143,7 +138,7 @@ class CollidingSources : public testing::TestWithParam<RunKind> {
           (root_ / folder / (base + "_" + std::to_string(row) + "_1.PNG")).string();
       kit::KitImage slice;
       ASSERT_EQ(kit::LoadAnyImage(path, slice), kit::kSuccess) << path;
-      EXPECT_TRUE(SamePixels(slice, Region(pictures_.at(source), 0, 10 * (row - 1), 24, 10)))
+      EXPECT_TRUE(SameImage(slice, Region(pictures_.at(source), 0, 10 * (row - 1), 24, 10)))
           << path << " is not from " << source;
     }
   }
@@ -155,7 +150,8 @@ class CollidingSources : public testing::TestWithParam<RunKind> {
     return names;
   }
 
-  fs::path root_;
+  ScratchDir dir_{"tamberlo-names-test-"};
+  const fs::path root_ = dir_.path();
   std::map<std::string, kit::KitImage> pictures_;
 };
 

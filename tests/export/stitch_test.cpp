@@ -80,7 +80,7 @@ TEST(RowResizer, StreamedRowsEqualOneWholeComposite) {
     int32_t in_w, in_h, out_w;
   } cases[] = {{120, 700, 50}, {40, 300, 97}, {64, 64, 64}, {33, 1000, 7}};
   for (const Case& c : cases) {
-    const kit::KitImage in = PatternImage(c.in_w, c.in_h, 3);
+    const kit::KitImage in = PhotoImage(c.in_w, c.in_h, 3);
     const int32_t out_h = ex::RowResizer::ScaledHeight(c.in_w, c.in_h, c.out_w);
     int32_t next = 0;
     ex::RowResizer resizer(c.in_w, c.in_h, c.out_w, out_h, [&](uint8_t* const* rows, int32_t n) {
@@ -92,7 +92,7 @@ TEST(RowResizer, StreamedRowsEqualOneWholeComposite) {
         ReadAll([&](uint8_t* const* rows, int32_t n) { return resizer.ReadRows(rows, n); }, c.out_w,
                 out_h, 5);
     ASSERT_FALSE(streamed.Empty());
-    EXPECT_TRUE(SamePixels(streamed, ResizeWhole(in, c.out_w, out_h))) << c.in_w << "x" << c.in_h;
+    EXPECT_TRUE(SameImage(streamed, ResizeWhole(in, c.out_w, out_h))) << c.in_w << "x" << c.in_h;
     EXPECT_TRUE(resizer.DrainInput());
     EXPECT_EQ(next, c.in_h);
     if (c.in_h >= 700) {
@@ -102,10 +102,10 @@ TEST(RowResizer, StreamedRowsEqualOneWholeComposite) {
 }
 
 TEST(StitchSource, EqualWidthsReadAsOnePicture) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const kit::KitImage a = PatternImage(31, 17, 1), b = PatternImage(31, 40, 2),
-                      c = PatternImage(31, 3, 3);
+  const kit::KitImage a = PhotoImage(31, 17, 1), b = PhotoImage(31, 40, 2),
+                      c = PhotoImage(31, 3, 3);
   ASSERT_TRUE(SaveAs(kit::Format::kPng, a, dir.File("a.png")));
   ASSERT_TRUE(SaveAs(kit::Format::kBmp, b, dir.File("b.bmp")));
   ASSERT_TRUE(SaveAs(kit::Format::kPng, c, dir.File("c.png")));
@@ -119,15 +119,15 @@ TEST(StitchSource, EqualWidthsReadAsOnePicture) {
       ReadAll([&](uint8_t* const* rows, int32_t n) { return stitch.ReadRows(rows, n); }, 31, 60, 7);
   ASSERT_FALSE(all.Empty()) << stitch.failure().reason();
   EXPECT_TRUE(stitch.Finish());
-  EXPECT_TRUE(SamePixels(Region(all, 0, 0, 31, 17), a));
-  EXPECT_TRUE(SamePixels(Region(all, 0, 17, 31, 40), b));
-  EXPECT_TRUE(SamePixels(Region(all, 0, 57, 31, 3), c));
+  EXPECT_TRUE(SameImage(Region(all, 0, 0, 31, 17), a));
+  EXPECT_TRUE(SameImage(Region(all, 0, 17, 31, 40), b));
+  EXPECT_TRUE(SameImage(Region(all, 0, 57, 31, 3), c));
 }
 
 TEST(StitchSource, DifferentWidthsRefusedUnlessFitted) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const kit::KitImage a = PatternImage(40, 30, 1), b = PatternImage(80, 50, 2);
+  const kit::KitImage a = PhotoImage(40, 30, 1), b = PhotoImage(80, 50, 2);
   ASSERT_TRUE(SaveAs(kit::Format::kPng, a, dir.File("a.png")));
   ASSERT_TRUE(SaveAs(kit::Format::kPng, b, dir.File("b.png")));
   ex::StitchSource stitch;
@@ -143,18 +143,18 @@ TEST(StitchSource, DifferentWidthsRefusedUnlessFitted) {
       ReadAll([&](uint8_t* const* rows, int32_t n) { return stitch.ReadRows(rows, n); }, 40, 55, 9);
   ASSERT_FALSE(all.Empty()) << stitch.failure().reason();
   EXPECT_TRUE(stitch.Finish());
-  EXPECT_TRUE(SamePixels(Region(all, 0, 0, 40, 30), a));  // already 40 wide: untouched
-  EXPECT_TRUE(SamePixels(Region(all, 0, 30, 40, 25), ResizeWhole(b, 40, 25)));
+  EXPECT_TRUE(SameImage(Region(all, 0, 0, 40, 30), a));  // already 40 wide: untouched
+  EXPECT_TRUE(SameImage(Region(all, 0, 30, 40, 25), ResizeWhole(b, 40, 25)));
 }
 
 TEST(StitchSource, ADamagedPartIsNamed) {
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(SaveAs(kit::Format::kPng, PatternImage(20, 10), dir.File("a.png")));
-  ASSERT_TRUE(SaveAs(kit::Format::kJpeg, PatternImage(20, 200), dir.File("b.jpg")));
+  ASSERT_TRUE(SaveAs(kit::Format::kPng, PhotoImage(20, 10), dir.File("a.png")));
+  ASSERT_TRUE(SaveAs(kit::Format::kJpeg, PhotoImage(20, 200), dir.File("b.jpg")));
   std::vector<uint8_t> bytes = ReadBytes(dir.File("b.jpg"));
   bytes.resize(bytes.size() * 3 / 5);  // a JPEG streams: the loss shows while reading
-  ASSERT_TRUE(WriteBytes(dir.File("b.jpg"), std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(WriteText(dir.File("b.jpg"), std::string(bytes.begin(), bytes.end())));
   ex::StitchSource stitch;
   const Status opened = stitch.Open({dir.File("a.png"), dir.File("b.jpg")}, 0);
   ASSERT_TRUE(opened.ok()) << opened.reason();

@@ -21,8 +21,6 @@
 
 namespace {
 
-using tamberlo::intake::TempDir;
-
 // A non-interlaced PNG by libpng: RGB, or a 16-colour palette, or grey.
 enum class PlainPng { kRgb, kPalette, kGrey };
 
@@ -83,7 +81,7 @@ bool Truncate(const std::string& path, double fraction) {
 
 class StreamingTest : public testing::Test {
  protected:
-  TempDir dir_{"tamberlo-streaming-test-"};
+  ScratchDir dir_{"tamberlo-streaming-test-"};
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
 
   // Sources of every kind the run reads strip by strip, and one it takes
@@ -91,13 +89,13 @@ class StreamingTest : public testing::Test {
   std::vector<std::string> MixedSources() {
     std::vector<std::string> files = {Path("colour.jpg"),  Path("grey.jpg"), Path("rgb.png"),
                                       Path("palette.png"), Path("grey.png"), Path("adam7.png")};
-    EXPECT_TRUE(WriteJpeg(files[0], PatternImage(61, 203, 1), false));
-    EXPECT_TRUE(WriteJpeg(files[1], PatternImage(40, 150, 2), true));
-    EXPECT_TRUE(WritePlainPng(files[2], PatternImage(57, 190, 3), PlainPng::kRgb));
-    EXPECT_TRUE(WritePlainPng(files[3], PatternImage(33, 120, 4), PlainPng::kPalette));
+    EXPECT_TRUE(WriteJpeg(files[0], PhotoImage(61, 203, 1), false));
+    EXPECT_TRUE(WriteJpeg(files[1], PhotoImage(40, 150, 2), true));
+    EXPECT_TRUE(WritePlainPng(files[2], PhotoImage(57, 190, 3), PlainPng::kRgb));
+    EXPECT_TRUE(WritePlainPng(files[3], PhotoImage(33, 120, 4), PlainPng::kPalette));
     // Narrow and short: more columns and rows than it has pixels.
-    EXPECT_TRUE(WritePlainPng(files[4], PatternImage(2, 9, 5), PlainPng::kGrey));
-    EXPECT_TRUE(SaveAs(kit::Format::kPng, PatternImage(45, 100, 6), files[5]));
+    EXPECT_TRUE(WritePlainPng(files[4], PhotoImage(2, 9, 5), PlainPng::kGrey));
+    EXPECT_TRUE(SaveAs(kit::Format::kPng, PhotoImage(45, 100, 6), files[5]));
     return files;
   }
 
@@ -124,7 +122,8 @@ class StreamingTest : public testing::Test {
   }
 };
 
-class StreamingFormatTest : public StreamingTest, public testing::WithParamInterface<int> {};
+class StreamingFormatTest : public StreamingTest,
+                            public testing::WithParamInterface<kit::Format> {};
 
 TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
   const std::vector<std::string> files = MixedSources();
@@ -179,20 +178,18 @@ TEST_P(StreamingFormatTest, SameFilesAsDecodingWholeFirst) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, StreamingFormatTest, testing::Range(0, 10),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(ex::kFormatTexts[static_cast<size_t>(info.param)]);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFormats, StreamingFormatTest, testing::ValuesIn(ListFormats()),
+                         FormatName);
 
 TEST_F(StreamingTest, SourceDamagedNearItsEndYieldsNoSlices) {
   const std::string good = Path("good.jpg");
   const std::string bad_jpeg = Path("late.jpg");
   const std::string bad_png = Path("late.png");
   const std::string good_png = Path("fine.png");
-  ASSERT_TRUE(WriteJpeg(good, PatternImage(80, 300, 1), false));
-  ASSERT_TRUE(WriteJpeg(bad_jpeg, PatternImage(80, 600, 2), false));
-  ASSERT_TRUE(WritePlainPng(bad_png, PatternImage(80, 600, 3), PlainPng::kRgb));
-  ASSERT_TRUE(WritePlainPng(good_png, PatternImage(80, 300, 4), PlainPng::kRgb));
+  ASSERT_TRUE(WriteJpeg(good, PhotoImage(80, 300, 1), false));
+  ASSERT_TRUE(WriteJpeg(bad_jpeg, PhotoImage(80, 600, 2), false));
+  ASSERT_TRUE(WritePlainPng(bad_png, PhotoImage(80, 600, 3), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(good_png, PhotoImage(80, 300, 4), PlainPng::kRgb));
   // The first rows still decode; the last ones do not.
   ASSERT_TRUE(Truncate(bad_jpeg, 0.9));
   ASSERT_TRUE(Truncate(bad_png, 0.9));
@@ -233,8 +230,8 @@ TEST_F(StreamingTest, SourceDamagedNearItsEndYieldsNoSlices) {
 TEST_F(StreamingTest, StopNamesNoNewRowAndLeavesNoPartFiles) {
   const std::string first = Path("first.jpg");
   const std::string second = Path("second.png");
-  ASSERT_TRUE(WriteJpeg(first, PatternImage(60, 400, 1), false));
-  ASSERT_TRUE(WritePlainPng(second, PatternImage(60, 400, 2), PlainPng::kRgb));
+  ASSERT_TRUE(WriteJpeg(first, PhotoImage(60, 400, 1), false));
+  ASSERT_TRUE(WritePlainPng(second, PhotoImage(60, 400, 2), PlainPng::kRgb));
   for (int jobs : {1, 2}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     const std::string out = Path("stop" + std::to_string(jobs));
@@ -268,15 +265,15 @@ TEST_F(StreamingTest, OneRowOfAStreamedPictureIsWrittenFromItsBand) {
   // One strip holding the whole picture, unchanged: the same bytes as the
   // kit writes for the decoded picture.
   const std::string source = Path("one.jpg");
-  ASSERT_TRUE(WriteJpeg(source, PatternImage(70, 90, 7), false));
+  ASSERT_TRUE(WriteJpeg(source, PhotoImage(70, 90, 7), false));
   kit::KitImage decoded;
   ASSERT_EQ(kit::LoadAnyImage(source, decoded), kit::kSuccess);
   const std::string expected = Path("expected.png");
-  ASSERT_TRUE(
-      kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(), ex::WriteSettingsOf(1, 100))
-          .ok());
+  ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, decoded, expected.c_str(),
+                              ex::WriteSettingsOf(kit::Format::kPng, 100))
+                  .ok());
   FakeSettings settings;
-  settings.format = 1;
+  settings.format = kit::Format::kPng;
   settings.files = {source};
   const auto written = Run(settings, true, 2, "out");
   ASSERT_EQ(written.size(), 1u);
@@ -322,7 +319,7 @@ void ExpectGrowing(const std::vector<ex::ExportProgress>& reports) {
 // end (the slices take their names only then).
 TEST_F(StreamingTest, ProgressMovesWhileOneSourceIsRead) {
   const std::string source = Path("tall.png");
-  ASSERT_TRUE(WritePlainPng(source, PatternImage(64, 20000, 3), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(source, PhotoImage(64, 20000, 3), PlainPng::kRgb));
   for (int jobs : {1, 3}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     ProgressHooks hooks;
@@ -331,7 +328,7 @@ TEST_F(StreamingTest, ProgressMovesWhileOneSourceIsRead) {
     FakeSettings settings;
     settings.rows = 10;
     settings.columns = 2;
-    settings.format = 2;  // BMP
+    settings.format = kit::Format::kBmp;
     settings.to_source_folder = false;
     settings.files = {source};
     ex::ExportOptions options;
@@ -371,16 +368,16 @@ TEST_F(StreamingTest, ProgressMovesWhileOneSourceIsRead) {
 // meet their totals at the end.
 TEST_F(StreamingTest, ProgressTotalsOverSeveralSources) {
   const std::string a = Path("a.png"), damaged = Path("damaged.png"), b = Path("b.png");
-  ASSERT_TRUE(WritePlainPng(a, PatternImage(40, 300, 1), PlainPng::kRgb));
-  ASSERT_TRUE(WritePlainPng(damaged, PatternImage(40, 600, 2), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(a, PhotoImage(40, 300, 1), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(damaged, PhotoImage(40, 600, 2), PlainPng::kRgb));
   ASSERT_TRUE(Truncate(damaged, 0.5));
-  ASSERT_TRUE(WritePlainPng(b, PatternImage(40, 300, 3), PlainPng::kRgb));
+  ASSERT_TRUE(WritePlainPng(b, PhotoImage(40, 300, 3), PlainPng::kRgb));
   ProgressHooks hooks;
   hooks.folder = Path("out");
   ASSERT_EQ(mkdir(hooks.folder.c_str(), 0700), 0);
   FakeSettings settings;
   settings.rows = 3;
-  settings.format = 2;
+  settings.format = kit::Format::kBmp;
   settings.to_source_folder = false;
   settings.files = {a, Path("missing.png"), damaged, b};
   ex::ExportOptions options;

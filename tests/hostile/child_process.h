@@ -16,12 +16,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 // Builds with AddressSanitizer reserve terabytes of address space for their
 // shadow memory, so an address-space cap cannot apply to them.
@@ -56,11 +56,6 @@ struct Outcome {
 
   bool Exited(int code) const { return !timed_out && signal == 0 && exit_code == code; }
 };
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs argv[0] with the arguments; stdout and stderr go to files in
 // scratch_dir, which must exist.
@@ -131,8 +126,8 @@ inline Outcome Run(const std::vector<std::string>& argv, const Limits& limits,
   outcome.peak_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = Slurp(out_path);
-  outcome.err = Slurp(err_path);
+  outcome.out = tamberlo::test::ReadText(out_path);
+  outcome.err = tamberlo::test::ReadText(err_path);
   return outcome;
 }
 

@@ -18,14 +18,16 @@
 
 #include "child_process.h"
 #include "convert/kit.h"
-#include "scratch.h"
+#include "file_facts.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hostile::Lines;
 using hostile::Outcome;
-using hostile::ScratchDir;
+using tamberlo::test::ScratchDir;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kMemoryBudget = 1024 * kMiB;
@@ -65,13 +67,13 @@ class LargeFiles {
       b = static_cast<uint8_t>(x);
     }
     noise[0] = noise[1] = 0;  // no other reader's magic
-    hostile::WriteBytes(dir_ / "photocd_no_signature.pcd", noise);
+    tamberlo::test::WriteBytes(dir_.File("photocd_no_signature.pcd"), noise);
     std::vector<uint8_t> moved = noise;
     std::copy_n("PCD_IPI", 7, moved.begin() + 2049);
-    hostile::WriteBytes(dir_ / "photocd_signature_at_2049.pcd", moved);
+    tamberlo::test::WriteBytes(dir_.File("photocd_signature_at_2049.pcd"), moved);
     std::vector<uint8_t> short_file(786431, 0);
     std::copy_n("PCD_IPI", 7, short_file.begin() + 2048);
-    hostile::WriteBytes(dir_ / "photocd_cut_inside_base.pcd", short_file);
+    tamberlo::test::WriteBytes(dir_.File("photocd_cut_inside_base.pcd"), short_file);
 
     std::vector<uint8_t> gif = {
         'G',  'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF,
@@ -83,11 +85,12 @@ class LargeFiles {
     }
     gif.push_back(0);
     gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
-    hostile::WriteBytes(dir_ / "gif_screen_65535x65535_frame_1x1_400k.gif", gif);
+    tamberlo::test::WriteBytes(dir_.File("gif_screen_65535x65535_frame_1x1_400k.gif"), gif);
   }
   std::vector<std::string> Paths() const {
     std::vector<std::string> paths;
-    for (const std::string& name : hostile::FileNames(dir_.path())) paths.push_back(dir_ / name);
+    for (const std::string& name : hostile::FileNames(dir_.path()))
+      paths.push_back(dir_.File(name));
     return paths;
   }
 
@@ -117,7 +120,7 @@ TEST_P(HostileFile, KitRefusesIt) {
 TEST_P(HostileFile, ConvertFailsWithOneLine) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const std::string destination = dir / "out.bmp";
+  const std::string destination = dir.File("out.bmp");
   const Outcome o = hostile::Run({TAMBERLO_CLI, "convert", GetParam(), destination, "--to", "bmp"},
                                  CliLimits(), dir.path());
   ExpectWithinBudget(o);
@@ -132,7 +135,7 @@ TEST_P(HostileFile, ConvertFailsWithOneLine) {
 TEST_P(HostileFile, SliceSkipsItAndNamesIt) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const std::string out = dir / "slices";
+  const std::string out = dir.File("slices");
   const Outcome o = hostile::Run({TAMBERLO_CLI, "slice", GetParam(), "--rows", "3", "--cols", "2",
                                   "--format", "png", "--out", out, "--jobs", "2"},
                                  CliLimits(), dir.path());
@@ -159,7 +162,7 @@ TEST(HugePngChunk, RefusedWithin64MiB) {
     hostile::Limits limits;
     limits.seconds = 5.0;
     const Outcome o = hostile::Run(
-        {TAMBERLO_CLI, "convert", source, dir / "out.bmp", "--to", "bmp"}, limits, dir.path());
+        {TAMBERLO_CLI, "convert", source, dir.File("out.bmp"), "--to", "bmp"}, limits, dir.path());
     ASSERT_TRUE(o.started);
     EXPECT_TRUE(o.Exited(1)) << kind << ": exit " << o.exit_code << "\n" << o.err;
     EXPECT_NE(o.err.find(std::string("truncated PNG: chunk ") + kind + " claims 1073741823 bytes"),
@@ -198,8 +201,8 @@ class HostileName : public ::testing::TestWithParam<NamedFile> {};
 TEST_P(HostileName, ConvertsAndSlicesNextToItself) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
-  const std::string source = dir / GetParam().name;
-  ASSERT_TRUE(hostile::WriteBytes(source, hostile::ReadBytes(GetParam().content)));
+  const std::string source = dir.File(GetParam().name);
+  ASSERT_TRUE(tamberlo::test::WriteBytes(source, tamberlo::test::ReadBytes(GetParam().content)));
   const auto before = hostile::FingerprintOf(source);
 
   const std::string converted = source + ".converted.png";
@@ -227,7 +230,7 @@ TEST_P(HostileName, ConvertsAndSlicesNextToItself) {
   EXPECT_EQ(hostile::FileNames(dir.path()), expected);
   for (const char* rc : {"_1_1", "_1_2", "_2_1", "_2_2"}) {
     tamberlo::kit::KitImage slice;
-    EXPECT_EQ(tamberlo::kit::LoadAnyImage(dir / (base + rc + ".BMP"), slice),
+    EXPECT_EQ(tamberlo::kit::LoadAnyImage(dir.File(base + rc + ".BMP"), slice),
               tamberlo::kit::kSuccess)
         << rc;
   }

@@ -31,8 +31,12 @@
 #include "convert/kit.h"
 #include "export/export_run.h"
 #include "export/formats.h"
+#include "file_facts.h"
 #include "oracles/route_run.h"
 #include "scratch.h"
+#include "support/fake_settings.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -42,10 +46,7 @@ namespace kit = tamberlo::kit;
 using hostile::FileNames;
 using hostile::Fingerprint;
 using hostile::FingerprintOf;
-using hostile::ScratchDir;
-
-constexpr int kPng = 1;
-constexpr int kBmp = 2;
+using tamberlo::test::ScratchDir;
 
 // A picture with a pattern, written through the kit.
 void MakeImage(const std::string& path, int32_t width, int32_t height, kit::Format format,
@@ -63,30 +64,16 @@ void MakeImage(const std::string& path, int32_t width, int32_t height, kit::Form
   ASSERT_TRUE(kit::WriteImage(format, image, path.c_str(), {}).ok()) << path;
 }
 
-class Settings : public ex::ExportSettings {
- public:
-  std::vector<std::string> files;
-  int32_t rows = 2, columns = 2;
-  int format = kPng;
-  bool to_source_folder = false;
-
-  int32_t RowCount() override { return rows; }
-  int32_t ColumnCount() override { return columns; }
-  int32_t RowHeight() override { return 1; }
-  int32_t ColumnWidth() override { return 1; }
-  ex::CutMode RowMode() override { return ex::CutMode::kCount; }
-  ex::CutMode ColumnMode() override { return ex::CutMode::kCount; }
-  bool MirrorHorizontal() override { return false; }
-  bool MirrorVertical() override { return false; }
-  bool RotateSlices() override { return false; }
-  std::string AngleText() override { return "0"; }
-  bool Grey() override { return false; }
-  kit::Format OutputFormat() override { return ex::FormatAt(format); }
-  int Quality() override { return 90; }
-  bool ToSourceFolder() override { return to_source_folder; }
-  int64_t FileCount() override { return static_cast<int64_t>(files.size()); }
-  std::string FileAt(int64_t position) override {
-    return files.at(static_cast<size_t>(position - 1));
+// The runs here: two rows and two columns as PNG into a chosen folder.
+struct Settings : tamberlo::test::FakeSettings {
+  Settings() {
+    rows = 2;
+    columns = 2;
+    row_height = 1;
+    column_width = 1;
+    format = kit::Format::kPng;
+    quality = 90;
+    to_source_folder = false;
   }
 };
 
@@ -293,7 +280,7 @@ class Faults : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
-    sources_ = dir_ / "sources";
+    sources_ = dir_.File("sources");
     fs::create_directory(sources_);
   }
 
@@ -321,8 +308,8 @@ class Faults : public ::testing::TestWithParam<Mode> {
 // fails, each is reported, and nothing else is touched.
 TEST_P(Faults, OutputFolderThatCannotHoldFiles) {
   const std::string a = Source("a.png"), b = Source("b.png", 40, 30, 9);
-  const std::string plain = dir_ / "plain-file";
-  ASSERT_TRUE(hostile::WriteBytes(plain, {'x'}));
+  const std::string plain = dir_.File("plain-file");
+  ASSERT_TRUE(tamberlo::test::WriteBytes(plain, {'x'}));
   for (const std::string& folder : {plain, plain + "/sub"}) {
     SCOPED_TRACE(folder);
     const auto before = Fingerprints({a, b, plain});
@@ -344,13 +331,13 @@ TEST_P(Faults, OutputFolderThatCannotHoldFiles) {
 // Slices next to their sources, one source in a folder that refuses new
 // files: its slices fail, the other source's are written.
 TEST_P(Faults, SourceFolderNotWritable) {
-  fs::create_directory(dir_ / "locked");
-  fs::create_directory(dir_ / "open");
-  const std::string a = dir_ / "locked/a.png";
-  const std::string b = dir_ / "open/b.png";
+  fs::create_directory(dir_.File("locked"));
+  fs::create_directory(dir_.File("open"));
+  const std::string a = dir_.File("locked/a.png");
+  const std::string b = dir_.File("open/b.png");
   MakeImage(a, 40, 30, kit::Format::kPng);
   MakeImage(b, 40, 30, kit::Format::kPng, 5);
-  ReadOnlyFolder locked(dir_ / "locked");
+  ReadOnlyFolder locked(dir_.File("locked"));
   if (!locked.ok()) GTEST_SKIP() << "cannot make a folder read-only here";
   const auto before = Fingerprints({a, b});
   Settings settings;
@@ -362,10 +349,10 @@ TEST_P(Faults, SourceFolderNotWritable) {
   EXPECT_EQ(s.slices_failed, 4);
   EXPECT_EQ(s.sources_failed, 0);
   ExpectFailuresReported(s, hooks);
-  EXPECT_TRUE(hooks.SliceFailed(dir_ / "locked/a_1_1.PNG"));
-  EXPECT_EQ(FileNames(dir_ / "locked"), (std::vector<std::string>{"a.png"}));
-  ExpectCompleteSlices(dir_ / "open", "b", 2, 2, 20, 15, "PNG");
-  ExpectNoLeftovers(dir_ / "open");
+  EXPECT_TRUE(hooks.SliceFailed(dir_.File("locked/a_1_1.PNG")));
+  EXPECT_EQ(FileNames(dir_.File("locked")), (std::vector<std::string>{"a.png"}));
+  ExpectCompleteSlices(dir_.File("open"), "b", 2, 2, 20, 15, "PNG");
+  ExpectNoLeftovers(dir_.File("open"));
   ExpectUnchanged(before);
 }
 
@@ -377,13 +364,13 @@ TEST_P(Faults, ExistingOutputThatMayNotBeReplaced) {
   for (const std::string kind : {"read-only", "immutable", "folder"}) {
     SCOPED_TRACE(kind);
     ScratchDir out;
-    const std::string taken = out / "a_1_2.PNG";
+    const std::string taken = out.File("a_1_2.PNG");
     bool immutable = false;
     if (kind == "folder") {
       fs::create_directory(taken);
-      ASSERT_TRUE(hostile::WriteBytes(taken + "/inside", {'k'}));
+      ASSERT_TRUE(tamberlo::test::WriteBytes(taken + "/inside", {'k'}));
     } else {
-      ASSERT_TRUE(hostile::WriteBytes(taken, {'k', 'e', 'e', 'p'}));
+      ASSERT_TRUE(tamberlo::test::WriteBytes(taken, {'k', 'e', 'e', 'p'}));
       chmod(taken.c_str(), 0444);
       if (kind == "immutable") {
         immutable = SetImmutable(taken, true);
@@ -407,7 +394,7 @@ TEST_P(Faults, ExistingOutputThatMayNotBeReplaced) {
     ExpectUnchanged(before);
     for (const char* name : {"a_1_1.PNG", "a_2_1.PNG", "a_2_2.PNG"}) {
       kit::KitImage image;
-      EXPECT_EQ(kit::LoadAnyImage(out / name, image), kit::kSuccess) << name;
+      EXPECT_EQ(kit::LoadAnyImage(out.File(name), image), kit::kSuccess) << name;
     }
     ExpectNoLeftovers(out.path());
     EXPECT_EQ(FileNames(out.path()),
@@ -421,14 +408,14 @@ TEST_P(Faults, ExistingOutputThatMayNotBeReplaced) {
 TEST_P(Faults, OutputDiskFillsUp) {
   const std::string big = Source("big.png", 400, 300);
   const std::string small = Source("small.png", 20, 10, 3);
-  const std::string disk = dir_ / "disk";
+  const std::string disk = dir_.File("disk");
   fs::create_directory(disk);
   SmallDisk mounted(disk, "64k");
   if (!mounted.ok()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   const auto before = Fingerprints({big, small});
   Settings settings;
   settings.files = {big, small};
-  settings.format = kBmp;  // 200 x 150 x 3 bytes per slice: none fits in 64 KiB
+  settings.format = kit::Format::kBmp;  // 200 x 150 x 3 bytes per slice: none fits in 64 KiB
   Hooks hooks;
   hooks.folder = disk;
   const ex::ExportSummary s = RunExport(settings, hooks, GetParam());
@@ -465,7 +452,7 @@ TEST_P(Faults, SourcesChangedDuringTheBatch) {
   const std::string a = Source("a.png"), b = Source("b.png"), c = Source("c.png"),
                     d = Source("d.png"), e = Source("e.png");
   const auto before = Fingerprints({a, d});
-  const std::string out = dir_ / "out";
+  const std::string out = dir_.File("out");
   fs::create_directory(out);
   Settings settings;
   settings.files = {a, b, c, d, e};
@@ -476,7 +463,7 @@ TEST_P(Faults, SourcesChangedDuringTheBatch) {
     if (changed) return;
     changed = true;
     fs::remove(b);
-    hostile::WriteBytes(c, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    tamberlo::test::WriteBytes(c, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
     const std::string fresh = sources_ + "/fresh.png";
     MakeImage(fresh, 60, 20, kit::Format::kPng, 77);
     fs::rename(fresh, e);
@@ -501,7 +488,7 @@ TEST_P(Faults, SourcesChangedDuringTheBatch) {
 // rows are asked for than the picture has (empty row strips).
 TEST_P(Faults, NoColumnsOrRowsMakeNoSlices) {
   const std::string a = Source("a.png");
-  const std::string out = dir_ / "out";
+  const std::string out = dir_.File("out");
   fs::create_directory(out);
   for (const auto& [rows, columns] : {std::pair{50, 0}, {50, -1}, {3, 0}, {0, 2}, {-1, 2}}) {
     SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(columns) + " columns");
@@ -534,11 +521,11 @@ class CliFaults : public ::testing::Test {
 };
 
 TEST_F(CliFaults, FileSizeLimitFailsOnlyTheSlicesThatDoNotFit) {
-  const std::string big = dir_ / "big.png", small = dir_ / "small.png";
+  const std::string big = dir_.File("big.png"), small = dir_.File("small.png");
   MakeImage(big, 400, 300, kit::Format::kPng);
   MakeImage(small, 20, 10, kit::Format::kPng, 3);
   const auto big_before = FingerprintOf(big), small_before = FingerprintOf(small);
-  const std::string out = dir_ / "out";
+  const std::string out = dir_.File("out");
   hostile::Limits limits;
   limits.seconds = 30;
   limits.file_size = 64 * 1024;
@@ -582,7 +569,7 @@ TEST_F(CliFaults, UnusableTemporaryFolder) {
   MakeImage(source, 40, 30, kit::Format::kPng);
   const auto before = FingerprintOf(source);
   const std::string a_file = base + "/not-a-folder";
-  ASSERT_TRUE(hostile::WriteBytes(a_file, {'x'}));
+  ASSERT_TRUE(tamberlo::test::WriteBytes(a_file, {'x'}));
 
   struct Case {
     const char* name;
@@ -639,7 +626,7 @@ TEST(ThroughFilesFaults, NoTemporaryFolder) {
   const std::string out = base + "/out";
   const std::string a_file = base + "/not-a-folder";
   MakeImage(source, 40, 30, kit::Format::kPng);
-  ASSERT_TRUE(hostile::WriteBytes(a_file, {'x'}));
+  ASSERT_TRUE(tamberlo::test::WriteBytes(a_file, {'x'}));
   fs::create_directory(out);
   const auto before = FingerprintOf(source);
 

@@ -12,12 +12,13 @@
 #include "convert/kit.h"
 #include "export/raster.h"
 #include "intake/temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace kit = tamberlo::kit;
 using tamberlo::DIB;
-using tamberlo::intake::TempDir;
+using tamberlo::test::ScratchDir;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -33,7 +34,7 @@ kit::KitImage Picture(int32_t w, int32_t h) {
 }
 
 TEST(LoadThroughConversionFile, LoadsWhatTheDirectRouteBuilds) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string png = dir.File("odd.png");
   const kit::KitImage picture = Picture(13, 7);
   ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}).ok());
@@ -70,7 +71,7 @@ TEST(LoadThroughConversionFile, PhotoWithOrientationStandsUpright) {
 // (white at the top left, then light grey), each pixel blended by its
 // alpha: opaque pixels keep their colours, clear ones show the square.
 TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string png = dir.File("clear.png");
   kit::KitImage picture;  // 37 x 21: squares cut off at the right and bottom
   ASSERT_TRUE(picture.Allocate(37, 21, 32, 0));
@@ -108,7 +109,7 @@ TEST(LoadThroughConversionFile, TransparencyShowsTheCheckerboard) {
 }
 
 TEST(LoadThroughConversionFile, UnreadableFileLeavesTheImageEmpty) {
-  TempDir dir("tamberlo-load-test-");
+  ScratchDir dir("tamberlo-load-test-");
   const std::string good = dir.File("good.png");
   ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, Picture(5, 5), good.c_str(), {}).ok());
   const std::string bad = dir.File("bad.png");

@@ -1,4 +1,5 @@
-// Test helpers: a scratch folder of its own per test, and file fingerprints.
+// Test helpers: file fingerprints, a folder's names, and test names made
+// of any text.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,46 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace hostile {
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tamberlo-hostile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
 
 // FNV-1a over the whole content, with the size, mode and modification time:
 // any change to a file shows up here (for other entries: kind and mode).
@@ -70,7 +37,7 @@ inline Fingerprint FingerprintOf(const std::string& path) {
   f.size = static_cast<uint64_t>(st.st_size);
   f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : ReadBytes(path)) h = (h ^ b) * 1099511628211ull;
+  for (uint8_t b : tamberlo::test::ReadBytes(path)) h = (h ^ b) * 1099511628211ull;
   f.hash = h;
   return f;
 }

@@ -1,14 +1,13 @@
 // The WebP, GIF, HEIF, PNM, SGI and PIC readers: files of other encoders
 // (tests/data/convert/new_formats_fixtures.py) decode to what an independent
-// decoder makes of them (dwebp, heif-convert, netpbm, Pillow); the kit's own
-// PNM, SGI and PIC outputs read back; truncated files and hostile sizes are
-// refused cleanly, without allocating by the declared size.
+// decoder makes of them (dwebp, heif-convert, netpbm, Pillow); truncated
+// files and hostile sizes are refused cleanly, without allocating by the
+// declared size.
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "convert/kit.h"
-#include "convert/writers.h"
 #include "png_jpeg_tiff_support.h"
 
 namespace tamberlo::kit {
@@ -60,9 +59,9 @@ Bytes AsPillowBytes(const KitImage& image) {
   return Bytes(source->pixels(), source->pixels() + source->size_bytes());
 }
 
-class NewReaderDecodes : public testing::TestWithParam<DecodeCase> {};
+class ReaderOnFixtures : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(NewReaderDecodes, AsAnIndependentDecoderDoes) {
+TEST_P(ReaderOnFixtures, AsAnIndependentDecoderDoes) {
   const DecodeCase& c = GetParam();
   if (!HavePillow()) GTEST_SKIP() << "Pillow not available";
   KitImage image;
@@ -75,7 +74,7 @@ TEST_P(NewReaderDecodes, AsAnIndependentDecoderDoes) {
   ScratchDir dir;
   std::string decoded = Fixture(c.file);
   if (c.decoder[0] != '\0') {
-    decoded = dir.Path("independent.png");
+    decoded = dir.File("independent.png");
     const std::string command =
         Replace(Replace(c.decoder, "{in}", Fixture(c.file)), "{out}", decoded);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -90,7 +89,7 @@ TEST_P(NewReaderDecodes, AsAnIndependentDecoderDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, NewReaderDecodes,
+    Fixtures, ReaderOnFixtures,
     testing::Values(DecodeCase{"webp_lossy.webp", MakeWebpReader, 24, 13, 7, kDwebp},
                     DecodeCase{"webp_lossy_alpha.webp", MakeWebpReader, 32, 13, 7, kDwebp},
                     DecodeCase{"webp_lossless.webp", MakeWebpReader, 24, 13, 7, kDwebp},
@@ -132,82 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(NewReaders, ScaleSmallMaxvalsWithRounding) {
+TEST(PnmReader, ScaleSmallMaxvalsWithRounding) {
   // maxval 15: level 8 is 8 * 255 / 15 = 136 exactly; level 7 is 119.
   ScratchDir dir;
   const std::string text = "P2\n3 1\n15\n0 7 15\n";
-  WriteBytes(dir.Path("m.pgm"), Bytes(text.begin(), text.end()));
+  WriteBytes(dir.File("m.pgm"), Bytes(text.begin(), text.end()));
   KitImage image;
   auto reader = MakePnmReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("m.pgm"), image), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("m.pgm"), image), "ok");
   EXPECT_EQ((Bytes(image.pixels(), image.pixels() + 3)), (Bytes{0, 119, 255}));
   // maxval 2: 1 * 255 / 2 = 127.5 rounds to 128.
   const std::string two = "P2 2 1 2 1 2";
-  WriteBytes(dir.Path("t.pgm"), Bytes(two.begin(), two.end()));
-  ASSERT_EQ(ReadWith(*reader, dir.Path("t.pgm"), image), "ok");
+  WriteBytes(dir.File("t.pgm"), Bytes(two.begin(), two.end()));
+  ASSERT_EQ(ReadWith(*reader, dir.File("t.pgm"), image), "ok");
   EXPECT_EQ((Bytes(image.pixels(), image.pixels() + 2)), (Bytes{128, 255}));
 }
-
-// ---------------------------------------------------------------------------
-// The kit's own writers read back.
-
-struct OwnCase {
-  const char* name;
-  MakeFn make;
-  bool (*write)(const std::string&, const KitImage&);
-  int bpp;  // of the picture read back
-};
-void PrintTo(const OwnCase& c, std::ostream* os) { *os << c.name; }
-
-class OwnOutputs : public testing::TestWithParam<OwnCase> {};
-
-TEST_P(OwnOutputs, ReadBackAsWritten) {
-  const OwnCase& c = GetParam();
-  const KitImage rgb = MakeRgbImage(13, 7, PatternRgb);
-  ScratchDir dir;
-  ASSERT_TRUE(c.write(dir.Path("out"), rgb));
-  KitImage back;
-  auto reader = c.make();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("out"), back), "ok");
-  ASSERT_EQ(back.bpp(), c.bpp);
-  KitImage expected;
-  ASSERT_TRUE(ConvertDepth(rgb, expected, c.bpp));
-  if (std::string(c.name) == "Pbm") {  // black below 128
-    for (size_t i = 0; i < expected.size_bytes(); ++i)
-      expected.pixels()[i] = expected.pixels()[i] < 128 ? 0 : 255;
-  }
-  EXPECT_TRUE(SameImage(back, expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Writers, OwnOutputs,
-    testing::Values(
-        OwnCase{
-            "PpmRaw", MakePnmReader,
-            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, false).ok(); },
-            24},
-        OwnCase{
-            "PpmPlain", MakePnmReader,
-            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 24, true).ok(); },
-            24},
-        OwnCase{
-            "PgmRaw", MakePnmReader,
-            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, false).ok(); },
-            8},
-        OwnCase{
-            "PgmPlain", MakePnmReader,
-            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 8, true).ok(); },
-            8},
-        OwnCase{
-            "Pbm", MakePnmReader,
-            [](const std::string& p, const KitImage& i) { return WritePnm(p, i, 1, true).ok(); },
-            8},
-        OwnCase{"Sgi", MakeSgiReader,
-                [](const std::string& p, const KitImage& i) { return WriteSgi(p, i).ok(); }, 24},
-        OwnCase{"Pic", MakePicReader,
-                [](const std::string& p, const KitImage& i) { return WritePic(p, i, 24).ok(); },
-                24}),
-    [](const testing::TestParamInfo<OwnCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // PIC run-length packets, built byte by byte.
@@ -234,10 +172,10 @@ TEST(PicReader, MixedAndPureRunLengthPacketsWithAlpha) {
   b.insert(b.end(), {128, 0, 5, 1, 2, 3});
   b.insert(b.end(), {2, 0, 3, 255});
   ScratchDir dir;
-  WriteBytes(dir.Path("r.pic"), b);
+  WriteBytes(dir.File("r.pic"), b);
   KitImage image;
   auto reader = MakePicReader();
-  ASSERT_EQ(ReadWith(*reader, dir.Path("r.pic"), image), "ok");
+  ASSERT_EQ(ReadWith(*reader, dir.File("r.pic"), image), "ok");
   ASSERT_EQ(image.bpp(), 32);
   const Bytes row0(image.row(0), image.row(0) + 20), row1(image.row(1), image.row(1) + 20);
   EXPECT_EQ(row0,
@@ -273,15 +211,15 @@ Bytes SgiHeader(int storage, int w, int h, int z) {
   return b;
 }
 
-class NewReaderFails : public testing::TestWithParam<FailCase> {};
+class ReaderRefuses : public testing::TestWithParam<FailCase> {};
 
-TEST_P(NewReaderFails, Cleanly) {
+TEST_P(ReaderRefuses, Cleanly) {
   ScratchDir dir;
-  WriteBytes(dir.Path("bad"), GetParam().bytes());
+  WriteBytes(dir.File("bad"), GetParam().bytes());
   KitImage image;
   auto reader = GetParam().make();
-  StderrCapture err(dir.Path("stderr.txt"));
-  EXPECT_NE(ReadWith(*reader, dir.Path("bad"), image), "ok");
+  StderrCapture err(dir.File("stderr.txt"));
+  EXPECT_NE(ReadWith(*reader, dir.File("bad"), image), "ok");
   EXPECT_TRUE(image.Empty());
   EXPECT_EQ(err.Finish(), "");
 }
@@ -293,7 +231,7 @@ TEST_P(NewReaderFails, Cleanly) {
   }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, NewReaderFails,
+    Files, ReaderRefuses,
     testing::Values(
         CUTS("WebpLossy", MakeWebpReader, "webp_lossy.webp"),
         CUTS("WebpLosslessAlpha", MakeWebpReader, "webp_lossless_alpha.webp"),
