@@ -477,9 +477,8 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   }
   const kit::KitImage* whole = reading.whole ? &reading.whole->image : nullptr;
   auto failed = [&](Status why) {
-    *failure = reading.stitch && !reading.stitch->error().empty()
-                   ? Failed(StatusCode::kCorrupt, reading.stitch->error())
-                   : std::move(why);
+    *failure = reading.stitch && !reading.stitch->failure().ok() ? reading.stitch->failure()
+                                                                 : std::move(why);
     return StreamSource::State::kFailed;
   };
   RowShaper shaper(plan_.row_mode, height, grid.rows, grid.row_pixels, workflow_.smart,

@@ -16,7 +16,7 @@ Status WriteContainer(const std::string& path, const std::vector<std::string>& s
       path, guard,
       [&](const char* destination) {
         reason = write(destination);
-        return reason.ok() ? kit::kSuccess : kit::kWriteFailed;
+        return reason;
       },
       &part);
   if (!written.ok()) return reason.ok() ? written : reason;

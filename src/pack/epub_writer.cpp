@@ -166,7 +166,7 @@ Status WriteEpub(const std::vector<PackPage>& pages, const PackInfo& info,
       kit::KitImage image;
       Status loaded = kit::LoadImage(page.path, image);
       if (!loaded.ok()) return {loaded.code(), page.path + ": " + loaded.reason()};
-      if (kit::WriteImage(kit::Format::kPng, image, entry.picture.c_str(), {}) != kit::kSuccess)
+      if (!kit::WriteImage(kit::Format::kPng, image, entry.picture.c_str(), {}).ok())
         return {StatusCode::kWriteFailed, entry.picture + ": the PNG copy could not be written"};
       entry.media_type = "image/png";
       extension = "png";

@@ -71,8 +71,9 @@ Status WriteThroughFilesUnguarded(const ex::SliceJob& job, DIB& strip,
   Status outcome = ex::WriteAtomically(job.path, guard, [&](const char* destination) {
     const kit::ResultCode code = ConvertAs(job.format, temp.c_str(), destination, job.quality);
     if (code == kit::kSuccess) return Status::Ok();
-    return Failed(code == kit::kBadArguments ? StatusCode::kBadArguments : StatusCode::kWriteFailed,
-                  kit::ResultText(code));
+    return ex::Failed(
+        code == kit::kBadArguments ? StatusCode::kBadArguments : StatusCode::kWriteFailed,
+        kit::ResultText(code));
   });
   std::remove(temp.c_str());
   return outcome;
