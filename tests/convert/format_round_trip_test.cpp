@@ -116,7 +116,7 @@ TEST_P(FormatRoundTrip, ReaderGivesBackWhatTheWriterWrote) {
   const KitImage picture = PictureFor(w);
   test::ScratchDir dir;
   const std::string path = dir.File(std::string("out.") + w.row->extension);
-  ASSERT_TRUE(w.row->write(path, picture, w.settings));
+  ASSERT_TRUE(w.row->write(path, picture, w.settings).ok());
   KitImage back;
   ASSERT_EQ(LoadAnyImage(path, back), kSuccess);
   const KitImage expected = Expected(w, picture);
@@ -186,7 +186,7 @@ TEST_P(FormatReadBack, IndependentDecoderSeesTheSamePixels) {
   const KitImage picture = PictureFor(w);
   test::ScratchDir dir;
   const std::string path = dir.File(std::string("out.") + w.row->extension);
-  ASSERT_TRUE(w.row->write(path, picture, w.settings));
+  ASSERT_TRUE(w.row->write(path, picture, w.settings).ok());
   const auto decoded = owntest::DecodeWith(decoder, path);
   ASSERT_TRUE(decoded) << decoder.name << " could not read the file";
   EXPECT_EQ(decoded->width, picture.width());

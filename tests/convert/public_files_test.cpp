@@ -37,7 +37,7 @@ Status Load(const std::string& path, KitImage& image, bool keep_orientation = fa
 // A fixture copied to a scratch folder, where Pillow's helper may write
 // beside it.
 std::string Copied(ScratchDir& dir, const std::string& name) {
-  const std::string path = dir.Path(name);
+  const std::string path = dir.File(name);
   WriteBytes(path, ReadBytes(Fixture(name)));
   return path;
 }
@@ -103,7 +103,7 @@ class HeifBrands : public testing::TestWithParam<BrandCase> {};
 TEST_P(HeifBrands, OpenByTheirFtypBrands) {
   const BrandCase& c = GetParam();
   ScratchDir dir;
-  const std::string path = dir.Path("file");
+  const std::string path = dir.File("file");
   WriteBytes(path, WithBrands(c.fixture, c.major, c.first, c.second));
   KitImage image;
   const Status status = LoadImage(path, image);

@@ -15,7 +15,6 @@
 namespace {
 
 using tamberlo::Status;
-using tamberlo::intake::TempDir;
 
 ex::Manifest Sample() {
   ex::Manifest m;

@@ -14,7 +14,6 @@
 namespace {
 
 using tamberlo::Status;
-using tamberlo::intake::TempDir;
 
 // The straightforward rule: one composite of the whole picture with the
 // filter and transform the resizer uses.

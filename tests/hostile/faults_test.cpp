@@ -33,7 +33,6 @@
 #include "export/formats.h"
 #include "file_facts.h"
 #include "oracles/route_run.h"
-#include "scratch.h"
 #include "support/fake_settings.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
