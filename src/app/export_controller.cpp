@@ -26,6 +26,7 @@
 #include "app/intake_controller.h"
 #include "app/preview_controller.h"
 #include "app/slice_options_window.h"
+#include "app/window_request.h"
 #include "app/window_settings.h"
 
 namespace tamberlo::app {
@@ -132,17 +133,20 @@ class ExportController::Hooks : public exporter::ExportHooks {
 
 // Everything one run keeps until it has ended.
 struct ExportController::Run {
-  Run(ExportController& owner, const MainControls& c, std::vector<std::string> list,
-      const exporter::ExportOptions& options)
+  // The live run: the controls are read during the run, as it needs them.
+  Run(ExportController& owner, const MainControls& c, std::vector<std::string> list)
       : files(std::move(list)),
-        controls(c, files),
-        settings(controls, &owner),
+        controls(std::make_unique<WindowSettings>(c, files)),
+        settings(std::make_unique<WindowThreadSettings>(*controls, &owner)),
         hooks(owner),
-        run(settings, hooks, options) {}
+        run(*settings, hooks) {}
+  // A run of the slice options: the request the window held at the start.
+  Run(ExportController& owner, const exporter::SliceRequest& request)
+      : hooks(owner), run(request, hooks) {}
 
-  std::vector<std::string> files;  // the file list in the run's order
-  WindowSettings controls;         // read on the window thread only
-  WindowThreadSettings settings;   // what the run reads them through
+  std::vector<std::string> files;                  // the live run's file list
+  std::unique_ptr<WindowSettings> controls;        // read on the window thread only
+  std::unique_ptr<WindowThreadSettings> settings;  // what the live run reads them through
   Hooks hooks;
   exporter::ExportRun run;
 };
@@ -172,22 +176,23 @@ ExportController::~ExportController() {
   pool_.waitForDone();
 }
 
-// What a run takes from the window when it starts: the slice options and
-// the file list in the run's order. With no slice option set the live run
-// reads the controls themselves during the run, through WindowSettings.
+// What a run takes from the window when it starts. With no slice option set
+// the live run reads the controls themselves during the run, through
+// WindowSettings; else the window fills the slice request once, the output
+// folder asked first as the live run asks it. Null when that question is
+// cancelled.
 std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
-  exporter::ExportOptions run_options;
-  std::vector<std::string> files = state_.file_list;
-  if (options.Active()) {
-    // One job: the slices are written one after the other, so the progress
-    // window and the abort button work between them as in the live run.
-    run_options.fixed_settings = true;
-    run_options.jobs = 1;
-    run_options.workflow = options.Workflow();
-    files = options.Ordered(state_.file_list);
+  if (!options.Active()) return std::make_unique<Run>(*this, c_, state_.file_list);
+  std::string folder;
+  if (!c_.to_source_folder->isChecked()) {
+    folder = AskOutputFolder();
+    if (folder.empty()) return nullptr;
   }
-  return std::make_unique<Run>(*this, c_, std::move(files), run_options);
+  // One job (in the request): the slices are written one after the other,
+  // so the progress window and the abort button work between them as in
+  // the live run.
+  return std::make_unique<Run>(*this, WindowRequest(c_, options, state_.file_list, folder));
 }
 
 void ExportController::ExportSlices() {
@@ -195,6 +200,11 @@ void ExportController::ExportSlices() {
   intake_.AcceptFiles(false);
   preview_.LockSliceOptions(true);  // the run keeps the options it starts with
   run_ = ReadRun();
+  if (!run_) {  // no output folder: nothing runs
+    intake_.AcceptFiles(true);
+    preview_.LockSliceOptions(false);
+    return;
+  }
   Run* run = run_.get();
   QEventLoop until_ended;
   until_ended_ = &until_ended;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "intake/natural_order.h"
 #include "ui_slice_options_window.h"
 
 namespace tamberlo::app {
@@ -21,19 +20,31 @@ T* Child(QWidget* window, const char* name) {
 
 }  // namespace
 
+void SliceOptions::FillRequest(exporter::SliceRequest& request) const {
+  request.smart = {};
+  if (smart) {
+    request.smart.on = true;
+    request.smart.sensitivity = sensitivity;
+    if (range >= 0) request.smart.range = range;
+    request.smart.margin = margin;
+  }
+  request.stitch = stitch;
+  request.natural_order = stitch && natural_order;
+  request.fit_width = stitch ? fit_width : 0;
+  request.overlap = overlap;
+}
+
 exporter::WorkflowOptions SliceOptions::Workflow() const {
-  exporter::WorkflowOptions workflow;
-  if (smart) workflow.smart = exporter::SmartCutSettings{sensitivity, range, margin};
-  workflow.overlap = overlap;
-  workflow.stitch = stitch;
-  workflow.fit_width = stitch ? fit_width : 0;
-  return workflow;
+  exporter::SliceRequest request;
+  FillRequest(request);
+  return exporter::WorkflowOf(request, nullptr);
 }
 
 std::vector<std::string> SliceOptions::Ordered(const std::vector<std::string>& files) const {
-  std::vector<std::string> ordered = files;
-  if (stitch && natural_order) intake::SortNaturally(ordered);
-  return ordered;
+  exporter::SliceRequest request;
+  FillRequest(request);
+  request.files = files;
+  return exporter::OrderedFiles(request);
 }
 
 SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "export/slice_request.h"
 #include "export/workflow_options.h"
 
 class QCheckBox;
@@ -38,7 +39,13 @@ struct SliceOptions {
 
   bool operator==(const SliceOptions&) const = default;
 
-  // The core's options for an export run (and for the preview's cuts).
+  // Fills the request's smart cuts, stitching, order, common width and
+  // overlap: what the command line's --smart, --smart-range,
+  // --smart-margin, --stitch, --natural-order, --fit-width and --overlap
+  // fill.
+  void FillRequest(exporter::SliceRequest& request) const;
+  // The core's options for an export run (and for the preview's cuts), as
+  // the request gives them.
   exporter::WorkflowOptions Workflow() const;
   // Whether an export runs other than the plain grid.
   bool Active() const { return Workflow().ShapesRows(); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/main_controls.h"
 #include "app/slice_options_window.h"
 #include "export/slice_request.h"
 
