@@ -1,7 +1,7 @@
 // The web version's entry point into the core: a slice request in JSON from
-// the page's worker becomes the fixed-settings streaming export run of the
-// command line (one thread), over the files the worker mounted, writing the
-// slices into an output folder of the in-memory file system. Every slice,
+// the page's worker fills the one slice request the command line and the
+// desktop tool fill, and runs it as the command line does (one thread), over the files the worker
+// mounted, writing the slices into an output folder of the in-memory file system. Every slice,
 // progress step and failure is told to the worker through the hooks of
 // Module (onSlice, onProgress, onSourceFailed, onSliceFailed) as it happens;
 // the worker takes each slice file away at once. A second call reduces a
@@ -20,7 +20,7 @@
 #include "convert/format_table.h"
 #include "convert/kit.h"
 #include "export/export_run.h"
-#include "export/smart_cuts.h"
+#include "export/slice_request.h"
 
 namespace {
 
@@ -42,40 +42,25 @@ EM_JS(void, TellSliceFailed, (const char* path, const char* reason, double count
 });
 // clang-format on
 
-// The request as the page sends it (web/site/worker.js names the fields).
-struct Request {
-  std::vector<std::string> files;
-  std::string out;
-  bool rows_by_pixels = false;
-  int32_t rows = 1, row_height = 0;
-  bool columns_by_pixels = false;
-  int32_t columns = 1, column_width = 0;
-  bool flip_h = false, flip_v = false;
-  std::string angle;  // empty: no rotation
-  bool grey = false;
-  kit::Format format = kit::Format::kJpeg;
-  int quality = 100;
-  bool lossless = false;
-  ex::WorkflowOptions workflow;
-};
-
-// The request from its JSON; an empty text on success, else what is wrong.
-std::string ReadRequest(const char* text, Request& r) {
+// The slice request from the page's JSON (web/site/worker.js names the
+// fields); an empty text on success, else what is wrong.
+std::string ReadRequest(const char* text, ex::SliceRequest& r) {
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "the request is no JSON object";
   try {
     r.files = j.at("files").get<std::vector<std::string>>();
     r.out = j.at("out").get<std::string>();
     const int32_t row_height = j.value("rowHeight", 0), column_width = j.value("colWidth", 0);
-    r.rows_by_pixels = row_height > 0;
-    r.row_height = row_height;
-    r.rows = std::max(1, j.value("rows", 1));
-    r.columns_by_pixels = column_width > 0;
-    r.column_width = column_width;
-    r.columns = std::max(1, j.value("cols", 1));
+    r.rows.mode = row_height > 0 ? ex::CutMode::kPixels : ex::CutMode::kCount;
+    r.rows.pixels = row_height;
+    r.rows.count = std::max(1, j.value("rows", 1));
+    r.columns.mode = column_width > 0 ? ex::CutMode::kPixels : ex::CutMode::kCount;
+    r.columns.pixels = column_width;
+    r.columns.count = std::max(1, j.value("cols", 1));
     r.flip_h = j.value("flipH", false);
     r.flip_v = j.value("flipV", false);
-    r.angle = j.value("rotate", std::string());
+    r.angle_text = j.value("rotate", std::string());
+    r.rotate = !r.angle_text.empty();
     r.grey = j.value("grey", false);
     const kit::FormatRow* row = kit::FindFormat(j.value("format", std::string("jpg")));
     if (row == nullptr || !row->can_write) return "unknown format";
@@ -83,49 +68,20 @@ std::string ReadRequest(const char* text, Request& r) {
     r.quality = std::clamp(j.value("quality", 100), 1, 100);
     r.lossless = j.value("lossless", false);
     if (j.contains("smart") && j["smart"].is_object()) {
-      ex::SmartCutSettings smart;
-      smart.sensitivity = std::clamp(j["smart"].value("sensitivity", 90), 0, 100);
-      smart.range = j["smart"].value("range", -1);
-      smart.margin = std::max(0, j["smart"].value("margin", 0));
-      r.workflow.smart = smart;
+      r.smart.on = true;
+      r.smart.sensitivity = std::clamp(j["smart"].value("sensitivity", 90), 0, 100);
+      if (const int range = j["smart"].value("range", -1); range >= 0) r.smart.range = range;
+      r.smart.margin = std::max(0, j["smart"].value("margin", 0));
     }
-    r.workflow.stitch = j.value("stitch", false);
+    r.stitch = j.value("stitch", false);
   } catch (const json::exception& e) {
     return e.what();
   }
   if (r.files.empty()) return "no files";
+  if (r.out.empty()) return "no output folder";
+  r.jobs = 1;
   return {};
 }
-
-class RequestSettings : public ex::ExportSettings {
- public:
-  explicit RequestSettings(const Request& r) : r_(r) {}
-  int32_t RowCount() override { return r_.rows; }
-  int32_t ColumnCount() override { return r_.columns; }
-  int32_t RowHeight() override { return r_.row_height; }
-  int32_t ColumnWidth() override { return r_.column_width; }
-  ex::CutMode RowMode() override {
-    return r_.rows_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount;
-  }
-  ex::CutMode ColumnMode() override {
-    return r_.columns_by_pixels ? ex::CutMode::kPixels : ex::CutMode::kCount;
-  }
-  bool MirrorHorizontal() override { return r_.flip_h; }
-  bool MirrorVertical() override { return r_.flip_v; }
-  bool RotateSlices() override { return !r_.angle.empty(); }
-  std::string AngleText() override { return r_.angle; }
-  bool Grey() override { return r_.grey; }
-  kit::Format OutputFormat() override { return r_.format; }
-  int Quality() override { return r_.quality; }
-  bool ToSourceFolder() override { return false; }
-  int64_t FileCount() override { return static_cast<int64_t>(r_.files.size()); }
-  std::string FileAt(int64_t position) override {
-    return r_.files[static_cast<size_t>(position - 1)];
-  }
-
- private:
-  const Request& r_;
-};
 
 class WorkerHooks : public ex::ExportHooks {
  public:
@@ -166,17 +122,11 @@ extern "C" {
 // Runs the request; answers the summary as JSON: written, failed,
 // sourcesFailed, notes, renamed (or error).
 EMSCRIPTEN_KEEPALIVE const char* tamberlo_slice(const char* request_json) {
-  Request request;
+  ex::SliceRequest request;
   if (const std::string error = ReadRequest(request_json, request); !error.empty())
     return Answer({{"error", error}});
-  RequestSettings settings(request);
   WorkerHooks hooks(request.out);
-  ex::ExportOptions options;
-  options.fixed_settings = true;
-  options.jobs = 1;
-  options.workflow = request.workflow;
-  options.lossless = request.lossless;
-  ex::ExportRun run(settings, hooks, options);
+  ex::ExportRun run(request, hooks);
   const ex::ExportSummary summary = run.Run();
   json renamed = json::array();
   for (const ex::RenamedSource& r : summary.renamed)
@@ -194,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE const char* tamberlo_slice(const char* request_json) {
 // reduced and full sizes; or its failure's reason.
 EMSCRIPTEN_KEEPALIVE const char* tamberlo_probe(const char* path, int max_side) {
   kit::RowSource source;
-  if (source.Open(path) != 1) return Answer({{"error", source.failure().reason()}});
+  if (!source.Open(path).ok()) return Answer({{"error", source.failure().reason()}});
   const int32_t width = source.width(), height = source.height();
   const double scale = std::min(1.0, static_cast<double>(std::max(max_side, 1)) /
                                          std::max<int32_t>(std::max(width, height), 1));
