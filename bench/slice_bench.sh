@@ -141,11 +141,11 @@ cpu_model="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "machine: $(nproc) cores, $cpu_model, $(free -g | awk '/Mem:/ { print $2 }') GiB; load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "tamberlo-cli: $cli; runs per cell: $reps, J3 and J4: $slow_reps (median)"
 echo
-printf '| job | tool | median wall s | median cpu s | peak MiB | tamberlo / tool (wall) |\n|---|---|---|---|---|---|\n'
+printf '| job | tool | median wall s | median cpu s | peak MiB | output MB | tamberlo / tool (wall) | tamberlo / tool (bytes) |\n|---|---|---|---|---|---|---|---|\n'
 
 out="$work/out"
 for job in $jobs; do
-  declare -A wall=() cpu=() peak=() times=() cpus=() mems=() state=()
+  declare -A wall=() cpu=() peak=() times=() cpus=() mems=() state=() bytes=()
   runs="$reps"
   case "$job" in J3|J4) runs="$slow_reps" ;; esac
   for tool in $tools; do
@@ -169,6 +169,8 @@ for job in $jobs; do
         echo "slice_bench: $tool $job wrote $count files, not $(expected_files "$job" "$tool")" >&2
         state[$tool]="failed"; continue
       fi
+      # What the tool wrote, for the size ratio (the same every run).
+      bytes[$tool]="$(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')"
       read -r t m u k < <(tail -n 1 "$work/time.txt")
       times[$tool]+="$t "; mems[$tool]+="$m "
       cpus[$tool]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
@@ -190,10 +192,16 @@ for job in $jobs; do
     if [[ "${wall[tamberlo]:-}" =~ ^[0-9.]+$ && "${wall[$tool]}" =~ ^[0-9.]+$ ]]; then
       ratio="$(awk -v a="${wall[tamberlo]}" -v b="${wall[$tool]}" 'BEGIN { printf "%.2f", a / b }')"
     fi
+    size="-" size_ratio="-"
+    if [[ -n "${bytes[$tool]:-}" ]]; then
+      size="$(awk -v b="${bytes[$tool]}" 'BEGIN { printf "%.1f", b / 1e6 }')"
+      [[ -n "${bytes[tamberlo]:-}" && "${bytes[$tool]}" -gt 0 ]] &&
+        size_ratio="$(awk -v a="${bytes[tamberlo]}" -v b="${bytes[$tool]}" 'BEGIN { printf "%.2f", a / b }')"
+    fi
     [ "${wall[$tool]}" = "n/a" ] && continue
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$ratio"
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$size" "$ratio" "$size_ratio"
     [ -n "$tsv" ] && printf '%s\t%s\t%s\t%s\t%s\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" >> "$tsv"
   done
-  unset wall cpu peak times cpus mems state
+  unset wall cpu peak times cpus mems state bytes
 done
 rm -rf "$out"
