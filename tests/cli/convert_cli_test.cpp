@@ -189,8 +189,8 @@ TEST(ConvertCommand, HelpGoesToStandardOutput) {
 // The help names the readers of the registry and the formats of the table
 // (which keep transparency among them), not a fixed list.
 TEST(ConvertCommand, HelpListsTheFormatsOfTheTables) {
-  const Outcome o = RunCli({"convert", "--help"});
-  EXPECT_EQ(o.exit_code, 0);
+  const CliResult o = RunCli({"convert", "--help"});
+  EXPECT_EQ(o.code, 0);
   for (const kit::ReaderEntry& entry : kit::ReaderTable()) {
     EXPECT_NE(o.out.find(entry.name), std::string::npos) << entry.name;
   }
@@ -211,11 +211,11 @@ TEST(ConvertCommand, KeepsTransparencyWhereTheFormatHoldsIt) {
   for (const kit::FormatRow& row : kit::kFormatTable) {
     const std::string name(row.names.substr(0, row.names.find(' ')));
     SCOPED_TRACE(name);
-    const std::string out = dir.Path("out." + name);
+    const std::string out = dir.File("out." + name);
     std::vector<std::string> args = {"convert", source, out, "--to", name};
     if (row.format == kit::Format::kWebp) args.push_back("--lossless");
-    const Outcome o = RunCli(args);
-    ASSERT_EQ(o.exit_code, 0) << o.err;
+    const CliResult o = RunCli(args);
+    ASSERT_EQ(o.code, 0) << o.err;
     kit::KitImage image;
     ASSERT_EQ(kit::LoadAnyImage(out, image), kit::kSuccess);
     EXPECT_EQ(image.bpp() == 32, row.keeps_alpha);

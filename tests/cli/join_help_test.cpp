@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "cli/run_cli.h"
 #include "convert/format_table.h"
+#include "support/cli_runner.h"
 
 namespace tamberlo::cli {
 namespace {
+
+using test::CliResult;
+using test::RunCli;
 
 // The line of text that starts with prefix, without its end of line.
 std::string LineStarting(const std::string& text, std::string_view prefix) {
@@ -21,8 +24,8 @@ std::string LineStarting(const std::string& text, std::string_view prefix) {
 }
 
 TEST(JoinHelp, ListsEveryWritableFormatOfTheTable) {
-  const Outcome help = RunCli({"join", "--help"});
-  ASSERT_EQ(help.exit_code, 0) << help.err;
+  const CliResult help = RunCli({"join", "--help"});
+  ASSERT_EQ(help.code, 0) << help.err;
   const std::string line = LineStarting(help.out, "FORMAT (any letter case): ");
   ASSERT_FALSE(line.empty()) << help.out;
   for (const kit::FormatRow& row : kit::kFormatTable) {
