@@ -265,6 +265,18 @@ constexpr Row kRows[] = {
        t.request.publish.pack = kind;
        return Status();
      }},
+    {{"dpi", 0, kValue, "N", ValueKind::kNumber, kContainers,
+      "with --pack pdf: each page is its slice's pixels at N dots\n"
+      "an inch (default 96)"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       const auto dpi = Decimal(v);
+       if (!dpi || *dpi <= 0)
+         return Usage(std::string("--dpi needs a resolution above 0, not '") + v + "'");
+       t.request.publish.dpi = *dpi;
+       return Status();
+     }},
     {{"pack-only", 0, kNone, nullptr, ValueKind::kNone, kContainers,
       "leave only the container: no slice files beside it"},
      nullptr,

@@ -41,6 +41,8 @@ Status CheckPublish(const SliceRequest& r) {
   const PublishRequest& p = r.publish;
   if (p.pack_only && !p.pack && p.poster == 0)
     return Refused("--pack-only needs --pack or --poster");
+  if (p.dpi && (p.pack != pack::PackKind::kPdf || p.poster > 0))
+    return Refused("--dpi applies to --pack pdf only (a poster is sized by its paper)");
   if (p.pack_only && !r.manifest_path.empty())
     return Refused("--manifest lists slice files, which --pack-only does not leave");
   if ((p.paper || p.landscape || p.glue_margin_mm || p.marks) && p.poster == 0)

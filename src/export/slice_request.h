@@ -46,6 +46,7 @@ struct SmartRequest {
 struct PublishRequest {
   std::optional<pack::PackKind> pack;  // the container's kind
   bool pack_only = false;              // no loose slices left beside the container
+  std::optional<double> dpi;           // PDF packs: the slices' resolution; none: 96
   // Poster pages in place of a page per slice: the pages across, and the
   // paper's settings kept apart so that Validate can refuse them without it.
   int32_t poster = 0;  // 0: no poster

@@ -43,6 +43,7 @@ exporter::StepOutcome PackStep::AfterSource(const exporter::WrittenSource& sourc
     pages.push_back({slice.file, slice.width, slice.height, source.format});
   PackInfo info;
   info.title = source.base;
+  if (publish_.dpi) info.dpi = *publish_.dpi;
   outcome.status = WritePack(kind_, pages, info, outcome.path);
   return outcome;
 }

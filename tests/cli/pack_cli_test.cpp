@@ -127,6 +127,23 @@ TEST(PackCli, PdfEmbedsTheJpegSlicesUnchanged) {
   }
 }
 
+// --dpi sizes the pages: at 72 dpi a point is a pixel, at 300 dpi a
+// 300-pixel slice is an inch (72 points).
+TEST(PackCli, DpiSizesThePdfPages) {
+  if (!Have(kPdfInfo)) GTEST_SKIP() << "poppler-utils is not installed";
+  ScratchDir dir;
+  ASSERT_TRUE(SavePng(dir.File("p.png"), 300, 600));
+  for (const auto& [dpi, points] : {std::pair{"72", 300.0}, std::pair{"300", 72.0}}) {
+    const CliResult r = RunCli("slice", {dir.File("p.png"), "--rows", "2", "--pack", "pdf",
+                                         "--pack-only", "--dpi", dpi, "--out", dir.File(dpi)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::pair<double, double>> sizes = PageSizes(dir.File(dpi) + "/p.pdf");
+    ASSERT_EQ(sizes.size(), 2u) << dpi;
+    EXPECT_NEAR(sizes[1].first, points, 0.01) << dpi;
+    EXPECT_NEAR(sizes[1].second, points, 0.01) << dpi;
+  }
+}
+
 // What is left in the output folder: the container alone with --pack-only
 // (no slice, no part file), one per source, or one per run when stitching,
 // named after the first source. The EPUB passes epubcheck.
@@ -220,6 +237,11 @@ TEST(PackCli, UsageErrors) {
   const std::vector<Case> cases = {
       {{"--pack", "zip"}, "unknown pack 'zip' (cbz, pdf, epub)"},
       {{"--pack-only"}, "--pack-only needs --pack or --poster"},
+      {{"--pack", "pdf", "--dpi", "0"}, "--dpi needs a resolution above 0, not '0'"},
+      {{"--pack", "cbz", "--dpi", "300"},
+       "--dpi applies to --pack pdf only (a poster is sized by its paper)"},
+      {{"--poster", "1", "--dpi", "300"},
+       "--dpi applies to --pack pdf only (a poster is sized by its paper)"},
       {{"--pack", "cbz", "--pack-only", "--manifest", "m.json"},
        "--manifest lists slice files, which --pack-only does not leave"},
       {{"--paper", "a4"}, "--paper, --landscape, --glue-margin and --marks need --poster"},
