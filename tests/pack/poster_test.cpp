@@ -116,7 +116,7 @@ TEST(Poster, A4SheetsOverlapByTheGlueMargin) {
       std::fill_n(picture.row(y) + 3 * x, 3, v);
     }
   const std::string png = dir.File("lines.png");
-  ASSERT_EQ(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}), kit::kSuccess);
+  ASSERT_TRUE(kit::WriteImage(kit::Format::kPng, picture, png.c_str(), {}).ok());
   pk::PosterSettings marked = settings;
   marked.marks = true;
   const std::string pdf = dir.File("poster.pdf");
