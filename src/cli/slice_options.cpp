@@ -335,8 +335,13 @@ constexpr Row kRows[] = {
       "move each horizontal cut up to the nearest quiet row (no\n"
       "two neighbouring pixels differ in grey by more than\n"
       "(100 - S) % of 255), so cuts avoid text; S 0-100, default\n"
-      "90, 0 gives plain cuts. No slice gets taller than set;\n"
-      "in pixel mode there may be one slice more"},
+      "90, 0 gives plain cuts. On busy art with no quiet row in\n"
+      "reach, the cut goes to the row of least activity there\n"
+      "(the smallest sum of grey differences between\n"
+      "neighbouring pixels; of equals, the lowest), which lies\n"
+      "between text lines rather than through them. No slice\n"
+      "gets taller than set; in pixel mode there may be one\n"
+      "slice more"},
      nullptr,
      nullptr,
      [](Target& t, const char* v) {

@@ -40,6 +40,10 @@ int32_t RowShaper::LookAheadRow() const {
 bool RowShaper::ReadsAhead() const { return cuts_ == Cuts::kSmart || overlap_ > 0; }
 
 PieceStep RowShaper::Next(const std::function<bool(int32_t row)>& quiet) {
+  return Next([&](int32_t r) { return RowMeasure{quiet(r), 0}; });
+}
+
+PieceStep RowShaper::Next(const std::function<RowMeasure(int32_t row)>& measure) {
   PieceStep step;
   switch (cuts_) {
     case Cuts::kGrid:
@@ -47,7 +51,7 @@ PieceStep RowShaper::Next(const std::function<bool(int32_t row)>& quiet) {
       next_ = step.next();
       break;
     case Cuts::kSmart:
-      step = {next_++, 1, smart_->Next(quiet)};
+      step = {next_++, 1, smart_->Next(measure)};
       break;
     case Cuts::kList: {
       const size_t i = static_cast<size_t>(next_ - 1);

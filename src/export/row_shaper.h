@@ -57,6 +57,9 @@ class RowShaper {
   // The next step. quiet(r): whether row r (held by the reader, between the
   // slice's start and LookAheadRow()) is quiet; asked by smart cuts only.
   PieceStep Next(const std::function<bool(int32_t row)>& quiet);
+  // The same with the rows' measures: with no quiet row in reach, smart
+  // cuts take the least active one (SmartCuts).
+  PieceStep Next(const std::function<RowMeasure(int32_t row)>& measure);
 
  private:
   // Where the cuts come from.

@@ -561,19 +561,19 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   }
   // Smart cuts judge rows with alpha by their colours.
   std::vector<uint8_t> rgb_row(bpp == 32 ? static_cast<size_t>(width) * 3 : 0);
-  auto quiet = [&](int32_t r) {
+  auto measure = [&](int32_t r) {
     const uint8_t* row = whole ? whole->row(r) : carry->Row(r);
     if (bpp == 32) {
       kit::RowToRgb(row, rgb_row.data(), width, 32, nullptr, 0);
       row = rgb_row.data();
     }
-    return IsQuietRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
+    return MeasureRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
   };
   while (!shaper.Done()) {
     if (frame_.Stopped()) return StreamSource::State::kStopped;
     if (carry && !carry->ReadThrough(shaper.LookAheadRow()))
       return failed(Unreadable(reading.reader));
-    const PieceStep row = shaper.Next(quiet);
+    const PieceStep row = shaper.Next(measure);
     if (row.empty()) {
       // A column count of 0 or less makes no slices, empty ones included.
       const int64_t empty = row.count * std::max<int64_t>(0, grid.columns);
