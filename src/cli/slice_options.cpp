@@ -338,10 +338,10 @@ constexpr Row kRows[] = {
       "90, 0 gives plain cuts. On busy art with no quiet row in\n"
       "reach, the cut goes to the row of least activity there\n"
       "(the smallest sum of grey differences between\n"
-      "neighbouring pixels; of equals, the lowest), which lies\n"
-      "between text lines rather than through them. No slice\n"
-      "gets taller than set; in pixel mode there may be one\n"
-      "slice more"},
+      "neighbouring pixels; of equals, the one nearest the\n"
+      "plain cut), which lies between text lines rather than\n"
+      "through them. No slice gets taller than set; in pixel\n"
+      "mode there may be one slice more"},
      nullptr,
      nullptr,
      [](Target& t, const char* v) {
