@@ -1,9 +1,27 @@
 // Packing each source's slices once the run has written them.
 #include "pack/pack_step.h"
 
+#include <string>
 #include <vector>
 
 namespace tamberlo::pack {
+namespace {
+
+// The reason with the slices called by their names where it names the part
+// files they were read from.
+Status WithSliceNames(const Status& status, const exporter::WrittenSource& source) {
+  if (status.ok()) return status;
+  std::string reason = status.reason();
+  for (const exporter::WrittenSlice& slice : source.slices) {
+    if (slice.file == slice.name) continue;
+    for (size_t at = reason.find(slice.file); at != std::string::npos;
+         at = reason.find(slice.file, at + slice.name.size()))
+      reason.replace(at, slice.file.size(), slice.name);
+  }
+  return Status(status.code(), reason);
+}
+
+}  // namespace
 
 PackStep::PackStep(const exporter::PublishRequest& publish)
     : publish_(publish),
@@ -35,7 +53,8 @@ exporter::StepOutcome PackStep::AfterSource(const exporter::WrittenSource& sourc
     if (publish_.glue_margin_mm) poster.glue_margin_mm = *publish_.glue_margin_mm;
     poster.marks = publish_.marks;
     poster.title = source.base;
-    outcome.status = WritePoster(source.slices.front().file, poster, outcome.path);
+    outcome.status =
+        WithSliceNames(WritePoster(source.slices.front().file, poster, outcome.path), source);
     return outcome;
   }
   std::vector<PackPage> pages;
@@ -44,7 +63,7 @@ exporter::StepOutcome PackStep::AfterSource(const exporter::WrittenSource& sourc
   PackInfo info;
   info.title = source.base;
   if (publish_.dpi) info.dpi = *publish_.dpi;
-  outcome.status = WritePack(kind_, pages, info, outcome.path);
+  outcome.status = WithSliceNames(WritePack(kind_, pages, info, outcome.path), source);
   return outcome;
 }
 

@@ -217,7 +217,10 @@ TEST(PackCli, FailedPackLeavesNothingAndFailsTheRun) {
     if (pack_only) args.push_back("--pack-only");
     const CliResult r = RunCli("slice", args, dir.path());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("could not write 'out/tall.pdf': "), std::string::npos) << r.err;
+    // The reason names the slice, not the part file it was read from.
+    EXPECT_NE(r.err.find("could not write 'out/tall.pdf': out/tall_1_1.JPG: 20000 pixels"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("1 containers written, 1 containers failed"), std::string::npos) << r.out;
     const std::vector<std::string> left =
         pack_only ? std::vector<std::string>{"fine.pdf"}
