@@ -256,7 +256,9 @@ int RunSlice(int argc, char** argv) {
   if (!invocation.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string line = std::to_string(summary.slices_written) + " slices written, " +
+    // With --pack-only the slices went into the containers alone.
+    std::string line = std::to_string(summary.slices_written) +
+                       (request.publish.pack_only ? " slices packed, " : " slices written, ") +
                        std::to_string(summary.sources_failed) + " sources failed";
     if (summary.slices_failed > 0)
       line += ", " + std::to_string(summary.slices_failed) + " slices failed";

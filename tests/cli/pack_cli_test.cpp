@@ -171,6 +171,10 @@ TEST(PackCli, PackOnlyLeavesTheContainersAlone) {
     const CliResult r = RunCli("slice", args, dir.path());
     EXPECT_EQ(r.code, 0) << Joined(c.args) << ": " << r.err;
     EXPECT_EQ(Entries(dir.File("out")), c.left) << Joined(c.args);
+    const bool pack_only = c.args.back() == "--pack-only";
+    EXPECT_NE(r.out.find(pack_only ? " slices packed, 0 sources failed, " : " slices written, "),
+              std::string::npos)
+        << r.out;
     if (c.epubcheck && Have(kJava) && Exists(kEpubCheckJar)) {
       int status = -1;
       const std::string report = RunTool(std::string(kJava) + " -jar " + kEpubCheckJar + " " +
