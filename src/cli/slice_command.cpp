@@ -3,7 +3,7 @@
 // The slicing engine without a window: the settings come from the options
 // and stay fixed for the run; in pixel mode each source's count comes from
 // its own size by the ceiling rule. Exit codes: 0 every slice written; 1 a
-// source could not be read or a slice not written; 2 usage error; 130
+// source could not be read or a slice or container not written; 2 usage error; 130
 // interrupted (Ctrl-C stops like the abort button: no new row starts).
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@
 #include "export/size_budget.h"
 #include "intake/names.h"
 #include "intake/natural_order.h"
+#include "pack/pack_step.h"
 
 namespace tamberlo::cli {
 
@@ -67,8 +69,9 @@ void PrintSliceUsage(std::FILE* out) {
   std::fputs(OptionHelp(DocsOf(SliceOptionTable())).c_str(), out);
   std::fputs(
       "\n"
-      "Exit status: 0 every slice written, 1 some source or slice failed, 2 usage\n"
-      "error, 130 interrupted (Ctrl-C: no new row starts; a second Ctrl-C ends at once).\n",
+      "Exit status: 0 every slice (and container) written, 1 some source, slice or\n"
+      "container failed, 2 usage error, 130 interrupted (Ctrl-C: no new row starts; a second "
+      "Ctrl-C ends at once).\n",
       out);
 }
 
@@ -116,6 +119,12 @@ class TerminalHooks : public ex::ExportHooks {
   void SourceFailed(const ex::SourceFailure& f) override {
     ClearBar();
     std::fprintf(stderr, "tamberlo-cli: skipped '%s': %s\n", f.path.c_str(), f.reason.c_str());
+  }
+
+  void StepFailed(const ex::SourceFailure& f) override {
+    ClearBar();
+    std::fprintf(stderr, "tamberlo-cli: could not write '%s': %s\n", f.path.c_str(),
+                 f.reason.c_str());
   }
 
   void SliceFailed(const ex::SliceFailure& f) override {
@@ -218,6 +227,8 @@ int RunSlice(int argc, char** argv) {
   ex::RunControl control;
   control.stop = &g_interrupted;
   control.manifest = &manifest;
+  const std::unique_ptr<ex::SourceStep> pack_step = pack::PackStepFor(request);
+  control.step = pack_step.get();
 
   g_interrupted.store(false);
   struct sigaction action {};
@@ -245,10 +256,17 @@ int RunSlice(int argc, char** argv) {
   if (!invocation.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string line = std::to_string(summary.slices_written) + " slices written, " +
+    // With --pack-only the slices went into the containers alone.
+    std::string line = std::to_string(summary.slices_written) +
+                       (request.publish.pack_only ? " slices packed, " : " slices written, ") +
                        std::to_string(summary.sources_failed) + " sources failed";
     if (summary.slices_failed > 0)
       line += ", " + std::to_string(summary.slices_failed) + " slices failed";
+    if (pack_step) {
+      line += ", " + std::to_string(summary.step_outputs.size()) + " containers written";
+      if (summary.steps_failed > 0)
+        line += ", " + std::to_string(summary.steps_failed) + " containers failed";
+    }
     if (!summary.renamed.empty())
       line += ", " + std::to_string(summary.renamed.size()) + " sources renamed";
     if (request.max_bytes > 0) {
@@ -269,8 +287,10 @@ int RunSlice(int argc, char** argv) {
     std::fflush(stdout);
   }
   if (interrupted) return kExitInterrupted;
-  return summary.sources_failed > 0 || summary.slices_failed > 0 || manifest_failed ? kExitFailed
-                                                                                    : kExitOk;
+  return summary.sources_failed > 0 || summary.slices_failed > 0 || summary.steps_failed > 0 ||
+                 manifest_failed
+             ? kExitFailed
+             : kExitOk;
 }
 
 }  // namespace tamberlo::cli

@@ -4,11 +4,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/format_table.h"
 #include "export/size_budget.h"
+#include "pack/pack.h"
 
 namespace tamberlo::cli {
 
@@ -62,9 +65,40 @@ bool IsAngle(std::string_view text) {
          std::isfinite(value);
 }
 
+// A finite decimal number of at least 0, or none.
+std::optional<double> Decimal(std::string_view text) {
+  double value = 0;
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      !std::isfinite(value) || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// Rows to cut at, "Y1,Y2,...": whole numbers from 1, strictly increasing;
+// the first value that is not is named.
+Status Cuts(std::string_view text, std::vector<int32_t>& cuts) {
+  cuts.clear();
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view value = text.substr(0, comma);
+    const auto row = WholeNumber(value, 1);
+    if (!row)
+      return Usage("--cuts needs rows as whole numbers from 1, not '" + std::string(value) + "'");
+    if (!cuts.empty() && *row <= cuts.back())
+      return Usage("--cuts needs rows in increasing order, not " + std::to_string(*row) +
+                   " after " + std::to_string(cuts.back()));
+    cuts.push_back(*row);
+    if (comma == std::string_view::npos) return Status();
+    text.remove_prefix(comma + 1);
+  }
+}
+
 constexpr const char* kDivision = "Division (default: 1 row, 1 column)";
 constexpr const char* kProcessing = "Processing, in this order";
 constexpr const char* kOutput = "Output";
+constexpr const char* kContainers = "Containers (none by default)";
 constexpr const char* kBeyond = "Beyond the grid (none of them by default)";
 
 constexpr Row kRows[] = {
@@ -83,6 +117,12 @@ constexpr Row kRows[] = {
        t.request.rows.mode = exporter::CutMode::kPixels;
        return Count("row-height", v, t.request.rows.pixels);
      }},
+    {{"cuts", 0, kValue, "Y1,Y2,...", ValueKind::kText, kDivision,
+      "cut rows exactly at these rows of the picture (strictly\n"
+      "increasing, each inside the picture)"},
+     "rows",
+     nullptr,
+     [](Target& t, const char* v) { return Cuts(v, t.request.cuts); }},
     {{"cols", 0, kValue, "N", ValueKind::kNumber, kDivision, "N columns of even width"},
      "cols",
      nullptr,
@@ -211,12 +251,97 @@ constexpr Row kRows[] = {
        t.quiet = true;
        return Status();
      }},
+    {{"pack", 0, kValue, "KIND", ValueKind::kText, kContainers,
+      "also put each source's slices (all of them with --stitch)\n"
+      "into one BASE.KIND beside them, a page per slice in slice\n"
+      "order (rows top to bottom, then columns): cbz, pdf (jpg\n"
+      "slices embedded unchanged) or epub (fixed layout)"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       pack::PackKind kind;
+       if (!pack::ParsePackKind(v, &kind))
+         return Usage(std::string("unknown pack '") + v + "' (cbz, pdf, epub)");
+       t.request.publish.pack = kind;
+       return Status();
+     }},
+    {{"dpi", 0, kValue, "N", ValueKind::kNumber, kContainers,
+      "with --pack pdf: each page is its slice's pixels at N dots\n"
+      "an inch (default 96)"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       const auto dpi = Decimal(v);
+       if (!dpi || *dpi <= 0)
+         return Usage(std::string("--dpi needs a resolution above 0, not '") + v + "'");
+       t.request.publish.dpi = *dpi;
+       return Status();
+     }},
+    {{"pack-only", 0, kNone, nullptr, ValueKind::kNone, kContainers,
+      "leave only the container: no slice files beside it"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.publish.pack_only = true;
+       return Status();
+     }},
+    {{"poster", 0, kValue, "N", ValueKind::kNumber, kContainers,
+      "print the picture N pages across as BASE.pdf, tiled onto\n"
+      "sheets of paper that overlap by the glue margin, each\n"
+      "labelled in its margin (B3: row 2, column 3)"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) { return Count("poster", v, t.request.publish.poster); }},
+    {{"paper", 0, kValue, "SIZE", ValueKind::kText, kContainers,
+      "with --poster: a4 (default), a3, letter, legal or tabloid"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       pack::Paper paper;
+       if (!pack::ParsePaper(v, &paper))
+         return Usage(std::string("unknown paper '") + v + "' (a4, a3, letter, legal, tabloid)");
+       t.request.publish.paper = paper;
+       return Status();
+     }},
+    {{"landscape", 0, kNone, nullptr, ValueKind::kNone, kContainers,
+      "with --poster: the paper turned sideways"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.publish.landscape = true;
+       return Status();
+     }},
+    {{"glue-margin", 0, kValue, "MM", ValueKind::kNumber, kContainers,
+      "with --poster: how far neighbouring sheets overlap, in\n"
+      "millimetres (default 10)"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       const auto mm = Decimal(v);
+       if (!mm)
+         return Usage(std::string("--glue-margin needs millimetres, 0 or more, not '") + v + "'");
+       t.request.publish.glue_margin_mm = *mm;
+       return Status();
+     }},
+    {{"marks", 0, kNone, nullptr, ValueKind::kNone, kContainers,
+      "with --poster: thin cut and glue marks in the margins"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.publish.marks = true;
+       return Status();
+     }},
     {{"smart", 0, kMaybe, "S", ValueKind::kNumber, kBeyond,
       "move each horizontal cut up to the nearest quiet row (no\n"
       "two neighbouring pixels differ in grey by more than\n"
       "(100 - S) % of 255), so cuts avoid text; S 0-100, default\n"
-      "90, 0 gives plain cuts. No slice gets taller than set;\n"
-      "in pixel mode there may be one slice more"},
+      "90, 0 gives plain cuts. On busy art with no quiet row in\n"
+      "reach, the cut goes to the row of least activity there\n"
+      "(the smallest sum of grey differences between\n"
+      "neighbouring pixels; of equals, the one nearest the\n"
+      "plain cut), which lies between text lines rather than\n"
+      "through them. No slice gets taller than set; in pixel\n"
+      "mode there may be one slice more"},
      nullptr,
      nullptr,
      [](Target& t, const char* v) {

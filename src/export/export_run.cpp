@@ -45,6 +45,7 @@ ExportOptions OptionsOf(const SliceRequest& request, const RunControl& control) 
   options.jobs = JobsOf(request);
   options.stop = control.stop;
   options.workflow = WorkflowOf(request, control.manifest);
+  options.workflow.step = control.step;
   options.meta = request.meta;
   options.lossless = request.lossless;
   options.folder = request.out;

@@ -130,6 +130,9 @@ class ExportHooks {
   virtual void OpenFolder(const std::string&) {}
   virtual void SourceFailed(const SourceFailure&) {}
   virtual void SliceFailed(const SliceFailure&) {}
+  // A source's step (a container) failed: path is what it would have
+  // written, reason why; nothing is left under that name.
+  virtual void StepFailed(const SourceFailure&) {}
   // The live run's long steps (decoding a source, making and writing a
   // slice) run through here, one at a time; by default at once. A caller
   // that runs the whole export on the thread of its windows can run them
@@ -164,6 +167,8 @@ struct RunControl {
   // Filled with every slice when the request names a manifest; the caller
   // writes it. May be null.
   Manifest* manifest = nullptr;
+  // Run after each sound source's slices are written (a pack); may be null.
+  SourceStep* step = nullptr;
 };
 
 // A source whose slices take another base name than its usual one,
@@ -190,6 +195,9 @@ struct ExportSummary {
   // Remarks on the run that are no failures, one line each, e.g. stitched
   // pictures whose colour profiles differ.
   std::vector<std::string> notes;
+  // What the step after each source made, and how often it failed.
+  std::vector<std::string> step_outputs;
+  int64_t steps_failed = 0;
 };
 
 // trunc((counter / total) * 100) in double precision; 0 when total is 0.

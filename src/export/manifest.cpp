@@ -65,6 +65,7 @@ std::string ManifestToJson(const Manifest& manifest) {
                   {"width", source.width},
                   {"height", source.height},
                   {"slices", std::move(slices)}};
+    if (!source.cuts.empty()) entry["cuts"] = source.cuts;
     if (!source.parts.empty()) {
       json parts = json::array();
       for (const ManifestPart& part : source.parts)
@@ -100,6 +101,7 @@ Result<Manifest> ManifestFromJson(std::string_view text) {
       source.path = entry.at("path").get<std::string>();
       source.width = entry.at("width").get<int32_t>();
       source.height = entry.at("height").get<int32_t>();
+      if (entry.contains("cuts")) source.cuts = entry.at("cuts").get<std::vector<int32_t>>();
       if (entry.contains("parts")) {
         for (const json& p : entry.at("parts"))
           source.parts.push_back({p.at("path").get<std::string>(), p.at("top").get<int32_t>(),

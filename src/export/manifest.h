@@ -49,6 +49,7 @@ struct ManifestSource {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<ManifestPart> parts;  // stitched sources only
+  std::vector<int32_t> cuts;        // the rows cut at when given explicitly
   std::vector<ManifestSlice> slices;
   friend bool operator==(const ManifestSource&, const ManifestSource&) = default;
 };

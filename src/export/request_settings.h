@@ -17,11 +17,17 @@ class RequestSettings : public ExportSettings {
   explicit RequestSettings(const SliceRequest& request)
       : request_(request), files_(OrderedFiles(request)) {}
 
-  int32_t RowCount() override { return request_.rows.count; }
+  // Explicit cuts make one row more than they are.
+  int32_t RowCount() override {
+    return request_.cuts.empty() ? request_.rows.count
+                                 : static_cast<int32_t>(request_.cuts.size()) + 1;
+  }
   int32_t ColumnCount() override { return request_.columns.count; }
   int32_t RowHeight() override { return request_.rows.pixels; }
   int32_t ColumnWidth() override { return request_.columns.pixels; }
-  CutMode RowMode() override { return request_.rows.mode; }
+  CutMode RowMode() override {
+    return request_.cuts.empty() ? request_.rows.mode : CutMode::kCount;
+  }
   CutMode ColumnMode() override { return request_.columns.mode; }
   bool MirrorHorizontal() override { return request_.flip_h; }
   bool MirrorVertical() override { return request_.flip_v; }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "convert/status.h"
 #include "export/geometry.h"
 #include "export/grid_walk.h"
 #include "export/smart_cuts.h"
@@ -26,15 +28,20 @@ namespace tamberlo::exporter {
 //   the plain cut at 5 moves up to 4, giving (0, 4), (4, 6); to decide it
 //   the shaper looks at rows 5 and 4 (LookAheadRow() is 5) before the first
 //   slice is read.
+// - explicit cuts {4, 7}: (0, 4), (4, 3), (7, 3), each grown by the
+//   overlap like the grid's strips.
 // A count larger than the height gives runs of empty strips between the
 // slices as PieceWalk does: 3 rows in 5 give {1, 1 empty}, {2, (0, 1)},
 // {3, 1 empty}, {4, (1, 1)}, {5, (2, 1)}.
 class RowShaper {
  public:
   // count and row_pixels: the source's grid (GridOf); overlap of 0 or less
-  // adds nothing.
+  // adds nothing. cuts, when not empty, are the rows the slices start at
+  // after the first (CheckCuts: inside the picture, strictly increasing)
+  // and replace the grid and smart cuts.
   RowShaper(CutMode mode, int32_t height, int64_t count, int32_t row_pixels,
-            const std::optional<SmartCutSettings>& smart, int32_t overlap);
+            const std::optional<SmartCutSettings>& smart, int32_t overlap,
+            std::vector<int32_t> cuts = {});
 
   // Whether every row strip has been given.
   bool Done() const;
@@ -50,11 +57,13 @@ class RowShaper {
   // The next step. quiet(r): whether row r (held by the reader, between the
   // slice's start and LookAheadRow()) is quiet; asked by smart cuts only.
   PieceStep Next(const std::function<bool(int32_t row)>& quiet);
+  // The same with the rows' measures: with no quiet row in reach, smart
+  // cuts take the least active one (SmartCuts).
+  PieceStep Next(const std::function<RowMeasure(int32_t row)>& measure);
 
  private:
-  // Where the cuts come from. Cut rows given as a list will be one more
-  // kind here, with its list beside `smart_`.
-  enum class Cuts { kGrid, kSmart };
+  // Where the cuts come from.
+  enum class Cuts { kGrid, kSmart, kList };
 
   Cuts cuts_;
   CutMode mode_;
@@ -64,6 +73,12 @@ class RowShaper {
   int32_t overlap_;
   int64_t next_ = 1;                // the grid: the next piece
   std::optional<SmartCuts> smart_;  // kSmart: the planner
+  std::vector<int32_t> list_;       // kList: the cut rows
 };
+
+// Whether explicit cuts fit a picture `height` rows high: each strictly
+// below the next, from row 1 to height - 1. The reason names the first cut
+// that does not.
+Status CheckCuts(const std::vector<int32_t>& cuts, int32_t height);
 
 }  // namespace tamberlo::exporter

@@ -124,6 +124,16 @@ void RunFrame::SourceDone() {
   ++sources_done_;
 }
 
+void RunFrame::StepDone(const StepOutcome& outcome) {
+  std::lock_guard lock(mutex_);
+  if (outcome.status.ok()) {
+    summary.step_outputs.push_back(outcome.path);
+    return;
+  }
+  ++summary.steps_failed;
+  hooks.StepFailed({0, outcome.path, outcome.status.reason(), outcome.status.code()});
+}
+
 void RunFrame::SourceLoaded(int64_t slices, int64_t rows) {
   std::lock_guard lock(mutex_);
   planned_ += slices;

@@ -54,6 +54,9 @@ struct RunFrame {
   void SourceVisited(int64_t position, const std::string& path, const SliceBase& name);
   void SourceFailed(int64_t position, const std::string& path, const Status& reason);
   void SourceDone();
+  // What the step after a source made: counted in the summary, a failure
+  // told to the hooks.
+  void StepDone(const StepOutcome& outcome);
   // Fixed settings: a source decoded (or opened) with `slices` slices and
   // `rows` rows, for the progress totals; from now on the source being read.
   void SourceLoaded(int64_t slices, int64_t rows);

@@ -35,6 +35,29 @@ Status CheckNames(const SliceRequest& r) {
   return Status();
 }
 
+// The publish options' ties: a poster is a PDF of one picture, the pack's
+// settings need a pack, the poster's need the poster.
+Status CheckPublish(const SliceRequest& r) {
+  const PublishRequest& p = r.publish;
+  if (p.pack_only && !p.pack && p.poster == 0)
+    return Refused("--pack-only needs --pack or --poster");
+  if (p.dpi && (p.pack != pack::PackKind::kPdf || p.poster > 0))
+    return Refused("--dpi applies to --pack pdf only (a poster is sized by its paper)");
+  if (p.pack_only && !r.manifest_path.empty())
+    return Refused("--manifest lists slice files, which --pack-only does not leave");
+  if ((p.paper || p.landscape || p.glue_margin_mm || p.marks) && p.poster == 0)
+    return Refused("--paper, --landscape, --glue-margin and --marks need --poster");
+  if (p.poster == 0) return Status();
+  if (p.pack && *p.pack != pack::PackKind::kPdf)
+    return Refused("--poster makes a pdf: it takes no other --pack");
+  if (r.rows.mode != CutMode::kCount || r.rows.count != 1 || !r.cuts.empty() ||
+      r.columns.mode != CutMode::kCount || r.columns.count != 1 || r.smart.on || r.overlap > 0)
+    return Refused(
+        "--poster prints the whole picture: it takes no --rows, --row-height, --cuts, --cols, "
+        "--col-width, --smart or --overlap");
+  return Status();
+}
+
 }  // namespace
 
 Status Validate(const SliceRequest& r) {
@@ -42,12 +65,15 @@ Status Validate(const SliceRequest& r) {
   if ((r.smart.range || r.smart.margin) && !r.smart.on)
     return Refused("--smart-range and --smart-margin need --smart");
   if (r.fit_width > 0 && !r.stitch) return Refused("--fit-width needs --stitch");
+  if (!r.cuts.empty() && r.smart.on)
+    return Refused("--cuts places the cuts exactly: it takes no --smart");
   if (r.max_bytes > 0 && !TakesSizeBudget(r.format, WriteSettingsOf(r.format, r.quality)))
     return Refused("--max-size applies to " + kit::NamesTaking(kit::kTakesQuality) +
                    " slices only");
   if (r.lossless && (kit::RowOf(r.format).options & kit::kTakesLossless) == 0)
     return Refused("--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only");
   if (r.lossless && r.max_bytes > 0) return Refused("--max-size applies to lossy slices only");
+  if (Status publish = CheckPublish(r); !publish.ok()) return publish;
   return CheckNames(r);
 }
 
@@ -70,6 +96,7 @@ WorkflowOptions WorkflowOf(const SliceRequest& r, Manifest* manifest) {
   WorkflowOptions workflow;
   workflow.smart = SmartSettingsOf(r);
   workflow.overlap = r.overlap;
+  workflow.cuts = r.cuts;
   workflow.names = r.names;
   workflow.max_bytes = r.max_bytes;
   workflow.stitch = r.stitch;

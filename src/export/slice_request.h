@@ -19,6 +19,7 @@
 #include "export/name_template.h"
 #include "export/smart_cuts.h"
 #include "export/workflow_options.h"
+#include "pack/pack.h"
 
 namespace tamberlo::exporter {
 
@@ -39,6 +40,22 @@ struct SmartRequest {
   std::optional<int32_t> margin;  // pixels ignored at each side of a row; none: 0
 };
 
+// Containers made of each source's slices once they are written (one per
+// run when stitching), named after the slices' base in their folder. Off
+// unless `pack` is set; --poster sets it to PDF.
+struct PublishRequest {
+  std::optional<pack::PackKind> pack;  // the container's kind
+  bool pack_only = false;              // no loose slices left beside the container
+  std::optional<double> dpi;           // PDF packs: the slices' resolution; none: 96
+  // Poster pages in place of a page per slice: the pages across, and the
+  // paper's settings kept apart so that Validate can refuse them without it.
+  int32_t poster = 0;  // 0: no poster
+  std::optional<pack::Paper> paper;
+  bool landscape = false;
+  std::optional<double> glue_margin_mm;
+  bool marks = false;
+};
+
 struct SliceRequest {
   // The sources, in the order given (natural_order sorts them at the start).
   std::vector<std::string> files;
@@ -46,6 +63,10 @@ struct SliceRequest {
   // The grid.
   AxisRequest rows;     // along the height
   AxisRequest columns;  // across the width
+  // Rows cut exactly at these source rows, strictly increasing, each from 1;
+  // in place of the row count (rows.count is then cuts.size() + 1). A cut
+  // beyond a picture fails that source.
+  std::vector<int32_t> cuts;
 
   // Processing of each slice, in this order.
   bool flip_h = false;
@@ -74,6 +95,7 @@ struct SliceRequest {
   bool natural_order = false;         // files sorted so that 2.png comes before 10.png
   int32_t fit_width = 0;              // stitching: every picture resized to this width first
   std::string manifest_path;          // where the manifest goes; empty for none
+  PublishRequest publish;             // containers of the slices
 
   // Running: threads (0: one per core).
   int jobs = 0;

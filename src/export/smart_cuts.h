@@ -26,11 +26,25 @@ struct SmartCutSettings {
 // between the margins is quiet.
 bool IsQuietRow(const uint8_t* rgb, int32_t width, int sensitivity, int32_t margin);
 
+// A row as smart cuts weigh it: quiet (IsQuietRow), and its activity, the
+// sum of the grey differences between horizontally neighbouring pixels
+// outside the margins. Busy art has no quiet row; there the row of least
+// activity is the one least likely to run through text or a line drawing.
+struct RowMeasure {
+  bool quiet = false;
+  int64_t activity = 0;
+};
+
+RowMeasure MeasureRow(const uint8_t* rgb, int32_t width, int sensitivity, int32_t margin);
+
 // The cut planner. Plain cuts come from the mode: in count mode the even
 // split's starts (PieceSpan), in pixel mode the previous cut plus the row
 // height. Each cut moves up to the nearest quiet row r within `range` rows
 // (the cut then lies just above row r, which begins the next slice), never
-// to or above the previous cut; with no quiet row in reach it stays. So no
+// to or above the previous cut. With no quiet row in reach, a planner that
+// is given the rows' measures moves the cut to the row of least activity in
+// reach (of equals, the one nearest the plain cut, so on rows alike the cut
+// stays); one told only which rows are quiet leaves it where it is. So no
 // slice is empty, every row belongs to exactly one slice, and in pixel mode
 // no slice is taller than the row height (there may be one slice more than
 // plain cuts give). In count mode a plain cut at or above the previous cut
@@ -50,6 +64,9 @@ class SmartCuts {
   // The next slice's rows. quiet(r) is asked only for rows from the
   // slice's start + 1 to LookAheadRow(), from the bottom up.
   Span Next(const std::function<bool(int32_t row)>& quiet);
+  // The same, with the least active row in reach when none is quiet.
+  // measure(r) is asked for the same rows, in the same order.
+  Span Next(const std::function<RowMeasure(int32_t row)>& measure);
   // The search range in rows as it is applied.
   int32_t range() const { return range_; }
 
@@ -69,5 +86,8 @@ class SmartCuts {
 std::vector<Span> PlanSmartRows(CutMode mode, int32_t height, int64_t count, int32_t row_height,
                                 const SmartCutSettings& settings,
                                 const std::function<bool(int32_t row)>& quiet);
+std::vector<Span> PlanSmartRows(CutMode mode, int32_t height, int64_t count, int32_t row_height,
+                                const SmartCutSettings& settings,
+                                const std::function<RowMeasure(int32_t row)>& measure);
 
 }  // namespace tamberlo::exporter

@@ -58,7 +58,8 @@ struct Piece {
   // For the manifest and the size budget's summary.
   int64_t row = 0, column = 0;
   Span rows, columns;
-  int quality = 0;  // JPEG, lossy WebP: the quality written
+  int quality = 0;                // JPEG, lossy WebP: the quality written
+  int32_t width = 0, height = 0;  // the slice as written, for the step after the source
 };
 
 struct RowPieces {
@@ -84,6 +85,8 @@ struct StreamSource {
   std::deque<RowPieces> rows;
   size_t next_row = 0;       // the first row whose slices have not been named or dropped
   ManifestSource manifest;   // its slices as they take their names
+  std::string folder;        // where its slices go
+  WrittenSource written;     // the step after the source: its slices as they take their names
   std::vector<uint8_t> icc;  // the profile its slices carry; set before they are handed out
 };
 
@@ -185,7 +188,8 @@ class StreamingRun {
   // or the run stops, when it would be dropped anyway), then the rows that
   // are ready take their names.
   void WriteSlice(StreamJob& job, kit::KitImage& scratch);
-  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality);
+  Status Encode(const StreamJob& job, kit::KitImage& slice, std::string* part, int* quality,
+                int32_t* width, int32_t* height);
 
   // A source that failed while being read is passed: its rows count as
   // read and the slices it did not hand out as done, so the progress still
@@ -202,6 +206,13 @@ class StreamingRun {
   // With mutex_ held: a slice that took its name, for the manifest and the
   // size budget's summary.
   void NoteWritten(StreamSource& source, const Piece& piece);
+  // With mutex_ held: a written slice for the step after its source, at
+  // file (its name, or its part file when the step takes the slices).
+  void NoteForStep(StreamSource& source, const Piece& piece, const std::string& file);
+  // On the calling thread: the step after each source judged sound since
+  // the last call, in source order. When the run has stopped, the sources
+  // are passed (and the part files the step would have taken removed).
+  void RunSteps();
 
   RunFrame& frame_;
   FixedPlan plan_;
@@ -214,11 +225,12 @@ class StreamingRun {
   std::vector<uint8_t*> row_pointers_;
   std::mutex mutex_;                                   // the sources and their rows
   std::deque<std::shared_ptr<StreamSource>> sources_;  // not yet named in full
+  std::deque<WrittenSource> stepped_;                  // sound sources awaiting the step
   std::optional<WorkQueue<StreamJob>> queue_;          // last: its workers use the above
 };
 
 Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::string* part,
-                            int* quality) {
+                            int* quality, int32_t* width, int32_t* height) {
   if (!kit::SettingsValid(plan_.format, write_settings_))
     return Failed(StatusCode::kBadArguments, kit::ResultText(kit::kBadArguments));
   // The source's profile, which grey slices do not carry.
@@ -232,6 +244,8 @@ Status StreamingRun::Encode(const StreamJob& job, kit::KitImage& slice, std::str
   if (!whole && !ProcessSliceInMemory(rows_image, job.columns, rows, plan_.processing, slice))
     return Failed(StatusCode::kFailed, "the processed slice has no pixels");
   if (Status fits = FitsFormat(plan_.format, whole ? rows_image : slice); !fits.ok()) return fits;
+  *width = (whole ? rows_image : slice).width();
+  *height = (whole ? rows_image : slice).height();
   if (budgeted_format_) *quality = plan_.quality;
   if (workflow_.max_bytes > 0 && budgeted_format_) {
     BudgetedEncode budgeted;
@@ -260,9 +274,10 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   Status outcome = Failed(StatusCode::kFailed, "not written");
   std::string part;
   int quality = 0;
+  int32_t width = 0, height = 0;
   if (wanted) {
     try {
-      outcome = Encode(job, scratch, &part, &quality);
+      outcome = Encode(job, scratch, &part, &quality, &width, &height);
     } catch (const std::exception&) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
     }
@@ -276,6 +291,8 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     piece.outcome = std::move(outcome);
     piece.part = std::move(part);
     piece.quality = quality;
+    piece.width = width;
+    piece.height = height;
     --row.pending;
     NameReadyRowsLocked();
   }
@@ -316,11 +333,23 @@ void StreamingRun::NameReadyRowsLocked() {
           if (!piece.part.empty()) std::remove(piece.part.c_str());
         } else if (piece.empty_count > 0) {
           frame_.RecordEmpty(piece.path, piece.empty_count);
+        } else if (piece.outcome.ok() && workflow_.step != nullptr &&
+                   !workflow_.step->KeepsSlices()) {
+          // The step takes the slice from its part file.
+          NoteWritten(source, piece);
+          NoteForStep(source, piece, piece.part);
+          frame_.Record(piece.path, piece.outcome);
         } else if (piece.outcome.ok()) {
           const Status committed = CommitPart(piece.part, piece.path);
-          if (committed.ok()) NoteWritten(source, piece);
+          if (committed.ok()) {
+            NoteWritten(source, piece);
+            NoteForStep(source, piece, piece.path);
+          } else {
+            ++source.written.slices_failed;
+          }
           frame_.Record(piece.path, committed);
         } else {
+          ++source.written.slices_failed;
           frame_.Record(piece.path, piece.outcome);
         }
       }
@@ -328,10 +357,19 @@ void StreamingRun::NameReadyRowsLocked() {
       ++source.next_row;
     }
     if (!source.rows_complete) return;
-    if (source.state == StreamSource::State::kFailed)
+    if (source.state == StreamSource::State::kFailed) {
       frame_.SourceFailed(source.position, source.path, source.failure);
-    else
+    } else {
       frame_.SourceDone();
+      if (workflow_.step != nullptr && source.state == StreamSource::State::kSound) {
+        WrittenSource& written = stepped_.emplace_back(std::move(source.written));
+        written.position = source.position;
+        written.path = source.path;
+        written.base = source.base;
+        written.folder = source.folder;
+        written.format = plan_.format;
+      }
+    }
     if (workflow_.manifest != nullptr && !source.manifest.slices.empty())
       workflow_.manifest->sources.push_back(std::move(source.manifest));
     sources_.pop_front();
@@ -384,6 +422,33 @@ void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
                       p.rotate ? static_cast<double>(p.angle) : 0.0,
                       p.grey,
                       workflow_.overlap};
+}
+
+void StreamingRun::NoteForStep(StreamSource& source, const Piece& piece, const std::string& file) {
+  if (workflow_.step == nullptr) return;
+  WrittenSlice& slice = source.written.slices.emplace_back();
+  slice.file = file;
+  slice.name = piece.path;
+  slice.row = piece.row;
+  slice.column = piece.column;
+  slice.width = piece.width;
+  slice.height = piece.height;
+}
+
+void StreamingRun::RunSteps() {
+  if (workflow_.step == nullptr) return;
+  while (true) {
+    WrittenSource written;
+    {
+      std::lock_guard lock(mutex_);
+      if (stepped_.empty()) return;
+      written = std::move(stepped_.front());
+      stepped_.pop_front();
+    }
+    if (!frame_.Stopped()) frame_.StepDone(workflow_.step->AfterSource(written));
+    if (!workflow_.step->KeepsSlices())
+      for (const WrittenSlice& slice : written.slices) std::remove(slice.file.c_str());
+  }
 }
 
 bool StreamingRun::ReadRows(RowReading& reading, uint8_t* const* rows, int32_t count) {
@@ -455,7 +520,8 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   const int32_t width = reading.width();
   const int32_t height = reading.height();
   const int bpp = reading.bpp();
-  const SourceGrid grid = GridOf(plan_, width, height);
+  SourceGrid grid = GridOf(plan_, width, height);
+  if (!workflow_.cuts.empty()) grid.rows = static_cast<int64_t>(workflow_.cuts.size()) + 1;
   frame_.SourceLoaded(grid.rows * grid.columns, height);
   if (reading.whole_picture) frame_.RowsRead(height);
   {
@@ -464,6 +530,8 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     source->manifest.path = source->path;
     source->manifest.width = width;
     source->manifest.height = height;
+    source->manifest.cuts = workflow_.cuts;
+    source->folder = folder;
     if (reading.stitch) {
       for (const StitchPart& part : reading.stitch->parts())
         source->manifest.parts.push_back({part.path, part.top, part.rows, part.width});
@@ -481,8 +549,9 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
                                                                  : std::move(why);
     return StreamSource::State::kFailed;
   };
+  if (Status cuts = CheckCuts(workflow_.cuts, height); !cuts.ok()) return failed(std::move(cuts));
   RowShaper shaper(plan_.row_mode, height, grid.rows, grid.row_pixels, workflow_.smart,
-                   workflow_.overlap);
+                   workflow_.overlap, workflow_.cuts);
   // Rows read ahead wait in the carry; a picture decoded whole needs none.
   std::optional<RowCarry> carry;
   if (shaper.ReadsAhead() && whole == nullptr) {
@@ -492,19 +561,19 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
   }
   // Smart cuts judge rows with alpha by their colours.
   std::vector<uint8_t> rgb_row(bpp == 32 ? static_cast<size_t>(width) * 3 : 0);
-  auto quiet = [&](int32_t r) {
+  auto measure = [&](int32_t r) {
     const uint8_t* row = whole ? whole->row(r) : carry->Row(r);
     if (bpp == 32) {
       kit::RowToRgb(row, rgb_row.data(), width, 32, nullptr, 0);
       row = rgb_row.data();
     }
-    return IsQuietRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
+    return MeasureRow(row, width, workflow_.smart->sensitivity, workflow_.smart->margin);
   };
   while (!shaper.Done()) {
     if (frame_.Stopped()) return StreamSource::State::kStopped;
     if (carry && !carry->ReadThrough(shaper.LookAheadRow()))
       return failed(Unreadable(reading.reader));
-    const PieceStep row = shaper.Next(quiet);
+    const PieceStep row = shaper.Next(measure);
     if (row.empty()) {
       // A column count of 0 or less makes no slices, empty ones included.
       const int64_t empty = row.count * std::max<int64_t>(0, grid.columns);
@@ -679,12 +748,14 @@ ExportSummary StreamingRun::Run() {
     reading.whole.reset();
     reading.reader.Close();
     EndSource(source, state, std::move(failure));
+    RunSteps();
   }
   if (queue_) queue_->Finish();
   {
     std::lock_guard lock(mutex_);
     NameReadyRowsLocked();
   }
+  RunSteps();
   return FinishFixedRun(frame_, folder);
 }
 

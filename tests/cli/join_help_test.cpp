@@ -12,6 +12,9 @@
 namespace tamberlo::cli {
 namespace {
 
+using test::CliResult;
+using test::RunCli;
+
 // The line of text that starts with prefix, without its end of line.
 std::string LineStarting(const std::string& text, std::string_view prefix) {
   const size_t at = text.find("\n" + std::string(prefix));
@@ -21,7 +24,7 @@ std::string LineStarting(const std::string& text, std::string_view prefix) {
 }
 
 TEST(JoinHelp, ListsEveryWritableFormatOfTheTable) {
-  const test::CliResult help = test::RunCli({"join", "--help"});
+  const CliResult help = RunCli({"join", "--help"});
   ASSERT_EQ(help.code, 0) << help.err;
   const std::string line = LineStarting(help.out, "FORMAT (any letter case): ");
   ASSERT_FALSE(line.empty()) << help.out;

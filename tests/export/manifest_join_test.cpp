@@ -11,6 +11,7 @@
 #include "export/process.h"
 #include "export/raster.h"
 #include "export_test_util.h"
+#include "intake/temp_dir.h"
 
 namespace {
 

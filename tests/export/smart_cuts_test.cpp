@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/kit.h"
 #include "convert/kit_image.h"
+#include "export/export_run.h"
 #include "export/geometry.h"
+#include "export/manifest.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -166,6 +170,92 @@ TEST(SmartCuts, PlainCutsInCountModeWithoutEmptySlices) {
   EXPECT_EQ(Plan(page, ex::CutMode::kCount, 4, 0, plain),
             (std::vector<ex::Span>{{0, 2}, {2, 3}, {5, 2}, {7, 3}}));
   EXPECT_EQ(Plan(page, ex::CutMode::kCount, 25, 0, plain).size(), 10u);
+}
+
+// A busy page: a grey background with noise strong enough that no row is
+// quiet at S = 90, and text lines (alternating black and white pixels)
+// 12 rows high every 18 rows, from row 4 on.
+KitImage BusyPage(int32_t height) {
+  KitImage page;
+  page.Allocate(60, height, 24, 0);
+  uint32_t state = 12345;
+  for (int32_t y = 0; y < height; ++y) {
+    const bool text = (y - 4) % 18 < 12 && y >= 4;
+    uint8_t* p = page.row(y);
+    for (int32_t x = 0; x < 60; ++x, p += 3) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = static_cast<int>((state >> 24) % 61) - 30;  // -30..30
+      p[0] = p[1] = p[2] =
+          static_cast<uint8_t>(text && x % 2 ? (x % 4 == 1 ? 0 : 255) : 128 + noise);
+    }
+  }
+  return page;
+}
+
+// The cuts (each slice's top but the first's) that run through a text line
+// of BusyPage: a cut at row c goes between rows c - 1 and c.
+std::vector<int32_t> CutsThroughText(const std::vector<int32_t>& tops) {
+  std::vector<int32_t> through;
+  for (int32_t c : tops)
+    if (c > 4 && (c - 4) % 18 != 0 && (c - 4) % 18 < 12) through.push_back(c);
+  return through;
+}
+
+std::vector<int32_t> Tops(const std::vector<ex::Span>& spans) {
+  std::vector<int32_t> tops;
+  for (size_t i = 1; i < spans.size(); ++i) tops.push_back(spans[i].offset);
+  return tops;
+}
+
+// With no quiet row in reach, the cut goes to the least active row, which
+// lies between text lines: on the busy page no cut runs through text, where
+// quiet rows alone leave the plain cuts in the text lines.
+TEST(SmartCuts, BusyArtCutsAtTheLeastActiveRow) {
+  const KitImage page = BusyPage(400);
+  const ex::SmartCutSettings settings;  // S 90, range a quarter of 50
+  for (int32_t r = 0; r < 400; ++r)
+    ASSERT_FALSE(ex::IsQuietRow(page.row(r), 60, 90, 0)) << "row " << r << " is quiet";
+  const std::vector<ex::Span> busy =
+      ex::PlanSmartRows(ex::CutMode::kPixels, 400, 0, 50, settings,
+                        [&](int32_t r) { return ex::MeasureRow(page.row(r), 60, 90, 0); });
+  EXPECT_EQ(CutsThroughText(Tops(busy)), std::vector<int32_t>{});
+  for (const ex::Span& span : busy) EXPECT_LE(span.length, 50);
+  const std::vector<ex::Span> quiet_only = Plan(page, ex::CutMode::kPixels, 0, 50);
+  EXPECT_GE(CutsThroughText(Tops(quiet_only)).size(), 4u);
+  // A row's measure: quiet as IsQuietRow says, activity the grey steps' sum.
+  const uint8_t row[] = {10, 10, 10, 40, 40, 40, 20, 20, 20, 20, 20, 20};
+  EXPECT_EQ(ex::MeasureRow(row, 4, 90, 0).activity, 30 + 20 + 0);
+  EXPECT_FALSE(ex::MeasureRow(row, 4, 90, 0).quiet);
+  EXPECT_EQ(ex::MeasureRow(row, 4, 90, 1).activity, 20);
+  EXPECT_TRUE(ex::MeasureRow(row, 4, 90, 1).quiet);
+}
+
+// The command line's run cuts the busy page the same way: no slice of the
+// manifest starts inside a text line.
+TEST(SmartCuts, TheRunCutsBusyArtBetweenTextLines) {
+  tamberlo::test::ScratchDir dir;
+  ASSERT_TRUE(tamberlo::kit::WriteImage(tamberlo::kit::Format::kPng, BusyPage(400),
+                                        dir.File("busy.png").c_str(), {})
+                  .ok());
+  ex::SliceRequest request;
+  request.files = {dir.File("busy.png")};
+  request.rows.mode = ex::CutMode::kPixels;
+  request.rows.pixels = 50;
+  request.smart.on = true;
+  request.format = tamberlo::kit::Format::kPng;
+  request.manifest_path = dir.File("m.json");
+  ex::ExportHooks hooks;
+  ex::Manifest manifest;
+  ex::RunControl control;
+  control.manifest = &manifest;
+  const ex::ExportSummary summary = ex::ExportRun(request, hooks, control).Run();
+  ASSERT_EQ(summary.slices_failed + summary.sources_failed, 0);
+  ASSERT_EQ(manifest.sources.size(), 1u);
+  std::vector<int32_t> tops;
+  for (const ex::ManifestSlice& slice : manifest.sources[0].slices)
+    if (slice.y > 0) tops.push_back(slice.y);
+  EXPECT_GE(tops.size(), 7u);
+  EXPECT_EQ(CutsThroughText(tops), std::vector<int32_t>{});
 }
 
 }  // namespace

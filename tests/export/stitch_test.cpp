@@ -10,6 +10,7 @@
 #include "export/row_resizer.h"
 #include "export/stitch_source.h"
 #include "export_test_util.h"
+#include "intake/temp_dir.h"
 
 namespace {
 
