@@ -217,8 +217,8 @@
         <translation>Slice options</translation>
     </message>
     <message>
-        <source>智能切线（切线移到空白行，不切断文字）</source>
-        <translation>Smart cuts (cuts move onto quiet rows, never through text)</translation>
+        <source>智能切线（切线移到空白行；范围内没有空白行时移到变化最少的一行）</source>
+        <translation>Smart cuts (a cut moves onto a quiet row; with none in reach, onto the row that changes least)</translation>
     </message>
     <message>
         <source>灵敏度（0–100）</source>

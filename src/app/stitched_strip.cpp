@@ -55,7 +55,7 @@ std::shared_ptr<StitchedStrip> BuildStitchedStrip(const StripRequest& request,
     const int reduced_width = std::max(1, static_cast<int>(std::lround(width / scale)));
     const int reduced_height = std::max(1, static_cast<int>(std::lround(height / scale)));
     strip->reduced = QImage(reduced_width, reduced_height, QImage::Format_RGB32);
-    if (request.smart) strip->quiet.assign(static_cast<size_t>(height), 0);
+    if (request.smart) strip->measures.assign(static_cast<size_t>(height), {});
 
     // Each band of full-size rows becomes whole reduced rows: the band
     // for reduced rows [a, b) holds the full rows [a·H/h, b·H/h).
@@ -78,7 +78,7 @@ std::shared_ptr<StitchedStrip> BuildStitchedStrip(const StripRequest& request,
       }
       if (request.smart) {
         for (int32_t r = 0; r < bottom - top; ++r)
-          strip->quiet[static_cast<size_t>(top + r)] = exporter::IsQuietRow(
+          strip->measures[static_cast<size_t>(top + r)] = exporter::MeasureRow(
               band.constScanLine(r), width, request.smart->sensitivity, request.smart->margin);
       }
       const QImage reduced =

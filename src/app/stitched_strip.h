@@ -36,8 +36,8 @@ struct StitchedStrip {
   QSize natural;      // the stitched picture's size
   QImage reduced;     // at most the preview's reduced size, RGB32
   std::string error;  // why the files cannot be stitched; empty when they can
-  // With smart cuts: 1 for each quiet row of the stitched picture.
-  std::vector<uint8_t> quiet;
+  // With smart cuts: each row of the stitched picture as smart cuts weigh it.
+  std::vector<exporter::RowMeasure> measures;
 };
 
 // The stitched picture's size without reading any rows; an invalid size

@@ -1,11 +1,11 @@
 // The preview of the slice options: the row cuts the smart cut planner
-// makes (the export's own planner and quiet test on the full-size rows),
+// makes (the export's own planner and row measure on the full-size rows),
 // and, with several images stitched, the joined strip top to bottom with
 // its cut lines in place of the list of names.
 //
 // Speed: the smart rows of a single image are planned on the full working
 // image on the window thread, once per change of the image or of a setting
-// they follow (then kept); the planner asks the quiet test only of the rows
+// they follow (then kept); the planner measures only the rows
 // in each cut's search range. On a 1080 × 60,000 image that is about 10 ms,
 // and under 50 ms when no row at all is quiet (a debug build on a loaded
 // machine; bench/RESULTS.md). A reduced copy would not do: whether a row is
@@ -107,13 +107,13 @@ bool SameSmart(const exporter::SmartCutSettings& a, const exporter::SmartCutSett
 
 std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int32_t row_height,
                                      int32_t height, const exporter::SmartCutSettings& smart,
-                                     const std::function<bool(int32_t)>& quiet) {
+                                     const std::function<exporter::RowMeasure(int32_t)>& measure) {
   exporter::FixedPlan plan;
   plan.row_mode = mode;
   plan.row_count = count;
   plan.row_height = row_height;
   const exporter::SourceGrid grid = exporter::GridOf(plan, 1, height);
-  return exporter::PlanSmartRows(mode, height, grid.rows, grid.row_pixels, smart, quiet);
+  return exporter::PlanSmartRows(mode, height, grid.rows, grid.row_pixels, smart, measure);
 }
 
 std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
@@ -149,7 +149,7 @@ std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, 
     return scratch.data();
   };
   return PlanRows(mode, count, row_height, height, smart, [&](int32_t r) {
-    return exporter::IsQuietRow(row(r), width, smart.sensitivity, smart.margin);
+    return exporter::MeasureRow(row(r), width, smart.sensitivity, smart.margin);
   });
 }
 
@@ -217,12 +217,12 @@ bool PreviewController::DrawStitchedPreview() {
   const int32_t height = strip->natural.height();
   if (c_.cut_rows->isChecked()) {
     const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
-    if (smart && strip->quiet.size() == static_cast<size_t>(height)) {
+    if (smart && strip->measures.size() == static_cast<size_t>(height)) {
       const exporter::CutMode mode =
           c_.row_count_radio->isChecked() ? exporter::CutMode::kCount : exporter::CutMode::kPixels;
       const std::vector<exporter::Span> spans =
           PlanRows(mode, ValueOf(c_.row_count_box), ValueOf(c_.row_pixels_box), height, *smart,
-                   [&](int32_t r) { return strip->quiet[static_cast<size_t>(r)] != 0; });
+                   [&](int32_t r) { return strip->measures[static_cast<size_t>(r)]; });
       DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0);
     } else {
       const int32_t rows = ValueOf(c_.row_count_box);

@@ -22,10 +22,11 @@ namespace tamberlo::app {
 
 // The row slices of a picture as the smart cut planner gives them, with
 // the grid of a fixed run (pixel mode: the count from the picture's own
-// height). quiet(r) is asked of the picture's full-size row r.
+// height). measure(r) is asked of the picture's full-size row r: the
+// export's rule, a quiet row first, else the least active one in reach.
 std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int32_t row_height,
                                      int32_t height, const exporter::SmartCutSettings& smart,
-                                     const std::function<bool(int32_t)>& quiet);
+                                     const std::function<exporter::RowMeasure(int32_t)>& measure);
 
 // PlanRows on the rows of a bitmap object (read as the export reads its
 // 24-bit rows; other depths through their pixel colours).
