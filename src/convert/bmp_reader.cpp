@@ -100,7 +100,7 @@ class BmpReader final : public Reader {
  public:
   ~BmpReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     if (target == nullptr) return false;
     if (!OpenHeader(path)) {
@@ -111,7 +111,7 @@ class BmpReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = file_ != nullptr && target_ != nullptr && DecodePixels();
     if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "truncated BMP: the file ends early");
     if (!ok && target_ != nullptr) target_->Clear();

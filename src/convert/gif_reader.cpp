@@ -49,7 +49,7 @@ class GifReader final : public Reader {
  public:
   ~GifReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     if (target == nullptr || !IsGif(FirstBytes(path, 6))) return false;
     file_ = std::fopen(path.c_str(), "rb");
@@ -68,7 +68,7 @@ class GifReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = gif_ != nullptr && target_ != nullptr && DecodeFirstFrame();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();

@@ -71,7 +71,7 @@ class HeifReader final : public Reader {
  public:
   ~HeifReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
@@ -85,7 +85,7 @@ class HeifReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     bool ok = target_ != nullptr;
     if (ok && !WholeFile(path_, kMaxFileBytes, bytes_)) {
       ok = Refuse(StatusCode::kTooLarge, "HEIF file too large or unreadable");

@@ -72,7 +72,7 @@ class JpegReader final : public Reader {
  public:
   ~JpegReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
@@ -90,7 +90,7 @@ class JpegReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     bool ok = false;
     if (target_ != nullptr && !started_ && created_) {
       TooLarge();  // the open step stops short of starting such a picture
@@ -109,7 +109,7 @@ class JpegReader final : public Reader {
     return ok;
   }
 
-  RowStart StartRows(RowLayout& layout) override {
+  RowStart DoStartRows(RowLayout& layout) override {
     if (target_ != nullptr && !started_ && created_) TooLarge();
     if (target_ == nullptr || !started_) return RowStart::kFailed;
     layout.width = static_cast<int32_t>(cinfo_.output_width);
@@ -121,7 +121,7 @@ class JpegReader final : public Reader {
     return RowStart::kRows;
   }
 
-  bool ReadRows(uint8_t* const* rows, int32_t count) override {
+  bool DoReadRows(uint8_t* const* rows, int32_t count) override {
     if (!started_) return false;
     if (count < 0 || cinfo_.output_height - cinfo_.output_scanline < static_cast<JDIMENSION>(count))
       return false;
@@ -132,7 +132,9 @@ class JpegReader final : public Reader {
     return false;
   }
 
-  bool FinishRows() override { return started_ && cinfo_.output_scanline == cinfo_.output_height; }
+  bool DoFinishRows() override {
+    return started_ && cinfo_.output_scanline == cinfo_.output_height;
+  }
 
   void Reset() override {
     if (created_) jpeg_destroy_decompress(&cinfo_);
@@ -148,7 +150,6 @@ class JpegReader final : public Reader {
 
  private:
   bool TooLarge() {
-    refusal_set_ = true;
     return Refuse(PictureTooLarge(cinfo_.output_width, cinfo_.output_height,
                                   static_cast<unsigned>(OutComponents())));
   }
@@ -171,9 +172,10 @@ class JpegReader final : public Reader {
     return static_cast<uint8_t>(((t >> 8) + t) >> 8);
   }
 
-  // Why reading the rows stopped: the file ended, or its data are damaged.
+  // Why reading the rows stopped: the file ended, or its data are damaged
+  // (a too-large refusal of the same step is not replaced).
   void DataLost() {
-    if (refusal_set_) return;
+    if (!refusal().ok()) return;
     Refuse(StatusCode::kCorrupt, file_ended_
                                      ? "truncated JPEG: the file ends before the picture does"
                                      : "damaged JPEG data");
@@ -309,7 +311,6 @@ class JpegReader final : public Reader {
   jpeg_progress_mgr progress_{};
   bool created_ = false;
   bool started_ = false;
-  bool refusal_set_ = false;  // a too-large refusal is not to be replaced
   bool header_read_ = false;  // past jpeg_read_header: later faults lie in the data
   bool file_ended_ = false;
   bool cmyk_ = false;      // CMYK or YCCK, decoded to CMYK and handed out as RGB

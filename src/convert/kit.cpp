@@ -63,19 +63,19 @@ Status Decode(ReaderChoice& choice, const std::string& path, KitImage& image,
     image.Clear();
     return choice.failure();
   }
-  const bool decoded = reader->Decode();
+  const Status decoded = reader->Decode();
   reader->Reset();
-  if (decoded && !image.Empty()) {
-    SourceMeta found = reader->meta();
-    if (!Upright(image, found, rule.keep_orientation)) {
-      image.Clear();
-      return OutOfMemory();
-    }
-    if (meta != nullptr) *meta = std::move(found);
-    return Status::Ok();
+  if (!decoded.ok()) {
+    image.Clear();
+    return decoded;
   }
-  image.Clear();
-  return choice.DecodeFailure(*reader);
+  SourceMeta found = reader->meta();
+  if (!Upright(image, found, rule.keep_orientation)) {
+    image.Clear();
+    return OutOfMemory();
+  }
+  if (meta != nullptr) *meta = std::move(found);
+  return Status::Ok();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class PcxReader final : public Reader {
  public:
   ~PcxReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
@@ -119,7 +119,7 @@ class PcxReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = file_ && target_ && DecodeImage();
     if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "truncated PCX: the file ends early");
     Reset();

@@ -45,7 +45,7 @@ class PhotoCdReader final : public Reader {
  public:
   ~PhotoCdReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
@@ -61,7 +61,7 @@ class PhotoCdReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = file_ && target_ && DecodeBase();
     Reset();
     return ok;

@@ -34,7 +34,7 @@ struct Packet {
 
 class PicReader final : public StdioReader {
  public:
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
     const size_t got = std::fread(h, 1, sizeof h, file());

@@ -91,7 +91,7 @@ class PngReader final : public Reader {
  public:
   ~PngReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
@@ -115,7 +115,7 @@ class PngReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     bool ok = target_ != nullptr && png_ != nullptr;
     // A palette with alpha: the indexes are read as for any palette file,
     // then looked up.
@@ -146,7 +146,7 @@ class PngReader final : public Reader {
     return ok;
   }
 
-  RowStart StartRows(RowLayout& layout) override {
+  RowStart DoStartRows(RowLayout& layout) override {
     if (target_ == nullptr || png_ == nullptr) return RowStart::kFailed;
     // Interlaced rows are complete only after the last pass.
     if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) return RowStart::kWhole;
@@ -188,7 +188,7 @@ class PngReader final : public Reader {
     return RowStart::kRows;
   }
 
-  bool ReadRows(uint8_t* const* rows, int32_t count) override {
+  bool DoReadRows(uint8_t* const* rows, int32_t count) override {
     if (!streaming_ || count < 0 || height_ - rows_read_ < static_cast<png_uint_32>(count))
       return false;
     rows_ = rows;
@@ -200,7 +200,7 @@ class PngReader final : public Reader {
     return true;
   }
 
-  bool FinishRows() override {
+  bool DoFinishRows() override {
     if (!streaming_ || rows_read_ != height_) return false;
     streaming_ = false;
     if (setjmp(png_jmpbuf(png_))) return Refuse(Damaged());

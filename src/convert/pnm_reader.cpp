@@ -23,7 +23,7 @@ bool IsSpace(int c) {
 
 class PnmReader final : public StdioReader {
  public:
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     if (!OpenFile(path, target)) return false;
     if (std::getc(file()) != 'P') return Fail();
     kind_ = std::getc(file()) - '0';

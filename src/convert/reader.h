@@ -1,7 +1,8 @@
 // A format reader: an open step that checks the header and remembers the
-// target, a decode step that fills the target, and a reset that closes the
-// file and forgets path and target. Open and decode return true on success;
-// a reader that knows why it failed says so in its refusal.
+// target, a decode step that fills the target (or steps that hand out its
+// rows), and a reset that closes the file and forgets path and target. Each
+// step answers with a Status: the reader's own reason when it knows why it
+// failed, else the damage a failure of that step means for the format.
 #pragma once
 
 #include <cstdint>
@@ -29,26 +30,33 @@ struct RowLayout {
 class Reader {
  public:
   virtual ~Reader() = default;
-  virtual bool Open(const std::string& path, KitImage* target) = 0;
-  virtual bool Decode() = 0;
+
+  // Checks the file's header and remembers target. Without a reason of the
+  // reader's own, a failure is a damaged header of the reader's format
+  // ("unknown format" for a reader the registry did not make).
+  Status Open(const std::string& path, KitImage* target);
+  // Fills the target; ok only when it then holds a picture. Without a
+  // reason of the reader's own, a failure is DamagedData().
+  Status Decode();
   virtual void Reset() = 0;
 
   // Row-by-row decoding, an alternative to Decode after a successful Open.
   // StartRows answers kWhole when this file cannot be decoded that way (and
-  // then changes nothing, so Decode still works), kFailed when the file is
+  // then changes nothing, so Decode still works), and fails when the file is
   // found undecodable. After kRows, ReadRows fills the next rows top to
   // bottom, each at the layout's depth (width * bpp / 8 bytes), and
   // FinishRows, after the last row, checks what follows the pixels. The
   // rows are those Decode would have put in the image; a file Decode fails
-  // on fails in one of these steps.
+  // on fails in one of these steps (as DamagedData() when the reader gives
+  // no reason). kFailed is what DoStartRows answers; StartRows fails instead.
   enum class RowStart { kRows, kWhole, kFailed };
-  virtual RowStart StartRows(RowLayout&) { return RowStart::kWhole; }
-  virtual bool ReadRows(uint8_t* const* /*rows*/, int32_t /*count*/) { return false; }
-  virtual bool FinishRows() { return false; }
+  Result<RowStart> StartRows(RowLayout& layout);
+  Status ReadRows(uint8_t* const* rows, int32_t count);
+  Status FinishRows();
 
-  // Why the last failing step failed ("16-bit PNG is not supported"), when
-  // the reader could tell; ok when it could not. Kept across Reset.
-  const Status& refusal() const { return refusal_; }
+  // The failure of a decoding that found no reason of its own: damaged or
+  // truncated data of the reader's format.
+  Status DamagedData() const;
 
   // What the file holds beside its pixels (its ICC profile, its EXIF
   // orientation), as far as the reader keeps it: known after Open, or after
@@ -57,6 +65,14 @@ class Reader {
   const SourceMeta& meta() const { return meta_; }
 
  protected:
+  // The steps each reader implements, true on success. A step that knows
+  // why it fails records it with Refuse before it returns.
+  virtual bool DoOpen(const std::string& path, KitImage* target) = 0;
+  virtual bool DoDecode() = 0;
+  virtual RowStart DoStartRows(RowLayout&) { return RowStart::kWhole; }
+  virtual bool DoReadRows(uint8_t* const* /*rows*/, int32_t /*count*/) { return false; }
+  virtual bool DoFinishRows() { return false; }
+
   SourceMeta meta_;  // cleared by the readers that fill it, at each Open
 
   // Records why, for a step to return: return Refuse(...).
@@ -67,9 +83,22 @@ class Reader {
     refusal_ = std::move(why);
     return false;
   }
+  // Why the running step failed so far; ok while it gave no reason.
+  const Status& refusal() const { return refusal_; }
 
  private:
+  friend class ReaderChoice;  // names the readers the registry makes
+
+  // Starts a step: no reason yet.
+  void BeginStep() {
+    if (!refusal_.ok()) refusal_ = Status::Ok();
+  }
+  // How a step failed: the reason recorded, else `otherwise`.
+  Status StepFailure(Status otherwise) const { return refusal_.ok() ? otherwise : refusal_; }
+
   Status refusal_;
+  KitImage* target_ = nullptr;    // of the last successful Open
+  const char* format_ = nullptr;  // "PNG": the registry's name of the format
 };
 
 // The refusal of a picture whose pixels would pass kMaxPixelBytes (or that

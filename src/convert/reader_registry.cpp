@@ -88,14 +88,13 @@ Status ReadHead(const std::string& path, FileHead& head) {
 Status ReaderChoice::Sniff(const std::string& path) {
   owned_.clear();
   readers_.clear();
-  names_.clear();
   FileHead head;
   if (Status read = ReadHead(path, head); !read.ok()) return failure_ = read;
   for (const ReaderEntry& entry : kReaders) {
     if (!entry.sniff(head)) continue;
     owned_.push_back(entry.make());
+    owned_.back()->format_ = entry.name;
     readers_.push_back(owned_.back().get());
-    names_.push_back(entry.name);
   }
   if (!readers_.empty()) return failure_ = Status::Ok();
   if (head.size == 0) return failure_ = {StatusCode::kCorrupt, "the file is empty"};
@@ -111,40 +110,26 @@ Status ReaderChoice::Sniff(const std::string& path) {
 void ReaderChoice::Use(std::span<Reader* const> readers) {
   owned_.clear();
   readers_.clear();
-  names_.clear();
   for (Reader* reader : readers) {
-    if (reader == nullptr) continue;
-    readers_.push_back(reader);
-    names_.push_back(nullptr);
+    if (reader != nullptr) readers_.push_back(reader);
   }
 }
 
 Reader* ReaderChoice::Open(const std::string& path, KitImage* target) {
   failure_ = Status::Ok();
-  for (size_t i = 0; i < readers_.size(); ++i) {
-    Reader* reader = readers_[i];
-    if (reader->Open(path, target)) return reader;
+  for (Reader* reader : readers_) {
+    Status opened = reader->Open(path, target);
+    if (opened.ok()) return reader;
     reader->Reset();
-    // The first reader to recognise the file names the fault.
-    if (!failure_.ok()) continue;
-    if (!reader->refusal().ok()) {
-      failure_ = reader->refusal();
-    } else if (names_[i] != nullptr) {
-      failure_ = {StatusCode::kCorrupt, std::string("damaged ") + names_[i] + " header"};
-    }
+    // The first reader to recognise the file names the fault: any reader
+    // the registry made (its sniff step accepted the file), another one
+    // when it says more than that the format is unknown.
+    const bool recognised =
+        reader->format_ != nullptr || opened.code() != StatusCode::kUnknownFormat;
+    if (failure_.ok() && recognised) failure_ = std::move(opened);
   }
   if (failure_.ok()) failure_ = {StatusCode::kUnknownFormat, "unknown format"};
   return nullptr;
-}
-
-Status ReaderChoice::DecodeFailure(const Reader& reader) const {
-  if (!reader.refusal().ok()) return reader.refusal();
-  for (size_t i = 0; i < readers_.size(); ++i) {
-    if (readers_[i] == &reader && names_[i] != nullptr) {
-      return {StatusCode::kCorrupt, std::string("damaged or truncated ") + names_[i] + " data"};
-    }
-  }
-  return {StatusCode::kCorrupt, "damaged or truncated data"};
 }
 
 }  // namespace tamberlo::kit

@@ -40,7 +40,8 @@ Status OutOfMemory();
 // The readers one file is tried with, and the verdict of the open step.
 class ReaderChoice {
  public:
-  // The readers of the table whose sniff accepts the file, made fresh.
+  // The readers of the table whose sniff accepts the file, made fresh and
+  // named after their rows (the name their failures give the format).
   // Fails when the path is no regular file, or when no reader knows the
   // first bytes (kUnknownFormat, naming the format when it is recognisable).
   Status Sniff(const std::string& path);
@@ -52,15 +53,11 @@ class ReaderChoice {
   // failure() then says why.
   Reader* Open(const std::string& path, KitImage* target);
 
-  // Why reader failed after it opened: its own refusal, else damaged or
-  // truncated data of its format.
-  Status DecodeFailure(const Reader& reader) const;
   const Status& failure() const { return failure_; }
 
  private:
   std::vector<std::unique_ptr<Reader>> owned_;
   std::vector<Reader*> readers_;
-  std::vector<const char*> names_;
   Status failure_;
 };
 

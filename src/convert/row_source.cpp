@@ -49,7 +49,9 @@ struct RowSource::Impl {
     // stored ones.
     const bool turned = OrientationToApply(meta, keep_orientation) != 1;
     // The first reader that opens the file decides, as in LoadAnyImage.
-    switch (turned ? Reader::RowStart::kWhole : r->StartRows(layout)) {
+    const Result<Reader::RowStart> start = turned ? Reader::RowStart::kWhole : r->StartRows(layout);
+    if (!start.ok()) return Fail(start.status());
+    switch (*start) {
       case Reader::RowStart::kRows: {
         const bool sane = layout.width >= 1 && layout.height >= 1 &&
                           (layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);
@@ -60,9 +62,9 @@ struct RowSource::Impl {
         return Status::Ok();
       }
       case Reader::RowStart::kWhole: {
-        const bool decoded = r->Decode();
+        const Status decoded = r->Decode();
         r->Reset();
-        if (!decoded || target.Empty()) break;
+        if (!decoded.ok()) return Fail(decoded);
         meta = r->meta();  // complete now for readers that read the file in Decode
         if (!Upright(target, meta, keep_orientation)) return Fail(OutOfMemory());
         bpp = keep_alpha && target.bpp() == 32 ? 32 : 24;
@@ -81,7 +83,7 @@ struct RowSource::Impl {
       case Reader::RowStart::kFailed:
         break;
     }
-    return Fail(choice.DecodeFailure(*r));
+    return Fail(r->DamagedData());
   }
 
   // Closes and keeps why.
@@ -107,13 +109,13 @@ struct RowSource::Impl {
     }
     if (reader == nullptr) return false;
     if (layout.bpp == bpp) {
-      if (!reader->ReadRows(rows, count)) return false;
+      if (!Read(rows, count)) return false;
       rows_read += count;
       return true;
     }
     uint8_t* const native_row[1] = {native.data()};
     for (int32_t i = 0; i < count; ++i) {
-      if (!reader->ReadRows(native_row, 1)) return false;
+      if (!Read(native_row, 1)) return false;
       ++rows_read;
       if (rows[i] != nullptr) {
         RowToRgb(native.data(), rows[i], layout.width, layout.bpp,
@@ -123,11 +125,21 @@ struct RowSource::Impl {
     return true;
   }
 
+  // The reader's rows; its failure kept.
+  bool Read(uint8_t* const* rows, int32_t count) {
+    Status read = reader->ReadRows(rows, count);
+    if (read.ok()) return true;
+    if (failure.ok()) failure = std::move(read);
+    return false;
+  }
+
   bool Finish() {
     if (is_whole) return true;
-    const bool sound =
-        !failed && reader != nullptr && rows_read == layout.height && reader->FinishRows();
-    if (!sound && failure.ok()) failure = RowsFailure();
+    Status finished = !failed && reader != nullptr && rows_read == layout.height
+                          ? reader->FinishRows()
+                          : RowsFailure();
+    const bool sound = finished.ok();
+    if (!sound && failure.ok()) failure = std::move(finished);
     if (reader != nullptr) reader->Reset();
     reader = nullptr;
     failed = !sound;
@@ -136,7 +148,7 @@ struct RowSource::Impl {
 
   Status RowsFailure() const {
     if (reader == nullptr) return {StatusCode::kBadArguments, "no picture is open"};
-    return choice.DecodeFailure(*reader);
+    return reader->DamagedData();
   }
 };
 

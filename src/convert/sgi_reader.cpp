@@ -25,7 +25,7 @@ constexpr uint64_t kMostSamplesPerRleByte = 64;
 
 class SgiReader final : public StdioReader {
  public:
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     if (!OpenFile(path, target)) return false;
     uint8_t h[kHeaderSize];
     const size_t got = std::fread(h, 1, sizeof h, file());

@@ -16,7 +16,7 @@ class StdioReader : public Reader {
  public:
   ~StdioReader() override { Close(); }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = file_ != nullptr && target_ != nullptr && DecodeImage();
     if (!ok && target_ != nullptr) target_->Clear();
     Reset();

@@ -33,7 +33,7 @@ class TiffReader final : public Reader {
  public:
   ~TiffReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
@@ -51,7 +51,7 @@ class TiffReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     const bool ok = target_ != nullptr && tif_ != nullptr && ReadPicture();
     if (!ok && refusal().ok()) Refuse(StatusCode::kCorrupt, "damaged or truncated TIFF data");
     Reset();

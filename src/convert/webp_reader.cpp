@@ -33,7 +33,7 @@ class WebpReader final : public Reader {
  public:
   ~WebpReader() override { Reset(); }
 
-  bool Open(const std::string& path, KitImage* target) override {
+  bool DoOpen(const std::string& path, KitImage* target) override {
     Reset();
     meta_ = SourceMeta();
     if (target == nullptr) return false;
@@ -51,7 +51,7 @@ class WebpReader final : public Reader {
     return true;
   }
 
-  bool Decode() override {
+  bool DoDecode() override {
     bool ok = target_ != nullptr;
     if (ok &&
         !target_->Allocate(features_.width, features_.height, features_.has_alpha ? 32 : 24, 0)) {

@@ -35,12 +35,12 @@ void Put16(Bytes& b, size_t at, uint16_t v) {
 KitImage ReadBmp(const std::string& path) {
   KitImage image;
   auto reader = MakeBmpReader();
-  if (!reader->Open(path, &image)) {
+  if (!reader->Open(path, &image).ok()) {
     reader->Reset();
     image.Clear();
     return image;
   }
-  if (!reader->Decode()) image.Clear();
+  if (!reader->Decode().ok()) image.Clear();
   return image;
 }
 
@@ -135,16 +135,17 @@ TEST(BmpReader, AcceptsBitFieldsCompressionAndTheBaSignatureAt24Bits) {
 TEST(BmpReader, ReadsTheNextFileAfterARefusalAndAReset) {
   KitImage image;
   auto reader = MakeBmpReader();
-  EXPECT_FALSE(reader->Open(std::string(TAMBERLO_TEST_DATA) + "/hostile/bmp_64bit.bmp", &image));
+  EXPECT_FALSE(
+      reader->Open(std::string(TAMBERLO_TEST_DATA) + "/hostile/bmp_64bit.bmp", &image).ok());
   reader->Reset();
   // The same reader object opens the next files after a reset: a palette
   // one (Pillow's 8-bit file), then a 24-bit one.
-  ASSERT_TRUE(reader->Open(kData + "bmp_p8_7x3.bmp", &image));
-  ASSERT_TRUE(reader->Decode());
+  ASSERT_TRUE(reader->Open(kData + "bmp_p8_7x3.bmp", &image).ok());
+  ASSERT_TRUE(reader->Decode().ok());
   EXPECT_EQ(image.bpp(), 8);
   EXPECT_EQ(image.palette_size(), 256);
-  ASSERT_TRUE(reader->Open(kData + "bmp_win_7x3.bmp", &image));
-  ASSERT_TRUE(reader->Decode());
+  ASSERT_TRUE(reader->Open(kData + "bmp_win_7x3.bmp", &image).ok());
+  ASSERT_TRUE(reader->Decode().ok());
   EXPECT_EQ(test::PixelsOf(image), Pattern(7, 3));
 }
 

@@ -178,12 +178,12 @@ class ScriptedReader : public Reader {
  public:
   ScriptedReader(std::string name, bool opens, bool decodes, std::vector<std::string>& log)
       : name_(std::move(name)), opens_(opens), decodes_(decodes), log_(log) {}
-  bool Open(const std::string&, KitImage* target) override {
+  bool DoOpen(const std::string&, KitImage* target) override {
     log_.push_back(name_ + ".open");
     target_ = target;
     return opens_;
   }
-  bool Decode() override {
+  bool DoDecode() override {
     log_.push_back(name_ + ".decode");
     target_->Allocate(2, 2, 24, 0);  // a partial picture, also on failure
     return decodes_;

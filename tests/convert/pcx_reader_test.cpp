@@ -28,8 +28,8 @@ TEST_P(PcxReaderFixture, DecodesOddWidthFilesOfOtherEncoders) {
   const std::string base = kData + "pcx_" + c.name;
   KitImage image;
   auto reader = MakePcxReader();
-  ASSERT_TRUE(reader->Open(base + ".pcx", &image));
-  ASSERT_TRUE(reader->Decode());
+  ASSERT_TRUE(reader->Open(base + ".pcx", &image).ok());
+  ASSERT_TRUE(reader->Decode().ok());
   EXPECT_EQ(image.width(), 7);
   EXPECT_EQ(image.height(), 5);
   EXPECT_EQ(image.bpp(), c.bpp);
@@ -79,8 +79,8 @@ Decoded Read(const Bytes& file) {
   test::WriteBytes(path, file);
   Decoded d;
   auto reader = MakePcxReader();
-  d.opened = reader->Open(path, &d.image);
-  d.decoded = d.opened && reader->Decode();
+  d.opened = reader->Open(path, &d.image).ok();
+  d.decoded = d.opened && reader->Decode().ok();
   reader->Reset();
   return d;
 }

@@ -56,8 +56,8 @@ TEST(PhotoCdReader, DecodesBaseRowPairsThroughTheYccFormulas) {
   test::WriteBytes(path, f);
   KitImage image;
   auto reader = MakePhotoCdReader();
-  ASSERT_TRUE(reader->Open(path, &image));
-  ASSERT_TRUE(reader->Decode());
+  ASSERT_TRUE(reader->Open(path, &image).ok());
+  ASSERT_TRUE(reader->Decode().ok());
   ASSERT_EQ(image.width(), 768);
   ASSERT_EQ(image.height(), 512);
   ASSERT_EQ(image.bpp(), 24);
@@ -91,15 +91,16 @@ TEST_P(PhotoCdOpen, OpensOnTheSignatureAndDecodesAWholeBaseImage) {
   test::WriteBytes(path, PhotoCd(c.size, c.signature));
   KitImage image;
   auto reader = MakePhotoCdReader();
-  ASSERT_EQ(reader->Open(path, &image), c.opens);
+  ASSERT_EQ(reader->Open(path, &image).ok(), c.opens);
   if (!c.opens) return reader->Reset();
-  EXPECT_EQ(reader->Decode(), c.decodes);
+  const Status decoded = reader->Decode();
+  EXPECT_EQ(decoded.ok(), c.decodes);
   if (c.decodes) {
     EXPECT_EQ(image.width(), 768);
     EXPECT_EQ(image.height(), 512);
   } else {
-    EXPECT_EQ(reader->refusal().code(), StatusCode::kCorrupt);
-    EXPECT_EQ(reader->refusal().reason(),
+    EXPECT_EQ(decoded.code(), StatusCode::kCorrupt);
+    EXPECT_EQ(decoded.reason(),
               "truncated Photo CD: the file ends inside the 768 x 512 Base image");
   }
 }
@@ -123,9 +124,9 @@ TEST(PhotoCdReader, FileCutShortAfterOpeningFailsTheDecode) {
   test::WriteBytes(path, PhotoCd(kMinSize, true));
   KitImage image;
   auto reader = MakePhotoCdReader();
-  ASSERT_TRUE(reader->Open(path, &image));
+  ASSERT_TRUE(reader->Open(path, &image).ok());
   ASSERT_EQ(truncate(path.c_str(), kBase + 1000), 0);
-  EXPECT_FALSE(reader->Decode());
+  EXPECT_FALSE(reader->Decode().ok());
 }
 
 }  // namespace

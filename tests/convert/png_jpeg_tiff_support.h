@@ -94,10 +94,18 @@ KitImage MakeGreyImage(int w, int h, Fn fn) {
   return image;
 }
 
-// Runs one reader's open and decode steps; "open" / "decode" / "ok".
-inline std::string ReadWith(Reader& reader, const std::string& path, KitImage& image) {
-  if (!reader.Open(path, &image)) return "open";
-  return reader.Decode() ? "ok" : "decode";
+// Runs one reader's open and decode steps; "open" / "decode" / "ok", and
+// the failing step's status in *failure.
+inline std::string ReadWith(Reader& reader, const std::string& path, KitImage& image,
+                            Status* failure = nullptr) {
+  Status status = reader.Open(path, &image);
+  const char* step = "open";
+  if (status.ok()) {
+    status = reader.Decode();
+    step = status.ok() ? "ok" : "decode";
+  }
+  if (failure != nullptr) *failure = status;
+  return step;
 }
 
 // Everything written to the standard error stream while it lives.

@@ -427,7 +427,7 @@ TEST(PngReader, SixteenBitMultiplesOf257GiveTheirEightBitLevel) {
 TEST(PngReader, CanBeOpenedAgainAfterAReset) {
   auto reader = MakePngReader();
   KitImage first, second;
-  ASSERT_TRUE(reader->Open(Fixture("png_rgb.png"), &first));
+  ASSERT_TRUE(reader->Open(Fixture("png_rgb.png"), &first).ok());
   reader->Reset();
   ASSERT_EQ(ReadWith(*reader, Fixture("png_grey8.png"), second), "ok");
   EXPECT_EQ(second.bpp(), 8);

@@ -158,7 +158,8 @@ TEST_P(WideTiff, ReadsAsItsSamplesRoundedAndAsItsEightBitVersion) {
   ASSERT_TRUE(WriteCase(c, narrow, 8));
   KitImage image;
   auto reader = MakeTiffReader();
-  ASSERT_EQ(ReadWith(*reader, wide, image), "ok") << reader->refusal().reason();
+  Status failure;
+  ASSERT_EQ(ReadWith(*reader, wide, image, &failure), "ok") << failure.reason();
   // The stored pixels; the kit turns them by the orientation, as for any file.
   EXPECT_EQ(reader->meta().orientation, c.orientation);
   ASSERT_EQ(image.width(), kW);
@@ -237,8 +238,9 @@ TEST_P(BrokenWideTiff, IsRefusedWithItsReason) {
   KitImage image;
   auto reader = MakeTiffReader();
   StderrCapture err(dir.File("stderr.txt"));
-  EXPECT_EQ(ReadWith(*reader, path, image), "decode");
-  EXPECT_EQ(reader->refusal().reason(), c.reason);
+  Status failure;
+  EXPECT_EQ(ReadWith(*reader, path, image, &failure), "decode");
+  EXPECT_EQ(failure.reason(), c.reason);
   EXPECT_EQ(err.Finish(), "");
 }
 

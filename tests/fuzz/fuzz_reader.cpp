@@ -73,7 +73,7 @@ bool HasPhotoCdSignature(const uint8_t* data, size_t size) {
 bool Decoded(Reader& reader, const std::string& path, KitImage& image) {
   bool ok = false;
   try {
-    ok = reader.Open(path, &image) && reader.Decode();
+    ok = reader.Open(path, &image).ok() && reader.Decode().ok();
   } catch (const std::exception&) {
     ok = false;
   }
@@ -93,10 +93,10 @@ std::vector<uint8_t> ReadAllRows(Reader& reader, const RowLayout& layout) {
     const int32_t count = run < layout.height - done ? run : layout.height - done;
     rows.clear();
     for (int32_t i = 0; i < count; ++i) rows.push_back(pixels.data() + stride * size_t(done + i));
-    if (!reader.ReadRows(rows.data(), count)) return {};
+    if (!reader.ReadRows(rows.data(), count).ok()) return {};
     done += count;
   }
-  if (!reader.FinishRows()) return {};
+  if (!reader.FinishRows().ok()) return {};
   return pixels;
 }
 
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KitImage target;
   bool opened = false;
   try {
-    opened = reader->Open(path, &target);
+    opened = reader->Open(path, &target).ok();
   } catch (const std::exception&) {
     opened = false;
   }
@@ -141,9 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> rows;
   bool decoded = false;
   try {
-    start = reader->StartRows(layout);
+    const tamberlo::Result<Reader::RowStart> offered = reader->StartRows(layout);
+    start = offered.ok() ? *offered : Reader::RowStart::kFailed;
     if (start == Reader::RowStart::kWhole) {
-      decoded = reader->Decode() && !target.Empty();
+      decoded = reader->Decode().ok() && !target.Empty();
     } else if (start == Reader::RowStart::kRows) {
       FUZZ_CHECK(layout.width >= 1 && layout.height >= 1);
       FUZZ_CHECK(layout.bpp == 8 || layout.bpp == 24 || layout.bpp == 32);

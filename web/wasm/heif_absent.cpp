@@ -13,10 +13,10 @@ namespace {
 
 class AbsentHeifReader : public Reader {
  public:
-  bool Open(const std::string&, KitImage*) override {
+  bool DoOpen(const std::string&, KitImage*) override {
     return Refuse(StatusCode::kUnsupported, "HEIF and AVIF pictures are not read here");
   }
-  bool Decode() override { return false; }
+  bool DoDecode() override { return false; }
   void Reset() override {}
 };
 
