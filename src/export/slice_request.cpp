@@ -2,6 +2,7 @@
 // calls, and what the run derives from the request.
 #include "export/slice_request.h"
 
+#include <numeric>
 #include <thread>
 
 #include "export/formats.h"
@@ -122,6 +123,13 @@ WorkflowOptions WorkflowOf(const SliceRequest& r, Manifest* manifest) {
   workflow.stitch = r.stitch;
   workflow.fit_width = r.stitch ? r.fit_width : 0;
   workflow.shape = r.shape;
+  // The canvas follows the grid: whole panels of the column width, a
+  // square of whole cells in both directions.
+  if (r.shape.canvas == Canvas::kPanels && r.columns.mode == CutMode::kPixels)
+    workflow.shape.unit = r.columns.pixels;
+  if (r.shape.canvas == Canvas::kSquare && r.rows.mode == CutMode::kCount &&
+      r.columns.mode == CutMode::kCount)
+    workflow.shape.unit = std::lcm(r.rows.count, r.columns.count);
   if (!r.manifest_path.empty()) {
     workflow.manifest = manifest;
     workflow.manifest_path = r.manifest_path;
