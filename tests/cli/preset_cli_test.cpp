@@ -125,6 +125,16 @@ TEST(PresetCli, SlicesMeetEachPresetsLimits) {
        0},
       // A tall picture is scaled up to 1350 high and padded to one panel.
       {"carousel tall", {"--preset", "instagram-carousel"}, 300, 1000, 1080, 1350, 0, 1, 0},
+      // Cropping keeps at least one panel: a narrower picture is padded.
+      {"carousel crop tall",
+       {"--preset", "instagram-carousel", "--crop"},
+       300,
+       1000,
+       1080,
+       1350,
+       0,
+       1,
+       0},
       // A 3000 x 1000 picture padded to 3000 x 3000, or cropped to 999 x 999.
       {"grid", {"--preset", "grid-3x3"}, 3000, 1000, 1000, 1000, 0, 9, 0},
       {"grid crop", {"--preset", "grid-3x3", "--crop"}, 3000, 1000, 333, 333, 0, 9, 0},
@@ -227,6 +237,28 @@ TEST(PresetCli, SummaryNamesThePresetsValues) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.find("preset"), std::string::npos) << r.out;
   EXPECT_EQ(Decode(dir.File("c/p_1_1.JPG")).width, 900);
+}
+
+// Stitched pictures of one width wider than the largest are resized to it
+// together; at most that wide they are joined as they are.
+TEST(PresetCli, StitchedPicturesTakeTheLargestWidth) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  ASSERT_TRUE(Save(Page(1000, 600), dir.File("a.png")));
+  ASSERT_TRUE(Save(Page(1000, 400), dir.File("b.png")));
+  for (const char* width : {"800", "1000"}) {
+    SCOPED_TRACE(width);
+    const std::string out = dir.File(std::string("out") + width);
+    const CliResult r =
+        RunCli("slice", {dir.File("a.png"), dir.File("b.png"), "--stitch", "--preset",
+                         "webtoon-canvas", "--max-width", width, "--out", out, "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const int32_t side = std::stoi(width);
+    EXPECT_EQ(List(out), std::vector<std::string>{"a_1_1.JPG"});
+    const Decoded slice = Decode(out + "/a_1_1.JPG");
+    EXPECT_EQ(slice.width, side);
+    EXPECT_EQ(slice.height, side);  // 1000 rows in all, scaled alike
+  }
 }
 
 // A budget that cannot be met fails each slice with its reason and the
