@@ -21,6 +21,8 @@ constexpr OptionDoc kGlobal[] = {
     {"version", 'V', OptionValue::kNone, nullptr, ValueKind::kNone, nullptr, "show the version"},
     {"list-formats", 0, OptionValue::kNone, nullptr, ValueKind::kNone, nullptr,
      "list the output format names, one a line"},
+    {"list-presets", 0, OptionValue::kNone, nullptr, ValueKind::kNone, nullptr,
+     "list the presets of 'slice --preset', one a line with what\nit does"},
 };
 
 }  // namespace

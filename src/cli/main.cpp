@@ -7,6 +7,7 @@
 #include "cli/command_table.h"
 #include "cli/option_scan.h"
 #include "convert/format_table.h"
+#include "export/presets.h"
 
 #ifndef TAMBERLO_VERSION
 #define TAMBERLO_VERSION "0.1"
@@ -51,8 +52,9 @@ int main(int argc, char** argv) {
   }
   // The global options and the command are one word, the first: the rest
   // belongs to the command.
-  // The ids are the rows of the global options: help, version, list-formats.
-  enum { kHelp, kVersion, kListFormats };
+  // The ids are the rows of the global options: help, version, list-formats,
+  // list-presets.
+  enum { kHelp, kVersion, kListFormats, kListPresets };
   cli::OptionScan scan(2, argv, cli::detail::RulesOf(cli::GlobalOptions()));
   const cli::Token first = scan.Next();
   if (first.kind == cli::Token::kOption) {
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
         return 0;
       case kListFormats:
         ListFormats();
+        return 0;
+      case kListPresets:
+        for (const tamberlo::exporter::Preset& preset : tamberlo::exporter::Presets())
+          std::printf("%-20s%s\n", preset.name, preset.description);
         return 0;
     }
   }

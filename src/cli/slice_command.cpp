@@ -29,10 +29,12 @@
 #include "cli/option_table.h"
 #include "cli/progress_line.h"
 #include "cli/slice_options.h"
+#include "export/episode_budget.h"
 #include "export/export_run.h"
 #include "export/formats.h"
 #include "export/manifest.h"
 #include "export/name_template.h"
+#include "export/presets.h"
 #include "export/size_budget.h"
 #include "intake/names.h"
 #include "intake/natural_order.h"
@@ -83,10 +85,37 @@ int UsageError(const std::string& message) {
 
 // Parses the arguments into the request; an empty text on success, else the
 // usage error.
+// With --preset the options are read twice: once to find the preset, then
+// over the preset's values, so that the options given win.
 std::string Parse(int argc, char** argv, SliceInvocation& invocation) {
   std::vector<std::string> files;
   const std::string error = ParseOptions(argc, argv, SliceOptionTable(), invocation, files);
   if (!error.empty()) return error;
+  if (const ex::Preset* preset = ex::FindPreset(invocation.request.preset)) {
+    const SliceInvocation given = std::move(invocation);
+    invocation = SliceInvocation();
+    ex::ApplyPreset(*preset, invocation.request);
+    files.clear();
+    if (std::string again = ParseOptions(argc, argv, SliceOptionTable(), invocation, files);
+        !again.empty())
+      return again;
+    ex::SliceRequest& request = invocation.request;
+    // A format given that takes no quality (or --lossless) drops the
+    // preset's budgets, and cuts given drop its smart cuts.
+    if (request.lossless ||
+        !ex::TakesSizeBudget(request.format,
+                             ex::WriteSettingsOf(request.format, request.quality))) {
+      if (given.request.max_bytes == 0) {
+        request.max_bytes = 0;
+        request.max_size_text.clear();
+      }
+      if (given.request.episode_bytes == 0) {
+        request.episode_bytes = 0;
+        request.episode_text.clear();
+      }
+    }
+    if (!given.request.cuts.empty() && !given.request.smart.on) request.smart = ex::SmartRequest();
+  }
   invocation.request.files = std::move(files);
   if (invocation.help) return {};
   return Validate(invocation.request).reason();
@@ -237,9 +266,23 @@ int RunSlice(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the process at once
   sigaction(SIGINT, &action, &previous);
-  ex::ExportRun run(request, hooks, control);
-  const ex::ExportSummary summary = run.Run();
+  std::optional<ex::EpisodeOutcome> episode;
+  ex::ExportSummary summary;
+  if (request.episode_bytes > 0) {
+    episode = ex::RunWithinEpisode(request, hooks, control);
+    summary = episode->summary;
+  } else {
+    ex::ExportRun run(request, hooks, control);
+    summary = run.Run();
+  }
   sigaction(SIGINT, &previous, nullptr);
+  const bool episode_over = episode && episode->over;
+  if (episode_over)
+    std::fprintf(stderr,
+                 "tamberlo-cli: the slices come to %s in all even at quality %d, over "
+                 "--max-total %s\n",
+                 ex::ByteSizeText(summary.bytes_written).c_str(), episode->quality,
+                 request.episode_text.c_str());
 
   const bool interrupted = g_interrupted.load();
   bool manifest_failed = false;
@@ -269,9 +312,10 @@ int RunSlice(int argc, char** argv) {
     }
     if (!summary.renamed.empty())
       line += ", " + std::to_string(summary.renamed.size()) + " sources renamed";
+    const int quality = episode ? episode->quality : request.quality;
     if (request.max_bytes > 0) {
       line += ", " + std::to_string(summary.slices_lowered) + " slices below quality " +
-              std::to_string(request.quality) + " to fit " + request.max_size_text;
+              std::to_string(quality) + " to fit " + request.max_size_text;
       if (summary.slices_lowered > 0)
         line += " (lowest " + std::to_string(summary.lowest_quality) + ")";
     }
@@ -280,6 +324,11 @@ int RunSlice(int argc, char** argv) {
     line += time_text;
     if (interrupted) line += " (interrupted)";
     std::printf("%s\n", line.c_str());
+    if (!request.preset.empty()) std::printf("%s\n", ex::PresetSummary(request).c_str());
+    if (episode)
+      std::printf("in all: %s (at most %s) at quality %d, %d runs\n",
+                  ex::ByteSizeText(summary.bytes_written).c_str(), request.episode_text.c_str(),
+                  episode->quality, episode->runs);
     for (const ex::RenamedSource& r : summary.renamed)
       std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
                   r.path.c_str(), r.base.c_str(), r.usual.c_str());
@@ -288,7 +337,7 @@ int RunSlice(int argc, char** argv) {
   }
   if (interrupted) return kExitInterrupted;
   return summary.sources_failed > 0 || summary.slices_failed > 0 || summary.steps_failed > 0 ||
-                 manifest_failed
+                 manifest_failed || episode_over
              ? kExitFailed
              : kExitOk;
 }

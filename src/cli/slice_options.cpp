@@ -2,6 +2,7 @@
 // order its help shows them.
 #include "cli/slice_options.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "convert/format_table.h"
+#include "export/presets.h"
 #include "export/size_budget.h"
 #include "pack/pack.h"
 
@@ -95,10 +97,26 @@ Status Cuts(std::string_view text, std::vector<int32_t>& cuts) {
   }
 }
 
+// A colour: white, black, or #RRGGBB (the '#' may be left out).
+std::optional<std::array<uint8_t, 3>> Colour(std::string_view text) {
+  if (text == "white") return std::array<uint8_t, 3>{255, 255, 255};
+  if (text == "black") return std::array<uint8_t, 3>{0, 0, 0};
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return std::nullopt;
+  std::array<uint8_t, 3> colour{};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string_view pair = text.substr(i * 2, 2);
+    const auto result = std::from_chars(pair.data(), pair.data() + 2, colour[i], 16);
+    if (result.ec != std::errc() || result.ptr != pair.data() + 2) return std::nullopt;
+  }
+  return colour;
+}
+
 constexpr const char* kDivision = "Division (default: 1 row, 1 column)";
 constexpr const char* kProcessing = "Processing, in this order";
 constexpr const char* kOutput = "Output";
 constexpr const char* kContainers = "Containers (none by default)";
+constexpr const char* kPresets = "Presets and shaping (none by default)";
 constexpr const char* kBeyond = "Beyond the grid (none of them by default)";
 
 constexpr Row kRows[] = {
@@ -331,6 +349,48 @@ constexpr Row kRows[] = {
        t.request.publish.marks = true;
        return Status();
      }},
+    {{"preset", 0, kValue, "NAME", ValueKind::kText, kPresets,
+      "fill the options for a platform's limits ('tamberlo-cli\n"
+      "--list-presets' lists them); options given as well win\n"
+      "over the preset's, and the summary names its values"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) {
+       if (exporter::FindPreset(v) == nullptr)
+         return Usage(std::string("unknown preset '") + v + "' (" + exporter::PresetNames() + ")");
+       t.request.preset = v;
+       return Status();
+     }},
+    {{"max-width", 0, kValue, "PX", ValueKind::kNumber, kPresets,
+      "resize a picture wider than PX to PX wide before cutting\n"
+      "(aspect kept, Lanczos-3); narrower ones are cut as they\n"
+      "are. Slices are then colour only"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char* v) { return Pixels("max-width", v, 1, t.request.shape.max_width); }},
+    {{"pad", 0, kValue, "COLOUR", ValueKind::kText, kPresets,
+      "with a panel or grid preset: fill the canvas with COLOUR\n"
+      "(white, black or #RRGGBB; white by default) so that every\n"
+      "panel or cell has the same size"},
+     "canvas",
+     nullptr,
+     [](Target& t, const char* v) {
+       const auto colour = Colour(v);
+       if (!colour)
+         return Usage(std::string("--pad needs white, black or #RRGGBB, not '") + v + "'");
+       t.request.shape.pad = *colour;
+       t.request.pad_text = v;
+       return Status();
+     }},
+    {{"crop", 0, kNone, nullptr, ValueKind::kNone, kPresets,
+      "with a panel or grid preset: centre-crop the picture to\n"
+      "whole panels or a square instead of padding it"},
+     "canvas",
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.shape.crop = true;
+       return Status();
+     }},
     {{"smart", 0, kMaybe, "S", ValueKind::kNumber, kBeyond,
       "move each horizontal cut up to the nearest quiet row (no\n"
       "two neighbouring pixels differ in grey by more than\n"
@@ -439,6 +499,23 @@ constexpr Row kRows[] = {
          return Usage("--max-size needs a size like 500K or 2M, not '" + t.request.max_size_text +
                       "'");
        t.request.max_bytes = *bytes;
+       return Status();
+     }},
+    {{"max-total", 0, kValue, "SIZE", ValueKind::kText, kBeyond,
+      "jpg, webp: keep the run's slices within SIZE in all (500K,\n"
+      "20M): when they are larger, the run is made again with\n"
+      "every slice's quality lowered alike, to the highest that\n"
+      "fits; when quality 1 does not fit, the run fails naming\n"
+      "the size reached"},
+     nullptr,
+     "option --max-total needs a size",
+     [](Target& t, const char* v) {
+       t.request.episode_text = v;
+       const auto bytes = exporter::ParseByteSize(t.request.episode_text);
+       if (!bytes)
+         return Usage("--max-total needs a size like 500K or 20M, not '" + t.request.episode_text +
+                      "'");
+       t.request.episode_bytes = *bytes;
        return Status();
      }},
     {{"help", 'h', kNone, nullptr, ValueKind::kNone, kBeyond, "show this help"},

@@ -192,6 +192,7 @@ struct ExportSummary {
   std::vector<RenamedSource> renamed;  // of the sources visited, in list order
   int64_t slices_lowered = 0;          // size budget: slices written below the chosen quality
   int lowest_quality = 0;              // the lowest quality used for them
+  uint64_t bytes_written = 0;          // fixed settings: the slices that took their names, in bytes
   // Remarks on the run that are no failures, one line each, e.g. stitched
   // pictures whose colour profiles differ.
   std::vector<std::string> notes;

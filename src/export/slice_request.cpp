@@ -2,6 +2,7 @@
 // calls, and what the run derives from the request.
 #include "export/slice_request.h"
 
+#include <numeric>
 #include <thread>
 
 #include "export/formats.h"
@@ -58,6 +59,25 @@ Status CheckPublish(const SliceRequest& r) {
   return Status();
 }
 
+// The shaping options' ties: --pad and --crop choose how a canvas is
+// filled, which only the panel and grid presets make; those cut one
+// picture at a time.
+Status CheckShape(const SliceRequest& r) {
+  const ShapeOptions& shape = r.shape;
+  if ((!r.pad_text.empty() || shape.crop) && shape.canvas == Canvas::kNone)
+    return Refused(
+        "--pad and --crop need a preset that cuts panels or a grid (instagram-carousel, "
+        "grid-3x3)");
+  if (shape.canvas != Canvas::kNone && r.stitch)
+    return Refused("--preset " + r.preset + " cuts each picture on its own: it takes no --stitch");
+  if ((shape.height > 0 || shape.canvas != Canvas::kNone) && r.fit_width > 0)
+    return Refused("--preset " + r.preset + " sizes each picture itself: it takes no --fit-width");
+  if (r.episode_bytes > 0 && !TakesSizeBudget(r.format, WriteSettingsOf(r.format, r.quality)))
+    return Refused("--max-total applies to " + kit::NamesTaking(kit::kTakesQuality) +
+                   " slices only");
+  return Status();
+}
+
 }  // namespace
 
 Status Validate(const SliceRequest& r) {
@@ -74,6 +94,7 @@ Status Validate(const SliceRequest& r) {
     return Refused("--lossless applies to " + kit::NamesTaking(kit::kTakesLossless) + " only");
   if (r.lossless && r.max_bytes > 0) return Refused("--max-size applies to lossy slices only");
   if (Status publish = CheckPublish(r); !publish.ok()) return publish;
+  if (Status shape = CheckShape(r); !shape.ok()) return shape;
   return CheckNames(r);
 }
 
@@ -101,6 +122,14 @@ WorkflowOptions WorkflowOf(const SliceRequest& r, Manifest* manifest) {
   workflow.max_bytes = r.max_bytes;
   workflow.stitch = r.stitch;
   workflow.fit_width = r.stitch ? r.fit_width : 0;
+  workflow.shape = r.shape;
+  // The canvas follows the grid: whole panels of the column width, a
+  // square of whole cells in both directions.
+  if (r.shape.canvas == Canvas::kPanels && r.columns.mode == CutMode::kPixels)
+    workflow.shape.unit = r.columns.pixels;
+  if (r.shape.canvas == Canvas::kSquare && r.rows.mode == CutMode::kCount &&
+      r.columns.mode == CutMode::kCount)
+    workflow.shape.unit = std::lcm(r.rows.count, r.columns.count);
   if (!r.manifest_path.empty()) {
     workflow.manifest = manifest;
     workflow.manifest_path = r.manifest_path;

@@ -17,6 +17,7 @@
 #include "convert/status.h"
 #include "export/geometry.h"
 #include "export/name_template.h"
+#include "export/shaped_source.h"
 #include "export/smart_cuts.h"
 #include "export/workflow_options.h"
 #include "pack/pack.h"
@@ -96,6 +97,16 @@ struct SliceRequest {
   int32_t fit_width = 0;              // stitching: every picture resized to this width first
   std::string manifest_path;          // where the manifest goes; empty for none
   PublishRequest publish;             // containers of the slices
+
+  // Each picture shaped before it is cut (resized, padded or cropped); the
+  // presets fill it, --max-width, --pad and --crop set parts of it.
+  ShapeOptions shape;
+  std::string pad_text;  // --pad's colour as given; empty when not given
+  // The run's slices together at most this many bytes: the quality of
+  // every slice is lowered alike (runs again) until they fit; 0 for none.
+  uint64_t episode_bytes = 0;
+  std::string episode_text;  // the budget as given ("20M"), for summaries
+  std::string preset;        // the preset that filled the options, for the summary
 
   // Running: threads (0: one per core).
   int jobs = 0;

@@ -8,7 +8,7 @@ StitchSource::StitchSource() = default;
 StitchSource::~StitchSource() = default;
 
 Status StitchSource::Open(const std::vector<std::string>& paths, int32_t fit_width,
-                          bool keep_orientation) {
+                          bool keep_orientation, int32_t max_width) {
   parts_.clear();
   icc_.clear();
   profiles_differ_ = false;
@@ -48,6 +48,7 @@ Status StitchSource::Open(const std::vector<std::string>& paths, int32_t fit_wid
     parts_.push_back(part);
   }
   width_ = fit_width > 0 ? fit_width : parts_.front().width;
+  if (max_width > 0 && width_ > max_width) return Open(paths, max_width, keep_orientation);
   height_ = static_cast<int32_t>(top);
   part_ = 0;
   part_done_ = 0;

@@ -37,8 +37,10 @@ class StitchSource {
   // without fit_width (naming the first that differs), or a stitched height
   // beyond 2147483647 rows.
   // keep_orientation: the stored pixels of each file, not turned upright.
+  // max_width (0: none): a stitched picture wider than this is resized to
+  // it, as if it were fit_width.
   Status Open(const std::vector<std::string>& paths, int32_t fit_width,
-              bool keep_orientation = false);
+              bool keep_orientation = false, int32_t max_width = 0);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

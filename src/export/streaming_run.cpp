@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "export/row_shaper.h"
 #include "export/run_settings.h"
 #include "export/runs.h"
+#include "export/shaped_source.h"
 #include "export/size_budget.h"
 #include "export/slice_names.h"
 #include "export/stitch_source.h"
@@ -60,6 +62,7 @@ struct Piece {
   Span rows, columns;
   int quality = 0;                // JPEG, lossy WebP: the quality written
   int32_t width = 0, height = 0;  // the slice as written, for the step after the source
+  uint64_t bytes = 0;             // its file's size
 };
 
 struct RowPieces {
@@ -105,19 +108,25 @@ struct StreamJob {
 struct RowReading {
   kit::RowSource reader;
   std::unique_ptr<StitchSource> stitch;  // stitching: read in place of reader
+  std::unique_ptr<ShapedSource> shaped;  // a shaped picture: read in place of reader
   std::shared_ptr<Band> whole;           // a picture decoded whole, until its last strip
   bool whole_picture = false;            // decoded whole: no rows left to read
   int32_t next_row = 0;                  // the first row not read
 
-  int32_t width() const { return stitch ? stitch->width() : reader.width(); }
-  int32_t height() const { return stitch ? stitch->height() : reader.height(); }
-  // 24, or 32 (A, R, G, B) for a picture whose alpha the format keeps;
-  // stitched pictures are 24-bit.
-  int bpp() const { return stitch ? 24 : reader.bpp(); }
-  bool ReadRows(uint8_t* const* rows, int32_t count) {
-    return stitch ? stitch->ReadRows(rows, count) : reader.ReadRows(rows, count);
+  int32_t width() const {
+    return stitch ? stitch->width() : shaped ? shaped->width() : reader.width();
   }
-  bool Finish() { return stitch ? stitch->Finish() : reader.Finish(); }
+  int32_t height() const {
+    return stitch ? stitch->height() : shaped ? shaped->height() : reader.height();
+  }
+  // 24, or 32 (A, R, G, B) for a picture whose alpha the format keeps;
+  // stitched and shaped pictures are 24-bit.
+  int bpp() const { return stitch || shaped ? 24 : reader.bpp(); }
+  bool ReadRows(uint8_t* const* rows, int32_t count) {
+    if (stitch) return stitch->ReadRows(rows, count);
+    return shaped ? shaped->ReadRows(rows, count) : reader.ReadRows(rows, count);
+  }
+  bool Finish() { return stitch ? stitch->Finish() : shaped ? shaped->Finish() : reader.Finish(); }
 };
 
 // How often the frame hears how far a source has been read: every this
@@ -275,12 +284,16 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   std::string part;
   int quality = 0;
   int32_t width = 0, height = 0;
+  uint64_t bytes = 0;
   if (wanted) {
     try {
       outcome = Encode(job, scratch, &part, &quality, &width, &height);
     } catch (const std::exception&) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
     }
+    std::error_code error;
+    if (outcome.ok()) bytes = std::filesystem::file_size(part, error);
+    if (error) bytes = 0;
   }
   job.band.reset();      // its memory may serve the next band now
   frame_.SlicesMade(1);  // before the slice can pass through writing
@@ -293,6 +306,7 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
     piece.quality = quality;
     piece.width = width;
     piece.height = height;
+    piece.bytes = bytes;
     --row.pending;
     NameReadyRowsLocked();
   }
@@ -399,6 +413,7 @@ std::string StreamingRun::TemplateSuffix(const StreamSource& source, const std::
 }
 
 void StreamingRun::NoteWritten(StreamSource& source, const Piece& piece) {
+  frame_.summary.bytes_written += piece.bytes;
   if (workflow_.max_bytes > 0 && piece.quality > 0 && piece.quality < plan_.quality) {
     ExportSummary& summary = frame_.summary;
     ++summary.slices_lowered;
@@ -654,7 +669,7 @@ void StreamingRun::RunStitched(std::string* folder) {
   Status opened;
   try {
     opened = reading.stitch->Open(plan_.files, workflow_.fit_width,
-                                  frame_.options.meta.keep_orientation);
+                                  frame_.options.meta.keep_orientation, workflow_.shape.max_width);
   } catch (const std::exception&) {
     opened = Failed(StatusCode::kFailed, "out of memory");
   }
@@ -719,13 +734,21 @@ ExportSummary StreamingRun::Run() {
       continue;
     }
     RowReading reading;
-    // A picture with alpha keeps it when the format can hold it.
-    reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha);
+    // A picture with alpha keeps it when the format can hold it (and it
+    // is not shaped: the resizer takes colours only).
+    reading.reader.KeepAlpha(kit::RowOf(plan_.format).keeps_alpha && !workflow_.shape.Any());
     bool opened = false;
     try {
       opened = reading.reader.Open(source->path, frame_.options.meta.keep_orientation).ok();
       if (opened && !frame_.options.meta.strip) source->icc = reading.reader.meta().icc;
-      if (opened && reading.reader.whole()) {
+      if (opened && workflow_.shape.Any()) {
+        const ShapeGeometry shape =
+            ShapeOf(workflow_.shape, reading.reader.width(), reading.reader.height());
+        if (!shape.Unchanged(reading.reader.width(), reading.reader.height()))
+          reading.shaped =
+              std::make_unique<ShapedSource>(reading.reader, shape, workflow_.shape.pad);
+      }
+      if (opened && reading.reader.whole() && !reading.shaped) {
         kit::KitImage picture;
         if (!reading.reader.TakeWhole(picture))
           opened = false;
@@ -746,6 +769,7 @@ ExportSummary StreamingRun::Run() {
     const StreamSource::State state = ReadSource(source, reading, folder, &failure);
     if (state == StreamSource::State::kFailed) PassFailedSource(*source, reading);
     reading.whole.reset();
+    reading.shaped.reset();
     reading.reader.Close();
     EndSource(source, state, std::move(failure));
     RunSteps();

@@ -13,6 +13,7 @@
 
 #include "export/manifest.h"
 #include "export/name_template.h"
+#include "export/shaped_source.h"
 #include "export/smart_cuts.h"
 #include "export/source_step.h"
 
@@ -26,6 +27,9 @@ struct WorkflowOptions {
   uint64_t max_bytes = 0;                 // JPEG and WebP slices: the size budget; 0 for none
   bool stitch = false;                    // every file as one picture, top to bottom
   int32_t fit_width = 0;                  // stitching: resize every file to this width
+  // Each picture shaped before it is cut (stitching: only its largest
+  // width, applied to the stitched picture's common width).
+  ShapeOptions shape;
   // Filled by the run with every slice it names (may be null).
   Manifest* manifest = nullptr;
   std::string manifest_path;  // where it will be written: slice paths relative to it
