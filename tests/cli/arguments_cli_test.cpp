@@ -31,12 +31,7 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> List(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+  return tamberlo::test::FolderEntries(folder);
 }
 
 // The line a command's usage error prints.

@@ -23,20 +23,6 @@ using tamberlo::test::CliResult;
 using tamberlo::test::RunCli;
 using tamberlo::test::ScratchDir;
 
-// Every entry of a folder, hidden ones (part files) included.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool SavePng(const std::string& path, int32_t width, int32_t height, uint32_t seed = 1) {
   return kit::WriteImage(kit::Format::kPng, Picture(width, height, 24, seed), path.c_str(),
                          kit::WriteSettings{})
@@ -47,19 +33,6 @@ std::string Joined(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& a : args) text += " " + a;
   return text;
-}
-
-// "Page    3 size: 810 x 750 pts" lines of pdfinfo, as {width, height}.
-std::vector<std::pair<double, double>> PageSizes(const std::string& pdf) {
-  std::vector<std::pair<double, double>> sizes;
-  std::istringstream in(RunTool(std::string(kPdfInfo) + " -f 1 -l 100000 " + Quoted(pdf)));
-  for (std::string line; std::getline(in, line);) {
-    double w = 0, h = 0;
-    int page = 0;
-    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &page, &w, &h) == 3)
-      sizes.emplace_back(w, h);
-  }
-  return sizes;
 }
 
 // Reads a CBZ with zipfile and prints its page entries in order, each with
@@ -170,7 +143,7 @@ TEST(PackCli, PackOnlyLeavesTheContainersAlone) {
     args.insert(args.end(), {"--out", "out"});
     const CliResult r = RunCli("slice", args, dir.path());
     EXPECT_EQ(r.code, 0) << Joined(c.args) << ": " << r.err;
-    EXPECT_EQ(Entries(dir.File("out")), c.left) << Joined(c.args);
+    EXPECT_EQ(tamberlo::test::FolderEntries(dir.File("out")), c.left) << Joined(c.args);
     const bool pack_only = c.args.back() == "--pack-only";
     EXPECT_NE(r.out.find(pack_only ? " slices packed, 0 sources failed, " : " slices written, "),
               std::string::npos)
@@ -229,7 +202,7 @@ TEST(PackCli, FailedPackLeavesNothingAndFailsTheRun) {
     const std::vector<std::string> left =
         pack_only ? std::vector<std::string>{"fine.pdf"}
                   : std::vector<std::string>{"fine.pdf", "fine_1_1.JPG", "tall_1_1.JPG"};
-    EXPECT_EQ(Entries(dir.File("out")), left);
+    EXPECT_EQ(tamberlo::test::FolderEntries(dir.File("out")), left);
   }
 }
 
@@ -278,7 +251,7 @@ TEST(PackCli, UsageErrors) {
     EXPECT_EQ(r.err, "tamberlo-cli: slice: " + c.message + " (try 'tamberlo-cli slice --help')\n")
         << Joined(c.args);
   }
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(tamberlo::test::FolderEntries(dir.path()), std::vector<std::string>{"a.png"});
 }
 
 }  // namespace

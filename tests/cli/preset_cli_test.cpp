@@ -25,16 +25,7 @@ using tamberlo::test::ScratchDir;
 constexpr const char* kDjpeg = "/usr/bin/djpeg";
 
 std::vector<std::string> List(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return tamberlo::test::FolderEntries(folder);
 }
 
 int64_t FileSize(const std::string& path) {

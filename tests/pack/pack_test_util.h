@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/kit.h"
@@ -97,5 +99,18 @@ inline constexpr const char* kPdfToPpm = "/usr/bin/pdftoppm";
 // where that is set up; java runs it anywhere.
 inline constexpr const char* kJava = "/usr/bin/java";
 inline constexpr const char* kEpubCheckJar = "/usr/share/java/epubcheck.jar";
+
+// "Page    3 size: 810 x 750 pts" lines of pdfinfo, as {width, height}.
+inline std::vector<std::pair<double, double>> PageSizes(const std::string& pdf) {
+  std::vector<std::pair<double, double>> sizes;
+  std::istringstream in(RunTool(std::string(kPdfInfo) + " -f 1 -l 100000 " + Quoted(pdf)));
+  for (std::string line; std::getline(in, line);) {
+    double w = 0, h = 0;
+    int page = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &page, &w, &h) == 3)
+      sizes.emplace_back(w, h);
+  }
+  return sizes;
+}
 
 }  // namespace

@@ -14,19 +14,6 @@
 
 namespace {
 
-// "Page    3 size: 810 x 750 pts" lines of pdfinfo, as {width, height}.
-std::vector<std::pair<double, double>> PageSizes(const std::string& pdf) {
-  std::vector<std::pair<double, double>> sizes;
-  std::istringstream in(RunTool(std::string(kPdfInfo) + " -f 1 -l 100000 " + Quoted(pdf)));
-  for (std::string line; std::getline(in, line);) {
-    double w = 0, h = 0;
-    int page = 0;
-    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &page, &w, &h) == 3)
-      sizes.emplace_back(w, h);
-  }
-  return sizes;
-}
-
 std::string InfoField(const std::string& pdf, const std::string& field) {
   std::istringstream in(RunTool(std::string(kPdfInfo) + " " + Quoted(pdf)));
   for (std::string line; std::getline(in, line);)

@@ -1,9 +1,10 @@
 // A test's own folder: made under $TMPDIR (or /tmp) with a unique name and
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes; and what a folder holds.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamberlo::test {
 
@@ -25,5 +26,9 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Every entry of a folder, hidden ones (part files) included, sorted by
+// name; none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace tamberlo::test
