@@ -1,10 +1,10 @@
 """Turns the slicing benchmark's cells into the results section: one table
-per job with every tool's median wall and processor time, peak memory and
-tamberlo's ratios, then each target with its verdict.
+per job with every tool's median wall and processor time, peak memory, what
+it wrote and tamberlo's ratios, then each target with its verdict.
 
 Usage: report.py CELLS.tsv MACHINE_LINE [RESULTS.md]
-CELLS.tsv holds job, tool, wall s, cpu s, peak MiB per line (slice_bench.sh's
-BENCH_TSV). With RESULTS.md, the text between its markers
+CELLS.tsv holds job, tool, wall s, cpu s, peak MiB and bytes written per
+line (slice_bench.sh's BENCH_TSV). With RESULTS.md, the text between its markers
 <!-- bench-results:begin --> and <!-- bench-results:end --> is replaced.
 """
 import sys
@@ -31,21 +31,33 @@ def number(text):
 
 
 def read_cells(path):
-    """The cells file (job, tool, wall s, cpu s, peak MiB a line, tab-separated)
-    as {job: {tool: (wall, cpu, peak)}}, in the file's order; None where a
-    run failed."""
+    """The cells file (job, tool, wall s, cpu s, peak MiB a line, tab-separated,
+    and for the slicing jobs the bytes written) as {job: {tool: (wall, cpu,
+    peak)}}, in the file's order; None where a run failed."""
     cells = {}
     for line in open(path):
         parts = line.rstrip("\n").split("\t")
-        if len(parts) != 5:
+        if len(parts) not in (5, 6):
             continue
-        job, tool, wall, cpu, peak = parts
+        job, tool, wall, cpu, peak = parts[:5]
         cells.setdefault(job, {})[tool] = (number(wall), number(cpu), number(peak))
     return cells
 
 
+def read_bytes(path):
+    """The bytes each tool wrote, {job: {tool: bytes}}, where the cells file
+    has them."""
+    written = {}
+    for line in open(path):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) == 6 and number(parts[5]):
+            written.setdefault(parts[0], {})[parts[1]] = number(parts[5])
+    return written
+
+
 def main():
     cells = read_cells(sys.argv[1])
+    written = read_bytes(sys.argv[1])
     machine = sys.argv[2]
 
     out = [f"machine: {machine}", ""]
@@ -65,15 +77,19 @@ def main():
         ours = row.get("tamberlo", (None, None, None))
         out.append(f"**{job}** ({JOBS[job]})")
         out.append("")
-        out.append("| tool | median wall s | median cpu s | peak MiB | tamberlo / tool (wall) "
-                   "| tamberlo / tool (cpu) |")
-        out.append("|---|---|---|---|---|---|")
+        out.append("| tool | median wall s | median cpu s | peak MiB | output MB "
+                   "| tamberlo / tool (wall) | tamberlo / tool (cpu) | tamberlo / tool (bytes) |")
+        out.append("|---|---|---|---|---|---|---|---|")
+        sizes = written.get(job, {})
         for tool, (wall, cpu, peak) in row.items():
             ratio = f"{ours[0] / wall:.2f}" if ours[0] and wall else "-"
             cpu_ratio = f"{ours[1] / cpu:.2f}" if ours[1] and cpu else "-"
+            size = f"{sizes[tool] / 1e6:.1f}" if tool in sizes else "-"
+            size_ratio = (f"{sizes['tamberlo'] / sizes[tool]:.2f}"
+                          if tool in sizes and "tamberlo" in sizes else "-")
             fmt = lambda v, f: "failed" if v is None else f % v
             out.append(f"| {NAMES.get(tool, tool)} | {fmt(wall, '%.2f')} | {fmt(cpu, '%.2f')} "
-                       f"| {fmt(peak, '%.0f')} | {ratio} | {cpu_ratio} |")
+                       f"| {fmt(peak, '%.0f')} | {size} | {ratio} | {cpu_ratio} | {size_ratio} |")
         out.append("")
 
         peers = [(row[p][0], p) for p in PEERS if p in row and row[p][0]]

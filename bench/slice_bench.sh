@@ -200,7 +200,7 @@ for job in $jobs; do
     fi
     [ "${wall[$tool]}" = "n/a" ] && continue
     printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "$size" "$ratio" "$size_ratio"
-    [ -n "$tsv" ] && printf '%s\t%s\t%s\t%s\t%s\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" >> "$tsv"
+    [ -n "$tsv" ] && printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$job" "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${peak[$tool]}" "${bytes[$tool]:-}" >> "$tsv"
   done
   unset wall cpu peak times cpus mems state bytes
 done
