@@ -135,6 +135,7 @@ build_deps() {
 
 build_core() {
   log "building the core"
+  mkdir -p "$out"  # the codec cache may live elsewhere (TAMBERLO_WEB_CACHE)
   emcmake cmake -S "$root/web" -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTAMBERLO_WEB_PREFIX="$prefix" >"$out/core.log" 2>&1 || { tail -30 "$out/core.log"; exit 1; }
   cmake --build "$out/core" -j "$jobs" >>"$out/core.log" 2>&1 ||
