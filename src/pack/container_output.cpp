@@ -10,16 +10,11 @@ Status WriteContainer(const std::string& path, const std::vector<std::string>& s
                       const WriteContainerFile& write) {
   exporter::SourceGuard guard;
   for (const std::string& source : sources) guard.Add(source);
-  Status reason;
   std::string part;
+  // The writer's own reason comes back as it is.
   const Status written = exporter::WriteToPart(
-      path, guard,
-      [&](const char* destination) {
-        reason = write(destination);
-        return reason;
-      },
-      &part);
-  if (!written.ok()) return reason.ok() ? written : reason;
+      path, guard, [&](const char* destination) { return write(destination); }, &part);
+  if (!written.ok()) return written;
   return exporter::CommitPart(part, path);
 }
 
