@@ -1,6 +1,7 @@
 // The main window's commands beyond its controls: the keys Ctrl+O (import),
 // Ctrl+E (export), Ctrl+Q (quit, asking during an export) and F1 (a short
-// help window listing every key), and the information line's details.
+// help window listing every key), moving about the picture at actual size
+// (view_navigation.h), and the information line's details.
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,6 +18,9 @@
 #include "app/info_details.h"
 #include "app/intake_controller.h"
 #include "app/main_window.h"
+#include "app/preview_canvas.h"
+#include "app/preview_controller.h"
+#include "app/view_navigation.h"
 
 namespace tamberlo::app {
 
@@ -84,6 +88,7 @@ void MainWindow::AddCommandKeys() {
   });
   add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
   add(QKeySequence(Qt::Key_F1), [this] { ShowKeyHelp(this); });
+  new ViewNavigation(*this, *c_.canvas, *preview_);  // scroll bars and keys at actual size
 
   // After an export the details add every failure with its reason.
   new InfoLineDetails(c_.info_line, [this](const QString& text) {

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "app/intake_controller.h"
+#include "app/preview_canvas.h"
 #include "app/slice_count.h"
 #include "app_test_support.h"
 
@@ -211,6 +213,42 @@ class WindowCommandsTest : public QObject {
     QTest::keyClick(w.window.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!w.window->isVisible());
     QVERIFY(w.questions.isEmpty());  // no export: no question
+  }
+
+  // At actual size: a scroll bar over a picture taller than the view (none
+  // across a narrower one), PageDown a view less a tenth, End and Home the
+  // picture's ends, and the bar moving the view.
+  void atActualSizeTheViewMovesByBarsAndKeys() {
+    LoadedWindow w;
+    LoadAndWait(*w.window, {WriteImage(dir_->path(), QStringLiteral("n.png"), 40, 3000)});
+    w.window->RedrawPreview();
+    auto* vertical = w.window->findChild<QScrollBar*>(QStringLiteral("ViewVerticalBar"));
+    auto* horizontal = w.window->findChild<QScrollBar*>(QStringLiteral("ViewHorizontalBar"));
+    QVERIFY(vertical != nullptr && horizontal != nullptr);
+    QVERIFY(!vertical->isVisible());  // fitted: no bars
+    QVERIFY(Activate(w));
+    QTest::keyClick(w.window.get(), Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(w.window->ActualSize());
+    QTRY_VERIFY(vertical->isVisible());
+    QVERIFY(!horizontal->isVisible());
+    const int view = w.c().canvas->Surface().Image().height();
+    QCOMPARE(vertical->maximum(), 3000 - view);
+    QCOMPARE(vertical->pageStep(), view);
+
+    QTest::keyClick(w.window.get(), Qt::Key_PageDown);
+    QCOMPARE(w.window->ViewOrigin().y(), view * 9 / 10);
+    QTRY_COMPARE(vertical->value(), view * 9 / 10);
+    QTest::keyClick(w.window.get(), Qt::Key_End);
+    QCOMPARE(w.window->ViewOrigin().y(), 3000 - view);
+    QTest::keyClick(w.window.get(), Qt::Key_PageUp);
+    QCOMPARE(w.window->ViewOrigin().y(), 3000 - view - view * 9 / 10);
+    QTest::keyClick(w.window.get(), Qt::Key_Home);
+    QCOMPARE(w.window->ViewOrigin().y(), 0);
+    vertical->setValue(1234);
+    QCOMPARE(w.window->ViewOrigin().y(), 1234);
+    // Back to fitted: the bar goes.
+    QTest::keyClick(w.window.get(), Qt::Key_0, Qt::ControlModifier);
+    QTRY_VERIFY(!vertical->isVisible());
   }
 };
 
