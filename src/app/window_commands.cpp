@@ -57,8 +57,9 @@ void ShowKeyHelp(QWidget* owner) {
     window->setWindowTitle(Tr("快捷键"));
     QString table = QStringLiteral("<table cellspacing=\"4\">");
     for (const auto& [key, action] : KeyList()) {
-      table += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                   .arg(key.toHtmlEscaped(), action.toHtmlEscaped());
+      table +=
+          QStringLiteral("<tr><td style=\"padding-right: 12px\"><b>%1</b></td><td>%2</td></tr>")
+              .arg(key.toHtmlEscaped(), action.toHtmlEscaped());
     }
     table += QStringLiteral("</table>");
     auto* layout = new QVBoxLayout(window);

@@ -287,6 +287,8 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   uint64_t bytes = 0;
   if (wanted) {
     try {
+      // A run that stops drops the slice it is writing: no wait for it.
+      const kit::WriteCancel cancel([this] { return frame_.Stopped(); });
       outcome = Encode(job, scratch, &part, &quality, &width, &height);
     } catch (const std::exception&) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
