@@ -659,5 +659,9 @@
         <source>这次导出将写入 %1 个切片。确定要继续吗？</source>
         <translation>This export will write %1 slices. Go on?</translation>
     </message>
+    <message>
+        <source>无法导出：</source>
+        <translation>Cannot export: </translation>
+    </message>
 </context>
 </TS>

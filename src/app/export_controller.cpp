@@ -162,10 +162,17 @@ ExportController::~ExportController() {
 
 // The request as the window holds it, read once: the settings panel, the
 // slice options and the file list, the output folder asked first. Null
-// when a question is answered no.
+// when the request cannot run or a question is answered no.
 std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
   exporter::SliceRequest request = WindowRequest(c_, options, state_.file_list, std::string());
+  // A request the run cannot take (a pixel size the boxes cannot give it)
+  // runs nothing and says why.
+  if (const Status valid = exporter::Validate(request); !valid.ok()) {
+    c_.info_line->setText(QCoreApplication::translate("Tamberlo", "无法导出：") +
+                          QString::fromStdString(valid.reason()));
+    return nullptr;
+  }
   const int64_t slices = PlannedSlices(request, intake_.FileSizes(), preview_.JoinedSize());
   if (slices > kManySlices &&
       !services_.ask_yes_no(&window_, QCoreApplication::translate(

@@ -15,8 +15,9 @@
 // and its progress, posted to the window thread without waiting, the
 // latest state shown once the window thread gets to it. Abort() answers at
 // once: the progress window says the run is stopping, the run passes over
-// the slices not begun, finishes the ones begun and removes what it had not
-// named yet, so no slice file is left half-written.
+// the slices not begun, drops the PNG and JPEG slices it is writing (other
+// formats are finished) and removes every slice it had not named yet, so
+// no slice file is left half-written.
 //
 // ExportSlices() returns when the run has ended, having run the window's
 // events meanwhile (one event loop for the run, on the window thread):
