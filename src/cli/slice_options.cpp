@@ -448,6 +448,21 @@ constexpr Row kRows[] = {
        t.request.stitch = true;
        return Status();
      }},
+    {{"dedupe", 0, kNone, nullptr, ValueKind::kNone, kBeyond,
+      "with --stitch: join consecutive frames of one width\n"
+      "(scrolling screenshots) with the rows they repeat kept\n"
+      "once: the header both begin with stays at the top, the\n"
+      "footer both end with at the bottom, and the rows where\n"
+      "one frame's content ends as the next one's begins are\n"
+      "left out. Rows must be equal; JPEG frames' within 64 per\n"
+      "channel. Frames that share no rows are joined as they\n"
+      "are, and the summary names them"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.dedupe = true;
+       return Status();
+     }},
     {{"natural-order", 0, kNone, nullptr, ValueKind::kNone, kBeyond,
       "take the FILEs sorted so that 2.png comes before 10.png"},
      nullptr,

@@ -68,11 +68,15 @@ std::string ManifestToJson(const Manifest& manifest) {
     if (!source.cuts.empty()) entry["cuts"] = source.cuts;
     if (!source.parts.empty()) {
       json parts = json::array();
-      for (const ManifestPart& part : source.parts)
-        parts.push_back({{"path", part.path},
-                         {"top", part.top},
-                         {"height", part.height},
-                         {"width", part.width}});
+      for (const ManifestPart& part : source.parts) {
+        json entry_part = {
+            {"path", part.path}, {"top", part.top}, {"height", part.height}, {"width", part.width}};
+        if (part.kept >= 0) {
+          entry_part["from"] = part.from;
+          entry_part["kept"] = part.kept;
+        }
+        parts.push_back(std::move(entry_part));
+      }
       entry["parts"] = std::move(parts);
     }
     sources.push_back(std::move(entry));
@@ -103,9 +107,17 @@ Result<Manifest> ManifestFromJson(std::string_view text) {
       source.height = entry.at("height").get<int32_t>();
       if (entry.contains("cuts")) source.cuts = entry.at("cuts").get<std::vector<int32_t>>();
       if (entry.contains("parts")) {
-        for (const json& p : entry.at("parts"))
-          source.parts.push_back({p.at("path").get<std::string>(), p.at("top").get<int32_t>(),
-                                  p.at("height").get<int32_t>(), p.at("width").get<int32_t>()});
+        for (const json& p : entry.at("parts")) {
+          ManifestPart& part = source.parts.emplace_back();
+          part.path = p.at("path").get<std::string>();
+          part.top = p.at("top").get<int32_t>();
+          part.height = p.at("height").get<int32_t>();
+          part.width = p.at("width").get<int32_t>();
+          if (p.contains("kept")) {
+            part.from = p.at("from").get<int32_t>();
+            part.kept = p.at("kept").get<int32_t>();
+          }
+        }
       }
       for (const json& s : entry.at("slices")) {
         ManifestSlice& slice = source.slices.emplace_back();

@@ -24,7 +24,8 @@ ex::Manifest Sample() {
   s.path = "/pics/page 1.png";
   s.width = 30;
   s.height = 20;
-  s.parts = {{"/pics/page 1.png", 0, 12, 30}, {"/pics/page 2.png", 12, 8, 60}};
+  // The second part de-duplicated: 8 of its own rows from row 5 kept.
+  s.parts = {{"/pics/page 1.png", 0, 12, 30}, {"/pics/page 2.png", 12, 8, 60, 5, 8}};
   ex::ManifestSlice slice{"page_1_1.PNG", 1, 1, 0, 0, 30, 12, 0, {}};
   slice.processing = {true, false, true, 270, false, 2};
   s.slices = {slice, {"x.PNG", 2, 1, 0, 10, 30, 10, 85, {}}};
