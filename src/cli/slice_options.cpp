@@ -349,7 +349,7 @@ constexpr Row kRows[] = {
        t.request.publish.marks = true;
        return Status();
      }},
-    {{"preset", 0, kValue, "NAME", ValueKind::kText, kPresets,
+    {{"preset", 0, kValue, "NAME", ValueKind::kPreset, kPresets,
       "fill the options for a platform's limits ('tamberlo-cli\n"
       "--list-presets' lists them); options given as well win\n"
       "over the preset's, and the summary names its values"},
