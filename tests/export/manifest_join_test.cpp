@@ -51,9 +51,21 @@ TEST(Manifest, RefusesWhatIsNotAManifest) {
     t.replace(t.find("\"width\": 30,"), 12, "");
     return t;
   }();
+  // Numbers a field's type cannot hold are refused, not wrapped or
+  // truncated (a fuzz finding: 1e21 converted to int).
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string t = json;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
   struct Case {
     std::string text, reason;
   } cases[] = {{"{", "not JSON"},
+               {with("\"tamberlo_manifest\": 1", "\"tamberlo_manifest\": 1e21"), "another version"},
+               {with("\"width\": 30,", "\"width\": 4294967326,"), "'width' is out of range"},
+               {with("\"x\": 0,", "\"x\": 1e21,"), "'x' is not a whole number"},
+               {with("\"y\": 0", "\"y\": 0.5"), "'y' is not a whole number"},
+               {with("\"row\": 1,", "\"row\": 18446744073709551615,"), "'row' is out of range"},
                {"[1, 2]", "not a slice manifest"},
                {"{\"tamberlo_manifest\": 7}", "another version"},
                {wrong_type, "wrong type"},
