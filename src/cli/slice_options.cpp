@@ -454,9 +454,9 @@ constexpr Row kRows[] = {
       "once: the header both begin with stays at the top, the\n"
       "footer both end with at the bottom, and the rows where\n"
       "one frame's content ends as the next one's begins are\n"
-      "left out. Rows must be equal; JPEG frames' within 64 per\n"
-      "channel. Frames that share no rows are joined as they\n"
-      "are, and the summary names them"},
+      "left out. Rows must be equal; JPEG frames' may differ by\n"
+      "64 in a channel and 6 on average. Frames that share no\n"
+      "rows are joined as they are, and the summary names them"},
      nullptr,
      nullptr,
      [](Target& t, const char*) {
