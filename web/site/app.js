@@ -44,6 +44,12 @@ function startWorker() {
 
 function setFiles(list) {
   files = [...list].filter((f) => f.size >= 0);
+  // The last run's result belongs to the pictures it cut.
+  zipBlob = null;
+  $("download").disabled = true;
+  showStatus("");
+  $("problems").replaceChildren();
+  $("progress").value = 0;
   renderFiles();
   updatePreview();
   $("slice").disabled = files.length === 0;
@@ -220,12 +226,15 @@ function request() {
 // ---- the preview ----
 
 const probes = new Map();
+// The reduced picture's longer side: a long picture's preview scrolls, and
+// a cut line dragged on it lands within a few of the picture's rows.
+const previewSide = 4000;
 
 function probe(file) {
   const id = ++probeCount;
   return new Promise((resolve) => {
     probes.set(id, resolve);
-    workerReady.then(() => worker.postMessage({ type: "probe", id, file, maxSide: 1200 }));
+    workerReady.then(() => worker.postMessage({ type: "probe", id, file, maxSide: previewSide }));
   });
 }
 
@@ -271,6 +280,7 @@ function shapeOf(r, width, height) {
 }
 
 let drawCount = 0;
+let activeLine = 0; // the cut line that takes the focus from the keyboard
 let dragging = false; // a line is being dragged: redraws leave the lines alone
 
 // The reduced picture on its canvas with the cut lines: the row cuts as
@@ -302,20 +312,24 @@ async function drawPreview() {
     $("preview-note").textContent = t("previewOf", files[0].name, preview.width, preview.height);
   }
   const { width, height } = shape;
-  const scale = Math.min(1, 1200 / height, 360 / width);
+  const scale = Math.min(1, previewSide / height, 360 / width);
   canvas.width = Math.max(1, Math.round(width * scale));
   canvas.height = Math.max(1, Math.round(height * scale));
   const g = canvas.getContext("2d");
   g.fillStyle = $("pad").value;
   g.fillRect(0, 0, canvas.width, canvas.height);
   g.drawImage(preview.image, shape.left * scale, shape.top * scale, shape.scaledWidth * scale, shape.scaledHeight * scale);
-  g.strokeStyle = "#e0266b";
-  g.lineWidth = 1;
+  // Column cuts: pink between white edges, as the row cut lines.
   g.beginPath();
   for (const x of cuts(width, r.colWidth ? "pixels" : "count", r.cols, r.colWidth)) {
-    g.moveTo(Math.round(x * scale) + 0.5, 0);
-    g.lineTo(Math.round(x * scale) + 0.5, canvas.height);
+    g.moveTo(Math.round(x * scale), 0);
+    g.lineTo(Math.round(x * scale), canvas.height);
   }
+  g.strokeStyle = "#fff";
+  g.lineWidth = 4;
+  g.stroke();
+  g.strokeStyle = "#e0266b";
+  g.lineWidth = 2;
   g.stroke();
   if (dragging) return;
   lines = r.cuts ? r.cuts.filter((y) => y < height) : cuts(height, r.rowHeight ? "pixels" : "count", r.rows, r.rowHeight);
@@ -339,14 +353,21 @@ function renderLines(scale, movable = false) {
     const i = box.children.length;
     line.className = "cut-line";
     line.setAttribute("data-testid", "cut-line");
-    line.tabIndex = 0;
     line.setAttribute("role", "slider");
     line.setAttribute("aria-orientation", "vertical");
     line.setAttribute("aria-label", t("cutLine", i + 1));
     line.addEventListener("pointerdown", (e) => startDrag(e, line, i));
     line.addEventListener("keydown", (e) => keyOnLine(e, i));
+    line.addEventListener("focus", () => {
+      activeLine = i;
+      for (const other of box.children) other.tabIndex = other === line ? 0 : -1;
+    });
     box.append(line);
   }
+  // One tab stop for all the lines (the one last focused); Page Up and
+  // Page Down go from line to line.
+  activeLine = Math.min(activeLine, count - 1);
+  [...box.children].forEach((line, i) => (line.tabIndex = i === Math.max(0, activeLine) ? 0 : -1));
   if (!count) return;
   box.style.width = `${$("preview").width}px`;
   lines.forEach((y, i) => {
@@ -406,6 +427,10 @@ function keyOnLine(event, i) {
     placeLine(i, lines[i] + (event.key === "ArrowUp" ? -step : step));
   } else if (event.key === "Delete" || event.key === "Backspace") {
     lines.splice(i, 1);
+  } else if (event.key === "PageUp" || event.key === "PageDown") {
+    event.preventDefault();
+    $("cut-lines").children[i + (event.key === "PageUp" ? -1 : 1)]?.focus();
+    return;
   } else {
     return;
   }
