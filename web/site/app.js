@@ -319,11 +319,20 @@ async function drawPreview() {
   g.fillStyle = $("pad").value;
   g.fillRect(0, 0, canvas.width, canvas.height);
   g.drawImage(preview.image, shape.left * scale, shape.top * scale, shape.scaledWidth * scale, shape.scaledHeight * scale);
-  // Column cuts: pink between white edges, as the row cut lines.
+  // Stitched pictures are cut as one, which the preview of the first does
+  // not show: its row cuts are drawn, not moved.
+  const movable = !r.stitch;
+  const rowCuts = r.cuts ? r.cuts.filter((y) => y < height) : cuts(height, r.rowHeight ? "pixels" : "count", r.rows, r.rowHeight);
+  // Column cuts (and fixed row cuts): pink between white edges, as the
+  // row cut lines.
   g.beginPath();
   for (const x of cuts(width, r.colWidth ? "pixels" : "count", r.cols, r.colWidth)) {
     g.moveTo(Math.round(x * scale), 0);
     g.lineTo(Math.round(x * scale), canvas.height);
+  }
+  for (const y of movable ? [] : rowCuts) {
+    g.moveTo(0, Math.round(y * scale));
+    g.lineTo(canvas.width, Math.round(y * scale));
   }
   g.strokeStyle = "#fff";
   g.lineWidth = 4;
@@ -332,11 +341,9 @@ async function drawPreview() {
   g.lineWidth = 2;
   g.stroke();
   if (dragging) return;
-  lines = r.cuts ? r.cuts.filter((y) => y < height) : cuts(height, r.rowHeight ? "pixels" : "count", r.rows, r.rowHeight);
+  lines = rowCuts;
   preview.shape = shape;
   preview.scale = scale;
-  // Stitched pictures are cut as one, which the preview of the first does not show.
-  const movable = !r.stitch;
   renderLines(scale, movable);
   $("add-cut").disabled = !movable;
   canvas.setAttribute("aria-label", $("preview-note").textContent);
