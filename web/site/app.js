@@ -551,6 +551,7 @@ function onWorkerMessage(data) {
       }
       break;
     case "progress": {
+      run.made = data.slicesDone;
       const fraction = data.rowsTotal > 0 ? Math.min(1, data.rowsRead / data.rowsTotal) : 0;
       $("progress").value = fraction;
       const seconds = (performance.now() - run.start) / 1000;
@@ -589,6 +590,9 @@ async function finishRun(summary, aborted = false) {
   const parts = [];
   if (summary.error) parts.push(t("failed", summary.error));
   parts.push(t(aborted ? "abortedWritten" : "written", run.written));
+  // The core hands a picture's slices out once it has read the picture to
+  // its end and found it sound; slices made before an abort are dropped.
+  if (aborted && run.made > run.written) problem(t("abortedMade", run.made - run.written));
   if (summary.failed) parts.push(t("slicesFailed", summary.failed));
   if (summary.sourcesFailed) parts.push(t("sourcesFailed", summary.sourcesFailed));
   for (const note of summary.notes || []) problem(note);
