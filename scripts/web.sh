@@ -41,6 +41,8 @@ sources=(
   "tiff=4.5.0-6+deb12u4"
   "libexif=0.6.24-1+deb12u1"
   "pixman=0.42.2-1"
+  "libde265=1.0.11-1+deb12u2"
+  "libheif=1.15.1-1+deb12u1"
 )
 
 log() { printf 'web.sh: %s\n' "$*" >&2; }
@@ -131,7 +133,7 @@ build_deps() {
     case "$name" in
       zlib) var=ZLIB ;; libpng1.6) var=LIBPNG ;; libjpeg-turbo) var=LIBJPEG ;;
       libwebp) var=LIBWEBP ;; giflib) var=GIFLIB ;; tiff) var=TIFF ;; libexif) var=LIBEXIF ;;
-      pixman) var=PIXMAN ;;
+      pixman) var=PIXMAN ;; libde265) var=LIBDE265 ;; libheif) var=LIBHEIF ;;
     esac
     args+=("-D${var}_SOURCE=$(src_of "$name")")
   done
