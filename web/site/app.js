@@ -503,7 +503,10 @@ async function startRun(folder) {
     zip: folder ? null : downloadZip(queue).blob(),
   };
   zipName = `${files[0].name.replace(/\..*$/, "") || "slices"}.zip`;
+  // The keyboard's place moves with the run: from the disabled Slice to Abort.
+  const fromButton = ["slice", "save-folder"].includes(document.activeElement?.id);
   setRunning(true);
+  if (fromButton) $("abort").focus({ preventScroll: true });
   showStatus(t("starting"));
   await workerReady;
   worker.postMessage({ type: "slice", files, request: request() });
@@ -608,6 +611,9 @@ async function finishRun(summary, aborted = false) {
   setRunning(false);
   $("progress").value = aborted ? 0 : 1;
   $("download").disabled = !zipBlob || run.written === 0;
+  // And from the disabled Abort to the download, or back to Slice.
+  if (document.activeElement === $("abort") || document.activeElement === document.body)
+    ($("download").disabled ? $("slice") : $("download")).focus({ preventScroll: true });
 }
 
 $("slice").addEventListener("click", () => startRun(null));

@@ -1,6 +1,7 @@
 // The page's form beyond the grid: presets from the core's table, cut
 // lines dragged on the preview (or moved with the keys) against the
-// command line's --cuts, and the language of the browser.
+// command line's --cuts, a run from the keyboard, and the language of the
+// browser.
 import { execFileSync } from "node:child_process";
 import { expect, test } from "@playwright/test";
 import { cliPath, cliSlices, decode, difference, longPng, zipOfRun } from "./helpers.js";
@@ -73,6 +74,18 @@ test("cut lines moved on the preview cut as --cuts does, byte for byte", async (
   const cli = cliSlices([source], ["--cuts", cuts, "--format", "png"]);
   expect([...web.keys()].sort()).toEqual([...cli.keys()].sort());
   for (const [name, bytes] of cli) expect(Buffer.compare(Buffer.from(web.get(name)), bytes), name).toBe(0);
+});
+
+test("a run from the keyboard: Enter on Slice, then Enter on the download the focus moves to", async ({ page }) => {
+  await page.goto("/");
+  await page.getByTestId("file-input").setInputFiles([longPng(1080, 3000)]);
+  await page.getByTestId("rows").fill("3");
+  await page.getByTestId("slice").focus();
+  await page.keyboard.press("Enter");
+  await expect(page.getByTestId("download")).toBeFocused({ timeout: 60_000 });
+  const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
+  expect(download.suggestedFilename()).toBe("long-1080x3000.zip");
+  await expect(page.getByTestId("status")).toContainText("3 slices written");
 });
 
 test.describe("the browser's language", () => {
