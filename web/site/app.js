@@ -7,7 +7,9 @@ import { strings } from "./strings.js";
 
 const $ = (id) => document.getElementById(id);
 const lang = (navigator.languages || [navigator.language]).some((l) => /^zh\b/i.test(l)) ? "zh" : "en";
+// A key with a "One" form (English "1 slice written") takes it for a count of 1.
 const t = (key, ...args) => {
+  if (args[0] === 1 && strings[lang]?.[`${key}One`]) key = `${key}One`;
   const text = (strings[lang] && strings[lang][key]) || strings.en[key] || key;
   return text.replace(/\{(\d)\}/g, (_, i) => String(args[Number(i)]));
 };

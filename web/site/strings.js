@@ -1,5 +1,6 @@
 // The page's words in English and Chinese; app.js picks by the browser's
-// language. {0}, {1}, ... stand for the values filled in.
+// language. {0}, {1}, ... stand for the values filled in; a key ending in
+// "One" is its key's form for a count of 1.
 export const strings = {
   en: {
     tagline: "Cut long images into slices, here in your browser: nothing is uploaded.",
@@ -51,6 +52,12 @@ export const strings = {
     progress: "{0} slices made",
     progressLeft: "{0} slices made, about {1} s left",
     written: "{0} slices written",
+    writtenOne: "{0} slice written",
+    abortedWrittenOne: "Aborted: {0} slice written",
+    progressOne: "{0} slice made",
+    progressLeftOne: "{0} slice made, about {1} s left",
+    slicesFailedOne: "{0} slice failed",
+    sourcesFailedOne: "{0} picture skipped",
     abortedWritten: "Aborted: {0} slices written",
     aborted: "aborted",
     abortedMade: "{0} slices made of a picture not read to its end were dropped: a picture's slices are kept once the whole picture has been read",

@@ -1,7 +1,7 @@
 // The page's form beyond the grid: presets from the core's table, cut
 // lines dragged on the preview (or moved with the keys) against the
-// command line's --cuts, a run from the keyboard, and the language of the
-// browser.
+// command line's --cuts, dropping and a run from the keyboard, and the
+// language of the browser.
 import { execFileSync } from "node:child_process";
 import { expect, test } from "@playwright/test";
 import { cliPath, cliSlices, decode, difference, longPng, zipOfRun } from "./helpers.js";
@@ -74,6 +74,18 @@ test("cut lines moved on the preview cut as --cuts does, byte for byte", async (
   const cli = cliSlices([source], ["--cuts", cuts, "--format", "png"]);
   expect([...web.keys()].sort()).toEqual([...cli.keys()].sort());
   for (const [name, bytes] of cli) expect(Buffer.compare(Buffer.from(web.get(name)), bytes), name).toBe(0);
+});
+
+test("pictures dropped on the drop zone are taken", async ({ page }) => {
+  await page.goto("/");
+  const dataTransfer = await page.evaluateHandle(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array([1, 2, 3])], "dropped.png", { type: "image/png" }));
+    return transfer;
+  });
+  await page.dispatchEvent("#drop", "drop", { dataTransfer });
+  await expect(page.locator("#file-list")).toContainText("dropped.png");
+  await expect(page.getByTestId("slice")).toBeEnabled();
 });
 
 test("a run from the keyboard: Enter on Slice, then Enter on the download the focus moves to", async ({ page }) => {
