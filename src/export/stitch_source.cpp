@@ -1,6 +1,7 @@
 #include "export/stitch_source.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -107,12 +108,14 @@ Status StitchSource::Open(const std::vector<std::string>& paths, int32_t fit_wid
 }
 
 Status StitchSource::FindRepeats() {
-  kit::KitImage previous, current;
+  // Frames are read two at a time, the second in a thread of its own (the
+  // reading is most of the cost), and joined in order with the one before:
+  // at most three frames are held.
+  kit::KitImage previous, first, second;
   bool previous_lossy = false;
   size_t keeper = 0;  // the last frame that keeps rows
-  for (size_t i = 0; i < parts_.size(); ++i) {
+  auto join_with_previous = [&](size_t i, kit::KitImage& current) -> Status {
     StitchPart& part = parts_[i];
-    if (Status read = ReadFrame(part.path, keep_orientation_, current); !read.ok()) return read;
     if (current.width() != part.width || current.height() != part.height)
       return Status(StatusCode::kCorrupt, Quoted(part.path) + " changed while it was read");
     const bool lossy = LossyFile(part.path);
@@ -140,6 +143,24 @@ Status StitchSource::FindRepeats() {
     }
     std::swap(previous, current);
     previous_lossy = lossy;
+    return Status::Ok();
+  };
+  for (size_t i = 0; i < parts_.size(); i += 2) {
+    const bool pair = i + 1 < parts_.size();
+    std::future<Status> other;
+    if (pair) {
+      other = std::async(std::launch::async, [&, i] {
+        return ReadFrame(parts_[i + 1].path, keep_orientation_, second);
+      });
+    }
+    const Status read = ReadFrame(parts_[i].path, keep_orientation_, first);
+    const Status read_other = pair ? other.get() : Status::Ok();
+    if (!read.ok()) return read;
+    if (Status joined = join_with_previous(i, first); !joined.ok()) return joined;
+    if (!read_other.ok()) return read_other;
+    if (pair) {
+      if (Status joined = join_with_previous(i + 1, second); !joined.ok()) return joined;
+    }
   }
   int64_t left_out = 0;
   for (const StitchPart& part : parts_) left_out += part.height - part.kept;

@@ -6,11 +6,12 @@
 // then resized to it with its aspect kept (RowResizer).
 //
 // De-duplicated (dedupe): before the rows are handed out, the frames are
-// read once, two at a time, and each consecutive pair of one width is
-// joined with the rows it repeats kept once (JoinFrames: the header stays
-// at the top, the footer at the bottom, the scroll overlap is removed).
-// Each file then gives the run of its own rows that is kept; a frame alike
-// with the one before it throughout gives none.
+// read once, two at a time (one of them in a thread of its own; at most
+// three frames are held), and each consecutive pair of one width is joined
+// with the rows it repeats kept once (JoinFrames: the header stays at the
+// top, the footer at the bottom, the scroll overlap is removed). Each file
+// then gives the run of its own rows that is kept; a frame alike with the
+// one before it throughout gives none.
 #pragma once
 
 #include <cstdint>
