@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -183,7 +184,13 @@ ExportController::~ExportController() {
 // cancelled.
 std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
-  if (!options.Active()) return std::make_unique<Run>(*this, c_, state_.file_list);
+  // Several images cut by pixel size: each by its own size, as the command
+  // line's run does.
+  const bool each_by_pixels =
+      state_.file_list.size() >= 2 && !preview_.Stitching() &&
+      (c_.row_pixels_radio->isChecked() || c_.column_pixels_radio->isChecked());
+  if (!options.Active() && !each_by_pixels)
+    return std::make_unique<Run>(*this, c_, state_.file_list);
   std::string folder;
   if (!c_.to_source_folder->isChecked()) {
     folder = AskOutputFolder();

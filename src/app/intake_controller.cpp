@@ -109,6 +109,9 @@ void IntakeController::WriteImageInfo() {
                      .arg(state_.image_height);
   // A file that could not be read: its name and the reason follow.
   if (!load_failure_.isEmpty()) info += QLatin1Char(' ') + load_failure_;
+  // Several images cut by pixel size: how each of them is cut.
+  if (const QString note = panel_.SeveralImagesNote(); !note.isEmpty())
+    info += QLatin1Char(' ') + note;
   if (busy_) info += QCoreApplication::translate("Tamberlo", " 正在载入 %1……").arg(loading_name_);
   c_.info_line->setText(info);
 }

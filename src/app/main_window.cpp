@@ -83,6 +83,8 @@ void MainWindow::MakeControllers() {
   connect(preview_.get(), &PreviewController::SliceOptionsChanged, this,
           &MainWindow::OnSliceOptionsChanged);
   connect(intake_.get(), &IntakeController::DragChanged, this, qOverload<>(&QWidget::update));
+  connect(panel_.get(), &SettingsPanel::SeveralImagesNoteChanged, intake_.get(),
+          &IntakeController::WriteImageInfo);
   connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
   connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
   AddShortcuts();

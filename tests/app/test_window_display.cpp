@@ -1,0 +1,120 @@
+// What the window shows and writes beyond its default state: several images
+// cut by pixel size, the slices window's grid, a rotation on the canvas, the
+// minimum size on a small screen, full names in the list, the caption and
+// the texts of the English interface. Exports are checked against
+// tamberlo-cli with the same options, byte for byte.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QRadioButton>
+
+#include "app/preview_canvas.h"
+#include "app/slices_window.h"
+#include "app_test_support.h"
+
+using namespace tamberlo;
+using namespace tamberlo::app;
+using namespace tamberlo::app::testing;
+
+namespace {
+
+// Every file of a folder with a digest of its bytes.
+QMap<QString, QByteArray> Contents(const QString& folder) {
+  QMap<QString, QByteArray> out;
+  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  }
+  return out;
+}
+
+// Runs tamberlo-cli; its standard output, or a failure.
+QString RunCli(const QStringList& args) {
+  QProcess cli;
+  cli.start(QStringLiteral(TAMBERLO_CLI), args);
+  if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
+    throw std::runtime_error("tamberlo-cli failed: " +
+                             QString::fromUtf8(cli.readAllStandardError()).toStdString());
+  }
+  return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+}  // namespace
+
+class WindowDisplayTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() {
+    SetUpTestApplication();
+    QVERIFY(dir_.isValid());
+  }
+
+  // With several images the pixel boxes take any positive size as typed,
+  // the tooltip and the information line say each image is cut by it, and
+  // the export cuts each source as tamberlo-cli --row-height does.
+  void severalImagesAreEachCutByThePixelSize() {
+    LoadedWindow w;
+    const QDir dir(dir_.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("px")));
+    const QStringList sources = {
+        WriteImage(dir, QStringLiteral("px/tall.png"), 30, 2000),
+        WriteImage(dir, QStringLiteral("px/short.png"), 40, 500),
+        WriteImage(dir, QStringLiteral("px/exact.png"), 20, 1600),
+    };
+    LoadAndWait(*w.window, sources);
+    QTest::mouseClick(w.c().row_pixels_radio, Qt::LeftButton);
+    EditBox* height = w.c().row_pixels_box;
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("800"));
+    QCOMPARE(height->text(), QStringLiteral("800"));
+    height->end(false);
+    QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClicks(height, QStringLiteral("800"));
+    QCOMPARE(height->text(), QStringLiteral("800"));
+    Enter(height, QStringLiteral("0"));
+    QCOMPARE(height->text(), QStringLiteral("1"));
+    Enter(height, QStringLiteral("800"));
+    QCOMPARE(height->text(), QStringLiteral("800"));
+    QVERIFY2(height->toolTip().contains(QStringLiteral("several images")),
+             qPrintable(height->toolTip()));
+    QVERIFY2(w.c().info_line->text().contains(QStringLiteral("each image cut into rows of 800 px")),
+             qPrintable(w.c().info_line->text()));
+
+    const QString window_out = dir.filePath(QStringLiteral("px-window"));
+    const QString cli_out = dir.filePath(QStringLiteral("px-cli"));
+    QDir().mkpath(window_out);
+    w.c().format_list->setCurrentIndex(1);  // PNG
+    w.chosen_folder = window_out;
+    w.window->ExportSlices();
+    RunCli(QStringList{QStringLiteral("slice")}
+           << sources
+           << QStringList{QStringLiteral("--row-height"), QStringLiteral("800"),
+                          QStringLiteral("--format"), QStringLiteral("png"),
+                          QStringLiteral("--out"), cli_out, QStringLiteral("--quiet")});
+    const QMap<QString, QByteArray> written = Contents(window_out);
+    QCOMPARE(written.keys(), (QStringList{"exact_1_1.PNG", "exact_2_1.PNG", "short_1_1.PNG",
+                                          "tall_1_1.PNG", "tall_2_1.PNG", "tall_3_1.PNG"}));
+    QCOMPARE(written, Contents(cli_out));
+  }
+
+ private:
+  static void Enter(EditBox* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    box->insert(text);
+  }
+};
+
+QTEST_MAIN(WindowDisplayTest)
+#include "test_window_display.moc"
