@@ -1,6 +1,8 @@
-// The preview's redraw: the working image mirrored and rotated as set
-// (fitted, or at actual size), the cut lines and the base names; with
-// several images, the list of their names or the stitched strip.
+// The preview's redraw: the working image mirrored as set (fitted, or at
+// actual size), the cut lines and the base names; with several images, the
+// list of their names or the stitched strip. A rotation turns each slice on
+// its own, so the picture is shown unturned with its cut lines and a badge
+// in the canvas's corner says how each slice is turned.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -151,46 +153,35 @@ void PreviewController::RedrawPreview() {
          placed.width(), false);
     write_names();
   }
+  if (const QString badge = RotationBadge(); !badge.isEmpty()) canvas->DrawBadge(badge);
   if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
 }
 
+// The mirror as set; never a rotation (each slice is turned on its own).
 Processing PreviewController::PreviewProcessing() const {
   Processing p;
   p.mirror_horizontal = c_.mirror_horizontal->isChecked();
   p.mirror_vertical = c_.mirror_vertical->isChecked();
-  p.rotate = c_.rotate->isChecked();
-  p.angle = settings::TextToAngle(c_.angle_box->text().toStdString());
   return p;
 }
 
-// Mirror and rotation work on the reduced copy, never the full image; a
-// rotation at any angle visits every pixel it turns, so it turns a copy no
-// larger than the picture is drawn (device pixels).
+QString PreviewController::RotationBadge() const {
+  if (!c_.rotate->isChecked()) return QString();
+  const float angle = settings::TextToAngle(c_.angle_box->text().toStdString());
+  if (std::fmod(angle, 360.0f) == 0.0f) return QString();
+  return QCoreApplication::translate("Tamberlo", "each slice turned %1°")
+      .arg(QString::fromStdString(settings::SixDigitText(angle)));
+}
+
+// The mirror works on the reduced copy, never the full image.
 preview::Picture PreviewController::ProcessedPicture() {
   const PreviewImage& source = CurrentPreview();
   if (!source.reduced) return preview::Picture();
   const Processing p = PreviewProcessing();
-  DIB* from = source.reduced.get();
-  std::unique_ptr<DIB> smaller;
-  if (p.rotate) {
-    const QSize turned = ProcessedSize(QSize(from->GetWidth(), from->GetHeight()), p);
-    const QSize area =
-        (QSizeF(c_.canvas->Surface().Size()) * c_.canvas->devicePixelRatioF()).toSize();
-    const QSize fitted = preview::FittedRect(turned, area).size();
-    if (!turned.isEmpty() && fitted.width() < turned.width() * 0.9) {
-      const double shrink = double(fitted.width()) / turned.width();
-      const int side = std::max(
-          1, static_cast<int>(std::ceil(std::max(from->GetWidth(), from->GetHeight()) * shrink)));
-      smaller = ReducedCopy(source.plain.image, side);
-      if (smaller) from = smaller.get();
-    }
-  }
   std::unique_ptr<DIB> display =
-      from->Mirror(p.mirror_horizontal ? 1 : 0, p.mirror_vertical ? 1 : 0);
-  if (p.rotate) display = display->Rotate(p.angle, 0);
+      source.reduced->Mirror(p.mirror_horizontal ? 1 : 0, p.mirror_vertical ? 1 : 0);
   preview::Picture shown = preview::PictureFromDib(display->Block(), display->BlockSize());
-  // Drawn at the size the full image has once processed.
-  shown.natural = ProcessedSize(source.natural, p);
+  shown.natural = source.natural;  // drawn at the full image's size
   return shown;
 }
 

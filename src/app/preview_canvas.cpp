@@ -54,6 +54,13 @@ void PreviewCanvas::WriteAt(int x, int y, uint32_t colour, const QString& text) 
   update();
 }
 
+void PreviewCanvas::DrawBadge(const QString& text) {
+  surface_.SetPen(kPenColour, 1);
+  surface_.SetFont(font());
+  surface_.DrawBadge(text);
+  update();
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -92,6 +93,8 @@ class PreviewController : public QObject {
   void ShowPlainWorkingImage();
   const PreviewImage& CurrentPreview();
   Processing PreviewProcessing() const;
+  // With a rotation set: the corner badge that says how each slice turns.
+  QString RotationBadge() const;
   preview::Picture ProcessedPicture();
   QSize ViewSize() const;  // the canvas in device pixels
   void RefreshSlices();

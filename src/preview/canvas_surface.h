@@ -75,6 +75,9 @@ class CanvasSurface {
   // Lines too close to tell apart: `area` hatched in the pen colour, with
   // `label` written in white on a black box at its centre.
   void DrawBand(QRect area, const QString& label);
+  // `text` in white on a black box framed in the pen colour, 4 pixels in
+  // from the top-right corner; the box it took.
+  QRect DrawBadge(const QString& text);
 
   void SetFont(const QFont& font) { font_ = font; }
   void SetTextColour(uint32_t bbggrr) { text_colour_ = bbggrr; }

@@ -108,6 +108,44 @@ class WindowDisplayTest : public QObject {
     QCOMPARE(written, Contents(cli_out));
   }
 
+  // Slices of different sizes lie in equal cells, each picture scaled into
+  // its cell whole and each with its name; with a rotation they are shown
+  // turned.
+  void theSlicesWindowIsAUniformGrid() {
+    LoadedWindow w;
+    LoadAndWait(*w.window, {WriteImage(QDir(dir_.path()), QStringLiteral("comic.png"), 300, 3500)});
+    QTest::mouseClick(w.c().row_pixels_radio, Qt::LeftButton);
+    w.c().row_pixels_box->Write(QStringLiteral("1500"));
+    w.c().angle_box->Write(QStringLiteral("90"));
+    w.window->RedrawPreview();
+    w.window->ShowSlices();
+    SlicesWindow* slices = w.window->Slices();
+    QVERIFY(slices != nullptr && QTest::qWaitForWindowExposed(slices));
+    QListWidget* list = slices->List();
+    QCOMPARE(list->count(), 3);
+    const QStringList names = {"comic_1_1.JPG", "comic_2_1.JPG", "comic_3_1.JPG"};
+    for (int i = 0; i < 3; ++i) {
+      QListWidgetItem* item = list->item(i);
+      QCOMPARE(item->text(), names[i]);
+      QVERIFY(item->toolTip().startsWith(names[i]));
+      QCOMPARE(list->visualItemRect(item).size(), list->visualItemRect(list->item(0)).size());
+      QVERIFY(slices->rect().contains(list->visualItemRect(item)));
+      // Turned a quarter: wider than high, like the slice it stands for.
+      const QImage turned = item->data(Qt::UserRole).value<QImage>();
+      QVERIFY(turned.width() > turned.height());
+    }
+    // The cell: the picture scaled to touch two sides, centred.
+    QImage wide(40, 10, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QImage cell = SlicesWindow::CellPicture(wide, 160);
+    QCOMPARE(cell.size(), QSize(160, 160));
+    QCOMPARE(qAlpha(cell.pixel(80, 80)), 255);
+    QCOMPARE(qAlpha(cell.pixel(80, 0)), 0);
+    QCOMPARE(qAlpha(cell.pixel(0, 80)), 255);
+    QCOMPARE(qAlpha(cell.pixel(80, 59)), 0);
+    QCOMPARE(qAlpha(cell.pixel(80, 60)), 255);
+  }
+
  private:
   static void Enter(EditBox* box, const QString& text) {
     box->setFocus();
