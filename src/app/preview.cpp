@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/actual_size.h"
+#include "app/language.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/slices_window.h"
@@ -54,8 +55,8 @@ void PreviewController::RedrawPreview() {
   if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
-    canvas->SetBackgroundPicture(
-        preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
+    canvas->SetBackgroundPicture(preview::PictureFromImage(
+        QPixmap(LanguagePicture(QStringLiteral("watermark_canvas.png"))).toImage()));
     write_names();
     c_.export_button->setEnabled(true);
     return;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/language.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/toolkit.h"
@@ -186,7 +187,7 @@ bool PreviewController::DrawStitchedPreview() {
   if (!strip || !strip->error.empty() || strip->reduced.isNull()) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
-        preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
+        preview::PictureFromImage(QImage(LanguagePicture(QStringLiteral("watermark_canvas.png")))));
     const QString text =
         workflow_->failure.isEmpty()
             ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")

@@ -1,0 +1,31 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Tamberlo</name>
+    <message>
+        <source>rows of %1 px</source>
+        <translation>%1 像素高的行</translation>
+    </message>
+    <message>
+        <source>columns of %1 px</source>
+        <translation>%1 像素宽的列</translation>
+    </message>
+    <message>
+        <source>each image cut into %1</source>
+        <translation>每张图片各自切成%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Pixels per slice: any positive size. With several images each image is cut by it, its own count following its %1; the last slice takes the rest</source>
+        <translation>每个切片的像素数：任意正整数。载入多张图片时每张图片都按它切分，切片数量随各自的%1计算；最后一片取余下部分</translation>
+    </message>
+    <message>
+        <source>each slice turned %1°</source>
+        <translation>每个切片旋转 %1°</translation>
+    </message>
+</context>
+</TS>
