@@ -27,5 +27,13 @@
         <source>each slice turned %1°</source>
         <translation>每个切片旋转 %1°</translation>
     </message>
+    <message>
+        <source>; set a common width in the slice options (Ctrl+K) to resize them</source>
+        <translation>；可在切片选项（Ctrl+K）中设置统一宽度来缩放它们</translation>
+    </message>
+    <message>
+        <source>Quality for JPG and WebP: 1 to 100; higher is sharper and larger. Other types ignore it</source>
+        <translation>JPG 和 WebP 的品质：1 到 100，越大越清晰、文件越大；其他类型不用它</translation>
+    </message>
 </context>
 </TS>

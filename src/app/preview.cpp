@@ -37,6 +37,10 @@ QString BaseName(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
 }
 
+QString FileName(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kFileName)));
+}
+
 }  // namespace
 
 void PreviewController::RedrawPreview() {
@@ -44,11 +48,13 @@ void PreviewController::RedrawPreview() {
   PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
+  // Several images: the list of their full file names (names alike up to
+  // their first dot stay apart).
   auto write_names = [&] {
     for (size_t i = 1; i <= files.size(); ++i) {
       const double y = static_cast<double>(i) * kNameStep;
       if (y > canvas->height()) break;  // the rest would land below the canvas
-      canvas->WriteAt(kNameLeft, static_cast<int>(y), kWhite, BaseName(files[i - 1]));
+      canvas->WriteAt(kNameLeft, static_cast<int>(y), kWhite, FileName(files[i - 1]));
     }
   };
 
@@ -152,10 +158,34 @@ void PreviewController::RedrawPreview() {
              : preview::PixelModeLines(ValueOf(c_.column_pixels_box), state_.image_width,
                                        placed.width(), columns),
          placed.width(), false);
-    write_names();
+    WriteCaption(picture);
   }
   if (const QString badge = RotationBadge(); !badge.isEmpty()) canvas->DrawBadge(badge);
   if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
+}
+
+// The base name over the canvas's corner, as the list of names writes it;
+// where that would lie on the picture, in the margin above or beside it,
+// else on a black box so that it stays legible on any picture.
+void PreviewController::WriteCaption(const QRect& picture) {
+  PreviewCanvas* canvas = c_.canvas;
+  const QString name = BaseName(state_.file_list.front());
+  const QFontMetrics metrics(canvas->font());
+  QRect caption(kNameLeft, static_cast<int>(kNameStep), metrics.horizontalAdvance(name),
+                metrics.height());
+  if (!caption.intersects(picture)) {
+    canvas->WriteAt(caption.left(), caption.top(), kWhite, name);
+    return;
+  }
+  if (picture.top() >= caption.height() + 2) {
+    caption.moveTop((picture.top() - caption.height()) / 2);
+  } else if (picture.left() >= caption.width() + 4) {
+    caption.moveLeft((picture.left() - caption.width()) / 2);
+  } else {
+    canvas->WriteOnBox(caption.left(), caption.top(), kWhite, name);
+    return;
+  }
+  canvas->WriteAt(caption.left(), caption.top(), kWhite, name);
 }
 
 // The mirror as set; never a rotation (each slice is turned on its own).

@@ -93,6 +93,8 @@ class PreviewController : public QObject {
   void ShowPlainWorkingImage();
   const PreviewImage& CurrentPreview();
   Processing PreviewProcessing() const;
+  // The single image's base name, clear of the picture where there is room.
+  void WriteCaption(const QRect& picture);
   // With a rotation set: the corner badge that says how each slice turns.
   QString RotationBadge() const;
   preview::Picture ProcessedPicture();

@@ -274,6 +274,17 @@ QRect CanvasSurface::DrawBadge(const QString& text) {
   return box;
 }
 
+void CanvasSurface::WriteOnBox(QPoint at, const QString& text) {
+  if (image_.isNull() || text.isEmpty()) return;
+  QPainter painter(&image_);
+  painter.setFont(font_);
+  const QFontMetrics metrics(font_);
+  const QRect box(at, QSize(metrics.horizontalAdvance(text) + 4, metrics.height()));
+  painter.fillRect(box, Qt::black);
+  painter.setPen(ColourFromValue(text_colour_));
+  painter.drawText(QPoint(box.left() + 2, box.top() + metrics.ascent()), text);
+}
+
 void CanvasSurface::Write(const QString& text) {
   if (image_.isNull()) return;
   QPainter painter(&image_);

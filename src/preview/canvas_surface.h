@@ -78,6 +78,9 @@ class CanvasSurface {
   // `text` in white on a black box framed in the pen colour, 4 pixels in
   // from the top-right corner; the box it took.
   QRect DrawBadge(const QString& text);
+  // `text` in the text colour on a black box whose top-left corner is at
+  // `at`, the box 2 pixels wider than the text on each side.
+  void WriteOnBox(QPoint at, const QString& text);
 
   void SetFont(const QFont& font) { font_ = font; }
   void SetTextColour(uint32_t bbggrr) { text_colour_ = bbggrr; }

@@ -14,6 +14,7 @@
 
 #include "app/preview_canvas.h"
 #include "app/slices_window.h"
+#include "app/workflow_preview.h"
 #include "app_test_support.h"
 
 using namespace tamberlo;
@@ -144,6 +145,84 @@ class WindowDisplayTest : public QObject {
     QCOMPARE(qAlpha(cell.pixel(0, 80)), 255);
     QCOMPARE(qAlpha(cell.pixel(80, 59)), 0);
     QCOMPARE(qAlpha(cell.pixel(80, 60)), 255);
+  }
+
+  // The list of several images shows their full file names: names alike up
+  // to their first dot stay apart.
+  void severalImagesListTheirFullNames() {
+    LoadedWindow w;
+    const QDir dir(dir_.path());
+    LoadAndWait(*w.window, {WriteImage(dir, QStringLiteral("shot 10.22.33.png"), 4, 4),
+                            WriteImage(dir, QStringLiteral("shot 10.41.07.png"), 4, 4)});
+    w.window->RedrawPreview();
+    const QImage& s = w.c().canvas->Surface().Image();
+    const QFontMetrics metrics(w.c().canvas->font());
+    const int base_end = 14 + metrics.horizontalAdvance(QStringLiteral("shot 10"));
+    const int full_end = 14 + metrics.horizontalAdvance(QStringLiteral("shot 10.22.33.png"));
+    for (int top : {14, 28}) {
+      int beyond = 0;
+      for (int y = top; y < top + 12; ++y)
+        for (int x = base_end + 4; x < std::min(full_end, s.width()); ++x)
+          beyond += qRed(s.pixel(x, y)) >= 200 && qGreen(s.pixel(x, y)) >= 200;
+      QVERIFY2(beyond > 10, qPrintable(QString::number(beyond)));
+    }
+  }
+
+  // The single image's caption lies clear of the picture where there is
+  // room (here above a wide picture), whole, underscores included.
+  void theCaptionKeepsClearOfThePicture() {
+    LoadedWindow w;
+    LoadAndWait(*w.window,
+                {WriteImage(QDir(dir_.path()), QStringLiteral("comic_1080x20000.png"), 800, 200)});
+    w.window->RedrawPreview();
+    const QImage& s = w.c().canvas->Surface().Image();
+    const QRect picture = w.c().canvas->Surface().PictureRect();
+    QVERIFY(picture.top() > 20);
+    int white_above = 0, right = 0;
+    for (int y = 0; y < picture.top(); ++y) {
+      for (int x = 0; x < s.width(); ++x) {
+        if (qRed(s.pixel(x, y)) < 200 || qGreen(s.pixel(x, y)) < 200) continue;
+        ++white_above;
+        right = std::max(right, x);
+      }
+    }
+    QVERIFY(white_above > 20);
+    const int advance =
+        QFontMetrics(w.c().canvas->font()).horizontalAdvance(QStringLiteral("comic_1080x20000"));
+    QVERIFY2(right >= 14 + advance - 8, qPrintable(QString::number(right)));
+    // The same picture tall enough to fill the canvas: on a black box.
+    const QSize surface = w.c().canvas->Surface().Size();
+    LoadAndWait(*w.window, {WriteImage(QDir(dir_.path()), QStringLiteral("full_page.png"),
+                                       surface.width(), surface.height())});
+    w.window->RedrawPreview();
+    const QImage& full = w.c().canvas->Surface().Image();
+    QCOMPARE(full.pixel(13, 16) & 0xFFFFFF, 0u);
+    QVERIFY(qBlue(full.pixel(200, 300)) > 0);  // the picture beside it
+  }
+
+  // The reason stitching fails is told in the window's words and broken
+  // between words; the quality tooltip names both formats it applies to.
+  void messagesInTheWindowsWords() {
+    const QString reason = QStringLiteral(
+        "'a.png' is 30 pixels wide, 'b.png' 40: stitched pictures must have one width "
+        "(--fit-width PX resizes them)");
+    const QString shown = InWindowWords(reason);
+    QVERIFY2(!shown.contains(QStringLiteral("--fit-width")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("common width in the slice options")),
+             qPrintable(shown));
+    QCOMPARE(InWindowWords(QStringLiteral("no reader knows it")),
+             QStringLiteral("no reader knows it"));
+    const QFont font = QApplication::font();
+    const QStringList lines = WrappedLines(shown, font, 200);
+    QVERIFY(lines.size() >= 3);
+    for (const QString& line : lines)
+      QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= 200, qPrintable(line));
+    QCOMPARE(lines.join(QLatin1Char(' ')), shown.simplified());  // no word split
+
+    LoadedWindow w;
+    const QString tip = w.c().quality_list->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("JPG")) && tip.contains(QStringLiteral("WebP")),
+             qPrintable(tip));
   }
 
  private:
