@@ -31,7 +31,7 @@ class PreviewCanvas : public QFrame {
   // black box (a caption over the picture).
   void WriteOnBox(int x, int y, uint32_t colour, const QString& text);
   // `text` in white on a black box framed in the pen colour, in the
-  // canvas's top-right corner.
+  // canvas's bottom-right corner.
   void DrawBadge(const QString& text);
 
  signals:

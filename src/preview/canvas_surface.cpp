@@ -265,7 +265,7 @@ QRect CanvasSurface::DrawBadge(const QString& text) {
   painter.setFont(font_);
   const QFontMetrics metrics(font_);
   QRect box = metrics.boundingRect(text).adjusted(-4, -2, 4, 2);
-  box.moveTopRight(QPoint(Size().width() - 1 - 4, 4));
+  box.moveBottomRight(QPoint(Size().width() - 1 - 4, Size().height() - 1 - 4));
   painter.fillRect(box, Qt::black);
   painter.setPen(QPen(ColourFromValue(pen_colour_), 0));
   painter.drawRect(box.adjusted(0, 0, -1, -1));

@@ -76,7 +76,8 @@ class CanvasSurface {
   // `label` written in white on a black box at its centre.
   void DrawBand(QRect area, const QString& label);
   // `text` in white on a black box framed in the pen colour, 4 pixels in
-  // from the top-right corner; the box it took.
+  // from the bottom-right corner (the names are written at the top); the
+  // box it took.
   QRect DrawBadge(const QString& text);
   // `text` in the text colour on a black box whose top-left corner is at
   // `at`, the box 2 pixels wider than the text on each side.

@@ -172,7 +172,7 @@ class PreviewTest : public QObject {
   }
 
   // A rotation turns each slice, not the picture: the canvas shows it as
-  // without one, with the same cut lines, and a badge in its top-right
+  // without one, with the same cut lines, and a badge in its bottom-right
   // corner says how each slice is turned.
   void aRotationShowsThePictureUnturnedWithABadge() {
     auto w = WindowWithImage(60, 90);
@@ -183,10 +183,10 @@ class PreviewTest : public QObject {
     QVERIFY(w->c().rotate->isChecked());
     w->window->RedrawPreview();
     const QImage& s = w->c().canvas->Surface().Image();
-    const QRect badge(s.width() - 120, 0, 120, 24);
+    const QRect badge(s.width() - 120, s.height() - 24, 120, 24);
     QVERIFY(WhiteIn(s, badge) > 20);
     QCOMPARE(WhiteIn(plain, badge), 0);
-    for (int y = badge.bottom() + 1; y < s.height(); ++y)
+    for (int y = 0; y < badge.top(); ++y)
       for (int x = 0; x < s.width(); ++x) QCOMPARE(s.pixel(x, y), plain.pixel(x, y));
     // A whole turn is no turn: no badge.
     w->c().angle_box->Write(QStringLiteral("360"));
