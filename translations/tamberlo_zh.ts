@@ -35,5 +35,9 @@
         <source>Quality for JPG and WebP: 1 to 100; higher is sharper and larger. Other types ignore it</source>
         <translation>JPG 和 WebP 的品质：1 到 100，越大越清晰、文件越大；其他类型不用它</translation>
     </message>
+    <message>
+        <source>Recent files</source>
+        <translation>最近的文件</translation>
+    </message>
 </context>
 </TS>

@@ -45,9 +45,9 @@ void IntakeController::OpenCommand() {
   if (!accepting_) return;
   const QStringList paths = services_.ask_for_images(
       &window_, QCoreApplication::translate("Tamberlo", "请选择图片文件（可批量）"), ImageFilter(),
-      LastFolder());
+      LastFolder(FolderUse::kImport));
   if (paths.isEmpty()) return;
-  RememberFolder(paths.front());
+  RememberFolder(FolderUse::kImport, paths.front());
   LoadImageList(paths);
 }
 
@@ -64,6 +64,7 @@ void IntakeController::LoadImageList(const QStringList& paths) {
   loader_->Cancel();
   SetBusy(false);
   state_.file_list.clear();
+  RememberRecentFiles(paths);
   for (const QString& path : paths)
     state_.file_list.push_back(QFile::encodeName(path).toStdString());
   state_.working_image->LoadData(std::vector<uint8_t>{});
