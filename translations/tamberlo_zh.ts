@@ -39,5 +39,13 @@
         <source>Recent files</source>
         <translation>最近的文件</translation>
     </message>
+    <message>
+        <source>Remember settings</source>
+        <translation>记住设置</translation>
+    </message>
+    <message>
+        <source>Keep the panel&apos;s values and the slice options for the next start</source>
+        <translation>下次启动时沿用面板上的数值和切片选项</translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,8 @@
 // The canvas's context menu and what it offers from the preview and the
 // export: the picture fitted to the canvas or at actual size, the slices
 // window, the slice options, the output folder and the files imported last
-// ("Recent files"). Shortcuts Ctrl+0 and Ctrl+1 switch between fitted and
-// actual size.
+// ("Recent files"), and the "Remember settings" choice. Shortcuts Ctrl+0
+// and Ctrl+1 switch between fitted and actual size.
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
+#include "app/remembered_settings.h"
 
 namespace tamberlo::app {
 
@@ -62,6 +63,13 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
     again->setData(file);
   }
   recent->setEnabled(!recent->isEmpty() && !export_->Running());
+  QAction* remember = menu->addAction(QCoreApplication::translate("Tamberlo", "Remember settings"),
+                                      this, [](bool on) { SetRememberSettings(on); });
+  remember->setObjectName(QStringLiteral("remember_settings_action"));
+  remember->setCheckable(true);
+  remember->setChecked(RememberSettings());
+  remember->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "Keep the panel's values and the slice options for the next start"));
   return menu;
 }
 

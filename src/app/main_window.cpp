@@ -26,6 +26,7 @@
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/progress_window.h"
+#include "app/remembered_settings.h"
 #include "app/screen_fit.h"
 #include "app/settings_panel.h"
 #include "app/start_up.h"
@@ -237,6 +238,11 @@ void MainWindow::OnMainWindowCreated() {
   for (size_t i = exporter::kListSize; i < kit::kFormatCount; ++i) {
     c_.format_list->addItem(QString::fromLatin1(kit::kFormatTable[i].text));
   }
+  // Values remembered from the last run, when the user asked for that.
+  if (SliceOptions options; RememberSettings() && RestoreSettings(c_, &options)) {
+    preview_->SetSliceOptions(options);
+    panel_->ApplyQualityEnableRule();
+  }
   panel_->UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
 }
@@ -347,6 +353,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   if (ProgressWindow* progress = export_->Progress()) progress->close();
   if (About() != nullptr) about_->close();
+  if (RememberSettings()) SaveSettings(c_, preview_->CurrentSliceOptions());
   QWidget::closeEvent(event);
 }
 

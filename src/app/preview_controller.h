@@ -74,6 +74,9 @@ class PreviewController : public QObject {
   void ShowSliceOptions();
   SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
   const SliceOptions& CurrentSliceOptions() const;
+  // Replaces the slice options (remembered ones at start-up), their window
+  // too when it is loaded.
+  void SetSliceOptions(const SliceOptions& options);
   // During an export the options window shows its options unchangeable.
   void LockSliceOptions(bool locked);
   // Several images loaded with stitching on: they act as one picture.

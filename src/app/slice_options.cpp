@@ -61,6 +61,13 @@ SliceOptionsWindow* PreviewController::SliceOptionsShown() const { return workfl
 
 const SliceOptions& PreviewController::CurrentSliceOptions() const { return workflow_->options; }
 
+void PreviewController::SetSliceOptions(const SliceOptions& options) {
+  workflow_->options = options;
+  if (workflow_->window) workflow_->window->SetOptions(options);
+  RequestStitchedStrip();
+  emit SliceOptionsChanged();
+}
+
 bool PreviewController::Stitching() const {
   return workflow_->options.stitch && state_.file_list.size() >= 2;
 }

@@ -1,9 +1,14 @@
 // What the window remembers across runs: the import and export folders kept
-// apart, and the files imported last in the canvas menu's "Recent files".
+// apart, the files imported last in the canvas menu's "Recent files", and
+// with "Remember settings" chosen the panel's values and slice options.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
+#include <QRadioButton>
 
 #include "app/folder_memory.h"
+#include "app/preview_controller.h"
+#include "app/remembered_settings.h"
 #include "app_test_support.h"
 
 using namespace tamberlo::app;
@@ -73,6 +78,50 @@ class RememberedTest : public QObject {
              std::vector<std::string>{QFile::encodeName(files[2]).toStdString()});
     QCOMPARE(w.state.image_height, 6);
     QCOMPARE(RecentFiles().front(), files[2]);
+  }
+
+  // Off by default: a new window starts as described whatever the last one
+  // held. Chosen in the canvas menu, the values of the window closed last
+  // come back in the next one.
+  void rememberSettingsIsOptIn() {
+    auto set_up = [](LoadedWindow& w) {
+      QTest::mouseClick(w.c().row_pixels_radio, Qt::LeftButton);
+      w.c().row_count_box->Write(QStringLiteral("7"));
+      w.c().angle_box->Write(QStringLiteral("90"));
+      w.c().mirror_vertical->setChecked(true);
+      w.c().format_list->setCurrentIndex(1);
+      SliceOptions options;
+      options.smart = true;
+      options.overlap = 12;
+      w.window->Preview().SetSliceOptions(options);
+      w.window->close();
+    };
+    {
+      LoadedWindow w;
+      set_up(w);
+    }
+    {
+      LoadedWindow fresh;
+      QVERIFY(fresh.c().row_count_radio->isChecked());
+      QVERIFY(!fresh.c().rotate->isChecked());
+      QCOMPARE(fresh.c().format_list->currentIndex(), 0);
+      QVERIFY(!fresh.window->CurrentSliceOptions().Active());
+      std::unique_ptr<QMenu> menu = fresh.window->MakeCanvasMenu();
+      auto* remember = menu->findChild<QAction*>(QStringLiteral("remember_settings_action"));
+      QVERIFY(remember != nullptr && remember->isCheckable() && !remember->isChecked());
+      remember->trigger();
+      set_up(fresh);
+    }
+    LoadedWindow next;
+    QVERIFY(next.c().row_pixels_radio->isChecked());
+    QVERIFY(next.c().row_pixels_box->isEnabled());
+    QCOMPARE(next.c().angle_box->text(), QStringLiteral("90"));
+    QVERIFY(next.c().rotate->isChecked());
+    QVERIFY(next.c().mirror_vertical->isChecked());
+    QCOMPARE(next.c().format_list->currentIndex(), 1);
+    QVERIFY(next.window->CurrentSliceOptions().smart);
+    QCOMPARE(next.window->CurrentSliceOptions().overlap, 12);
+    SetRememberSettings(false);
   }
 };
 
