@@ -47,5 +47,21 @@
         <source>Keep the panel&apos;s values and the slice options for the next start</source>
         <translation>下次启动时沿用面板上的数值和切片选项</translation>
     </message>
+    <message>
+        <source>Page order</source>
+        <translation>页面顺序</translation>
+    </message>
+    <message>
+        <source>The order the pictures are stitched in, top to bottom: drag to reorder</source>
+        <translation>拼接时图片从上到下的顺序：拖动可调整</translation>
+    </message>
+    <message>
+        <source>Natural order</source>
+        <translation>自然排序</translation>
+    </message>
+    <message>
+        <source>Reverse</source>
+        <translation>倒序</translation>
+    </message>
 </context>
 </TS>

@@ -104,6 +104,7 @@ class PreviewController : public QObject {
   QSize ViewSize() const;  // the canvas in device pixels
   void RefreshSlices();
   void OnSliceOptionsChanged();
+  void OnFilesChanged();  // a new file list: the page order starts over
   void RequestStitchedStrip();
   void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
   // workflow_preview.cpp: the stitched strip in place of the list of names,

@@ -1,18 +1,21 @@
 // What the window shows and writes beyond its default state: several images
 // cut by pixel size, the slices window's grid, a rotation on the canvas, the
 // minimum size on a small screen, full names in the list, the caption and
-// the texts of the English interface. Exports are checked against
+// the texts of the English interface, and the page order of stitched
+// pictures. Exports are checked against
 // tamberlo-cli with the same options, byte for byte.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
 
 #include "app/preview_canvas.h"
+#include "app/slice_options_window.h"
 #include "app/slices_window.h"
 #include "app/workflow_preview.h"
 #include "app_test_support.h"
@@ -223,6 +226,65 @@ class WindowDisplayTest : public QObject {
     const QString tip = w.c().quality_list->toolTip();
     QVERIFY2(tip.contains(QStringLiteral("JPG")) && tip.contains(QStringLiteral("WebP")),
              qPrintable(tip));
+  }
+
+  // The options window lists the loaded files in stitch order; moved, put
+  // in natural or reverse order, the preview and the export follow, and
+  // the export writes what tamberlo-cli writes given the files in that
+  // order.
+  void pageOrderForStitching() {
+    LoadedWindow w;
+    const QDir dir(dir_.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("pages")));
+    QStringList files;
+    for (const char* name : {"p10.png", "p2.png", "p1.png"})
+      files << WriteImage(dir, QStringLiteral("pages/") + QString::fromLatin1(name), 30,
+                          20 + 10 * files.size());
+    LoadAndWait(*w.window, files);
+    w.window->ShowSliceOptions();
+    SliceOptionsWindow* options = w.window->SliceOptionsShown();
+    options->StitchGroup()->setChecked(true);
+    QListWidget* pages = options->PageList();
+    auto listed = [&] {
+      QStringList names;
+      for (int i = 0; i < pages->count(); ++i) names << pages->item(i)->text().section(' ', 0, 0);
+      return names;
+    };
+    QCOMPARE(listed(), (QStringList{"p10.png", "p2.png", "p1.png"}));
+    QVERIFY(pages->item(0)->text().contains(QStringLiteral("30 × 20")));
+    QVERIFY(!pages->item(0)->icon().isNull());
+    options->SortPagesNaturally();
+    QCOMPARE(listed(), (QStringList{"p1.png", "p2.png", "p10.png"}));
+    options->ReversePages();
+    QCOMPARE(listed(), (QStringList{"p10.png", "p2.png", "p1.png"}));
+    QVERIFY(pages->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));  // a drag
+    QCOMPARE(listed(), (QStringList{"p1.png", "p10.png", "p2.png"}));
+    const std::vector<std::string> order = w.window->CurrentSliceOptions().page_order;
+    QCOMPARE(order.size(), size_t{3});
+    QCOMPARE(QString::fromStdString(order[0]), files[2]);
+    QTRY_VERIFY(!w.window->BuildingStrip());
+    QCOMPARE(w.state.image_height, 90);
+
+    const QString window_out = dir.filePath(QStringLiteral("pages-window"));
+    const QString cli_out = dir.filePath(QStringLiteral("pages-cli"));
+    QDir().mkpath(window_out);
+    w.c().row_count_box->Write(QStringLiteral("4"));
+    w.c().format_list->setCurrentIndex(1);  // PNG
+    w.chosen_folder = window_out;
+    w.window->ExportSlices();
+    RunCli(QStringList{QStringLiteral("slice"), files[2], files[0], files[1]}
+           << QStringList{QStringLiteral("--stitch"), QStringLiteral("--rows"), QStringLiteral("4"),
+                          QStringLiteral("--format"), QStringLiteral("png"),
+                          QStringLiteral("--out"), cli_out, QStringLiteral("--quiet")});
+    const QMap<QString, QByteArray> written = Contents(window_out);
+    QCOMPARE(written.size(), 4);
+    QVERIFY(written.contains(QStringLiteral("p1_1_1.PNG")));
+    QCOMPARE(written, Contents(cli_out));
+
+    // A new file list starts the order over.
+    LoadAndWait(*w.window, {files[1], files[0]});
+    QCOMPARE(listed(), (QStringList{"p2.png", "p10.png"}));
+    QVERIFY(w.window->CurrentSliceOptions().page_order.empty());
   }
 
  private:
