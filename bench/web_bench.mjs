@@ -4,7 +4,8 @@
 //   with one thread and with its default threads; the ratios;
 // - the peak memory of Chromium's processes while the page slices a
 //   1080 x 200,000 PNG into 200 PNG slices (the sum of their proportional
-//   set sizes, polled every 100 ms, and the largest single process);
+//   set sizes, polled every 100 ms, beside the same sum with the page open
+//   and idle, and the largest single process);
 // - the site's size: the wasm and js files, each gzipped.
 // Prints a Markdown table. TAMBERLO_SITE, TAMBERLO_CLI and CHROMIUM as for
 // the browser tests; ROUNDS (default 3) timed rounds, the median kept.
@@ -126,22 +127,23 @@ try {
   const source200k = longPng(1080, 200000);
   const page = await openPage(browser, url);
   const pid = server_.process().pid;
+  const sample = () => tree(pid).map(pssKb);
+  // The browser with the page open and nothing chosen yet.
+  await page.waitForTimeout(1000);
+  const idle = sample();
+  const idleTotal = idle.reduce((a, b) => a + b, 0);
   let peakTotal = 0;
   let peakOne = 0;
   const poll = setInterval(() => {
-    let total = 0;
-    for (const p of tree(pid)) {
-      const kb = pssKb(p);
-      total += kb;
-      peakOne = Math.max(peakOne, kb);
-    }
-    peakTotal = Math.max(peakTotal, total);
+    const kbs = sample();
+    peakOne = Math.max(peakOne, ...kbs);
+    peakTotal = Math.max(peakTotal, kbs.reduce((a, b) => a + b, 0));
   }, 100);
   const seconds = await timePage(page, source200k, 200);
   clearInterval(poll);
   rowsOut.push([
     "1080 × 200,000 PNG → 200 PNG, page",
-    `${seconds.toFixed(1)} s; peak PSS of all Chromium processes ${(peakTotal / 1024).toFixed(0)} MB, largest process ${(peakOne / 1024).toFixed(0)} MB`,
+    `${seconds.toFixed(1)} s; peak PSS of all Chromium processes ${(peakTotal / 1024).toFixed(0)} MB (${(idleTotal / 1024).toFixed(0)} MB with the page open and idle), largest process ${(peakOne / 1024).toFixed(0)} MB`,
   ]);
   await page.close();
 

@@ -7,7 +7,8 @@
 # that says what it found (the merge never touches that folder).
 #
 # Usage: scripts/fuzz.sh HARNESS [SECONDS] [extra libFuzzer options...]
-#   HARNESS: dib_load | load_any | writers | slice | reader_KEY, one reader
+#   HARNESS: dib_load | load_any | writers | slice | manifest | slice_options
+#            (these two take tests/fuzz/dict/HARNESS.dict) | reader_KEY, one reader
 #            of the registry without sniffing (KEY: jpeg bmp tiff png pcx
 #            webp gif heif pnm sgi pic photocd); these run under the hostile
 #            file budget (5 s, 1 GiB) and take tests/fuzz/dict/KEY.dict as
@@ -39,7 +40,7 @@ if [ "$harness" = coverage ]; then
       -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
       -DTAMBERLO_BUILD_GUI=OFF -DTAMBERLO_BUILD_BENCH=OFF >/dev/null
   fi
-  names=(dib_load load_any writers slice)
+  names=(dib_load load_any writers slice manifest slice_options)
   cmake --build "$cov" --target "${names[@]/#/replay_}"
   for name in "${names[@]}"; do
     inputs=()
@@ -68,6 +69,8 @@ case "$harness" in
   load_any) max_len=16384; seed_patterns=('*') ;;
   writers)  max_len=4096;  seed_patterns=() ;;
   slice)    max_len=8192;  seed_patterns=('*.bmp' '*.png' '*.jpg') ;;
+  manifest) max_len=4096;  seed_patterns=('*.json') ;;
+  slice_options) max_len=1024; seed_patterns=() ;;
   reader_jpeg)    max_len=16384; seed_patterns=('*.jpg' '*.jpeg') ;;
   reader_bmp)     max_len=16384; seed_patterns=('*.bmp' '*.dib') ;;
   reader_tiff)    max_len=16384; seed_patterns=('*.tif' '*.tiff') ;;
@@ -86,6 +89,7 @@ esac
 # A reader alone meets the hostile-file budget; the others get more room.
 limits=(-timeout=10 -rss_limit_mb=3072 -malloc_limit_mb=3072)
 dict=()
+[ -f "$root/tests/fuzz/dict/$harness.dict" ] && dict=(-dict="$root/tests/fuzz/dict/$harness.dict")
 case "$harness" in
   reader_*)
     limits=(-timeout=5 -rss_limit_mb=1024 -malloc_limit_mb=1024)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs from Debian 12 what Tamberlo needs, by purpose:
-#   scripts/install-deps.sh [build] [test] [bench] [package]
+#   scripts/install-deps.sh [build] [test] [web] [bench] [package]
 # build: compilers, Qt 6 and the codec libraries; test: the test frameworks,
-# the independent decoders and a virtual display; bench: the peers and
-# profilers; package: what building and checking the .deb needs. With no
-# argument: build and test. Quiet when everything is already there.
+# the independent decoders and a virtual display; web: what the web
+# version's build and browser tests need (scripts/web.sh tools: emscripten,
+# node, npm, chromium, dpkg-dev); bench: the peers and profilers; package:
+# what building and checking the .deb needs. With no argument: build, test
+# and web (without web when TAMBERLO_WEB_TESTS=0). Quiet when everything is
+# already there.
 set -euo pipefail
 
 build=(
@@ -32,15 +35,20 @@ bench=(
 package=(dpkg-dev file fakeroot)
 
 groups=("$@")
-((${#groups[@]})) || groups=(build test)
+if ((${#groups[@]} == 0)); then
+  groups=(build test)
+  [ "${TAMBERLO_WEB_TESTS:-1}" = 0 ] || groups+=(web)
+fi
 wanted=()
+web=0
 for g in "${groups[@]}"; do
   case "$g" in
+    web) web=1 ;;
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     package) wanted+=("${build[@]}" "${package[@]}") ;;
-    *) echo "install-deps.sh: unknown group '$g' (build, test, bench, package)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$g' (build, test, web, bench, package)" >&2; exit 2 ;;
   esac
 done
 
@@ -58,4 +66,10 @@ if ((${#missing[@]})); then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The web tools go by command, not by package: a Node.js from elsewhere
+# (with its own npm) is kept.
+if ((web)); then
+  "$(dirname "$0")/web.sh" tools
 fi

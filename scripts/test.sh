@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (and, when asked, the web
-# version's browser tests).
+# UndefinedBehaviorSanitizer, and runs every test, then the web version's
+# browser tests (TAMBERLO_WEB_TESTS=0 leaves them out).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -15,10 +15,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=\"$root/tests/lsan.supp\":prin
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
-# The web version, with TAMBERLO_WEB_TESTS=1: built (its codecs once, in a
-# cache kept outside the checkout) and tested in Chromium against this
-# build's tamberlo-cli.
-if [ "${TAMBERLO_WEB_TESTS:-0}" = 1 ]; then
+# The web version: built (its codecs once, in a cache kept outside the
+# checkout) and tested in Chromium against this build's tamberlo-cli.
+if [ "${TAMBERLO_WEB_TESTS:-1}" != 0 ]; then
   TAMBERLO_WEB_CACHE="${TAMBERLO_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tamberlo-web}" \
     TAMBERLO_CLI="$build/src/tamberlo-cli" "$root/scripts/web.sh" test
 fi

@@ -6,6 +6,8 @@
 #   scripts/web.sh serve    build, then serve the site on 127.0.0.1 (PORT, default 8410)
 #   scripts/web.sh test     build, then run the browser tests (web/tests)
 #   scripts/web.sh bench    build, then measure the page against tamberlo-cli
+#   scripts/web.sh tools    install only the tools it needs (emscripten, node,
+#                           npm, chromium, dpkg-dev)
 #
 # The codecs come from Debian's source packages of the main bookworm suite,
 # at the versions pinned below, and are built once into build-web/cache/.
@@ -20,6 +22,13 @@ prefix="$cache/prefix"
 site="$out/site"
 jobs="$(nproc)"
 export NODE_PATH=/usr/share/nodejs  # Debian's em++ looks for acorn there
+# Debian's emcc runs "python3" from PATH: the system's, not a shim of a
+# Python version manager that adds its own start-up to each of the
+# thousand compiler calls.
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON="${EMSDK_PYTHON:-/usr/bin/python3}"
+# npm and the browser keep their files under HOME, which a bare
+# environment lacks.
+[ -n "${HOME:-}" ] || export HOME="$cache/home"
 
 # Source package = version (the main suite's; its security updates' sources
 # are not served).
@@ -32,6 +41,8 @@ sources=(
   "tiff=4.5.0-6+deb12u4"
   "libexif=0.6.24-1+deb12u1"
   "pixman=0.42.2-1"
+  "libde265=1.0.11-1+deb12u2"
+  "libheif=1.15.1-1+deb12u1"
 )
 
 log() { printf 'web.sh: %s\n' "$*" >&2; }
@@ -107,11 +118,12 @@ fetch_sources() {
 src_of() { ls -d "$cache/src/$1"-[0-9]* | head -1; }
 
 # The codecs, from web/deps/CMakeLists.txt; again only when that file or a
-# source package changed.
+# source package changed (the stamp holds their digest, so that a fresh
+# checkout finds a cache kept elsewhere still good).
 build_deps() {
-  local stamp="$prefix/.built"
-  if [ -f "$stamp" ] && [ "$stamp" -nt "$root/web/deps/CMakeLists.txt" ] &&
-    [ -z "$(find "$cache/src" -maxdepth 1 -name '*.stamp' -newer "$stamp")" ]; then
+  local stamp="$prefix/.built" digest
+  digest="$( (cat "$root/web/deps/CMakeLists.txt"; printf '%s\n' "${sources[@]}") | sha256sum | cut -c1-16)"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ]; then
     return 0
   fi
   log "building the codecs"
@@ -121,7 +133,7 @@ build_deps() {
     case "$name" in
       zlib) var=ZLIB ;; libpng1.6) var=LIBPNG ;; libjpeg-turbo) var=LIBJPEG ;;
       libwebp) var=LIBWEBP ;; giflib) var=GIFLIB ;; tiff) var=TIFF ;; libexif) var=LIBEXIF ;;
-      pixman) var=PIXMAN ;;
+      pixman) var=PIXMAN ;; libde265) var=LIBDE265 ;; libheif) var=LIBHEIF ;;
     esac
     args+=("-D${var}_SOURCE=$(src_of "$name")")
   done
@@ -130,7 +142,7 @@ build_deps() {
     cmake --build "$cache/build" -j "$jobs" >>"$cache/build.log" 2>&1 &&
     cmake --install "$cache/build" >>"$cache/build.log" 2>&1 ||
     { tail -30 "$cache/build.log"; exit 1; }
-  touch "$stamp"
+  echo "$digest" >"$stamp"
 }
 
 build_core() {
@@ -187,6 +199,7 @@ cli_path() {
 
 case "${1:-build}" in
   build) build ;;
+  tools) install_tools ;;
   deps)
     install_tools
     fetch_sources
@@ -208,7 +221,7 @@ case "${1:-build}" in
     exec node "$root/bench/web_bench.mjs" "${@:2}"
     ;;
   *)
-    echo "usage: scripts/web.sh [build|serve|test|bench]" >&2
+    echo "usage: scripts/web.sh [build|serve|test|bench|tools|deps]" >&2
     exit 2
     ;;
 esac

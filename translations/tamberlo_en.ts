@@ -551,5 +551,117 @@
         <source>无法拼接：%1</source>
         <translation>Cannot join the images: %1</translation>
     </message>
+    <message>
+        <source>Home / End</source>
+        <translation>Home / End</translation>
+    </message>
+    <message>
+        <source>PageUp / PageDown</source>
+        <translation>PageUp / PageDown</translation>
+    </message>
+    <message>
+        <source>↑ / ↓</source>
+        <translation>↑ / ↓</translation>
+    </message>
+    <message>
+        <source>中止正在进行的导出；没有导出时关闭窗口</source>
+        <translation>Abort a running export; without one, close the window</translation>
+    </message>
+    <message>
+        <source>切片选项</source>
+        <translation>Slice options</translation>
+    </message>
+    <message>
+        <source>只读文件夹</source>
+        <translation>read-only folder</translation>
+    </message>
+    <message>
+        <source>在数量框中：加一 / 减一</source>
+        <translation>In a count box: one more / one less</translation>
+    </message>
+    <message>
+        <source>实际大小时：上下翻一屏</source>
+        <translation>At actual size: one view up / down</translation>
+    </message>
+    <message>
+        <source>实际大小时：到图片顶部 / 底部</source>
+        <translation>At actual size: to the top / bottom of the picture</translation>
+    </message>
+    <message>
+        <source>实际大小时：滚动视图的十分之一（Shift：横向）</source>
+        <translation>At actual size: scroll a tenth of the view (Shift: sideways)</translation>
+    </message>
+    <message>
+        <source>导出切片</source>
+        <translation>Export slices</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>本帮助</source>
+        <translation>This help</translation>
+    </message>
+    <message>
+        <source>滚轮</source>
+        <translation>Wheel</translation>
+    </message>
+    <message>
+        <source>载入图片</source>
+        <translation>Import pictures</translation>
+    </message>
+    <message>
+        <source>退出（导出中会先询问）</source>
+        <translation>Quit (asks first during an export)</translation>
+    </message>
+    <message>
+        <source> — 起的 %1 个切片没有像素</source>
+        <translation> — %1 slices from here have no pixels</translation>
+    </message>
+    <message>
+        <source> — 起的 %1 个切片：</source>
+        <translation> — %1 slices from here: </translation>
+    </message>
+    <message>
+        <source>%1 ✗ 无法读取：%2</source>
+        <translation>%1 ✗ cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 个文件无法读取（首个：%2 — %3）</source>
+        <translation>%1 file(s) cannot be read (first: %2 — %3)</translation>
+    </message>
+    <message>
+        <source>正在中止……</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>正在导出切片。中止导出并退出吗？</source>
+        <translation>An export is running — abort it and quit?</translation>
+    </message>
+    <message>
+        <source>注意：%1 个切片没有像素（切片数多于像素）</source>
+        <translation>Warning: %1 slices have no pixels (more pieces than pixels)</translation>
+    </message>
+    <message>
+        <source>注意：有切片不足 2 像素</source>
+        <translation>Warning: some slices are under 2 pixels</translation>
+    </message>
+    <message>
+        <source>详细信息</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>这次导出将写入 %1 个切片。确定要继续吗？</source>
+        <translation>This export will write %1 slices. Go on?</translation>
+    </message>
+    <message>
+        <source>无法导出：</source>
+        <translation>Cannot export: </translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,6 @@
-// Export from the window: the run on its worker thread, its settings and
-// hooks carried out on the window thread, and the result line (the design
-// is told in export_controller.h). With smart cuts, stitching or overlap
-// set in the slice options the run is the command line's: every setting
-// read once at the start, the same core options, the same files.
+// Export from the window: the slice request read once, its run on a thread
+// of its own, the hooks' window side, the locks and the result line (the
+// design is told in export_controller.h).
 #include "app/export_controller.h"
 
 #include <QCheckBox>
@@ -10,13 +8,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -26,9 +26,9 @@
 #include "app/folder_memory.h"
 #include "app/intake_controller.h"
 #include "app/preview_controller.h"
+#include "app/slice_count.h"
 #include "app/slice_options_window.h"
 #include "app/window_request.h"
-#include "app/window_settings.h"
 
 namespace tamberlo::app {
 
@@ -37,120 +37,103 @@ namespace {
 // Runs `f` on the thread of `context` and waits for it to return; at once
 // when called on that thread.
 template <typename F>
-auto OnThreadOf(QObject* context, F f) {
-  using Result = std::invoke_result_t<F>;
+void OnThreadOf(QObject* context, F f) {
   if (QThread::currentThread() == context->thread()) return f();
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(context, std::move(f), Qt::BlockingQueuedConnection);
-  } else {
-    Result value{};
-    QMetaObject::invokeMethod(
-        context, [&] { value = f(); }, Qt::BlockingQueuedConnection);
-    return value;
-  }
+  QMetaObject::invokeMethod(context, std::move(f), Qt::BlockingQueuedConnection);
 }
-
-// The run's settings as `window` reads them, asked from any thread: every
-// read is made on the window's thread.
-class WindowThreadSettings : public exporter::ExportSettings {
- public:
-  WindowThreadSettings(exporter::ExportSettings& window, QObject* context)
-      : window_(window), context_(context) {}
-
-  int32_t RowCount() override { return Read(&ExportSettings::RowCount); }
-  int32_t ColumnCount() override { return Read(&ExportSettings::ColumnCount); }
-  int32_t RowHeight() override { return Read(&ExportSettings::RowHeight); }
-  int32_t ColumnWidth() override { return Read(&ExportSettings::ColumnWidth); }
-  exporter::CutMode RowMode() override { return Read(&ExportSettings::RowMode); }
-  exporter::CutMode ColumnMode() override { return Read(&ExportSettings::ColumnMode); }
-  bool MirrorHorizontal() override { return Read(&ExportSettings::MirrorHorizontal); }
-  bool MirrorVertical() override { return Read(&ExportSettings::MirrorVertical); }
-  bool RotateSlices() override { return Read(&ExportSettings::RotateSlices); }
-  std::string AngleText() override { return Read(&ExportSettings::AngleText); }
-  bool Grey() override { return Read(&ExportSettings::Grey); }
-  kit::Format OutputFormat() override { return Read(&ExportSettings::OutputFormat); }
-  int Quality() override { return Read(&ExportSettings::Quality); }
-  bool ToSourceFolder() override { return Read(&ExportSettings::ToSourceFolder); }
-  int64_t FileCount() override { return Read(&ExportSettings::FileCount); }
-  std::string FileAt(int64_t position) override {
-    return OnThreadOf(context_, [&] { return window_.FileAt(position); });
-  }
-
- private:
-  using ExportSettings = exporter::ExportSettings;
-
-  template <typename T>
-  T Read(T (ExportSettings::*read)()) {
-    return OnThreadOf(context_, [&] { return (window_.*read)(); });
-  }
-
-  ExportSettings& window_;
-  QObject* context_;
-};
 
 }  // namespace
 
-// The run's requests to the window, made from the worker thread. What the
-// window shows is done on its thread; failures are counted here, read once
+// The run's calls to the window, made from the run's threads one at a
+// time. Opening and closing the progress window wait for the window thread;
+// progress is posted to it without waiting (the latest state is shown, the
+// states between are passed over); failures are kept here and read once
 // the run has ended.
 class ExportController::Hooks : public exporter::ExportHooks {
  public:
   explicit Hooks(ExportController& owner) : owner_(owner) {}
 
-  std::string AskOutputFolder() override {
-    return OnThreadOf(&owner_, [this] { return owner_.AskOutputFolder(); });
-  }
   void OpenProgress() override {
     OnThreadOf(&owner_, [this] { owner_.OpenProgress(); });
   }
   void CloseProgress() override {
     OnThreadOf(&owner_, [this] { owner_.CloseProgress(); });
   }
-  void AfterSlice(const exporter::ExportProgress& progress) override {
-    OnThreadOf(&owner_, [&] { owner_.ShowProgress(progress); });
-  }
+  void AfterSlice(const exporter::ExportProgress& progress) override { Post(progress); }
+  void Progressed(const exporter::ExportProgress& progress) override { Post(progress); }
 
   void SourceFailed(const exporter::SourceFailure& failure) override {
-    if (outcome.first_failed_source.empty()) {
-      outcome.first_failed_source = failure.path;
-      outcome.first_failed_reason = failure.reason;
+    std::lock_guard lock(mutex_);
+    if (outcome_.first_failed_source.empty()) {
+      outcome_.first_failed_source = failure.path;
+      outcome_.first_failed_reason = failure.reason;
     }
+    outcome_.failures.push_back({failure.path, failure.reason, 1, false});
   }
-
+  void StepFailed(const exporter::SourceFailure& failure) override {
+    std::lock_guard lock(mutex_);
+    outcome_.failures.push_back({failure.path, failure.reason, 1, false});
+  }
   void SliceFailed(const exporter::SliceFailure& failure) override {
-    if (failure.no_pixels) outcome.empty_slices += failure.count;
+    std::lock_guard lock(mutex_);
+    if (failure.no_pixels) outcome_.empty_slices += failure.count;
+    outcome_.failures.push_back({failure.path, failure.no_pixels ? std::string() : failure.reason,
+                                 failure.count, failure.no_pixels});
   }
-
   void OpenFolder(const std::string& folder) override {
-    const bool shown = OnThreadOf(&owner_, [&] { return owner_.ShowFolder(folder); });
-    outcome.folder_shown = shown;
+    std::lock_guard lock(mutex_);
+    outcome_.folder_to_open = folder;
   }
 
-  ExportOutcome outcome;
+  // After the run has ended.
+  ExportOutcome TakeOutcome() {
+    std::lock_guard lock(mutex_);
+    return std::move(outcome_);
+  }
+
+ private:
+  void Post(const exporter::ExportProgress& progress) {
+    {
+      std::lock_guard lock(mutex_);
+      latest_ = progress;
+      if (posted_) return;
+      posted_ = true;
+    }
+    QMetaObject::invokeMethod(
+        &owner_, [this, owner = &owner_] { owner->ShowLatestProgress(this); },
+        Qt::QueuedConnection);
+  }
+
+ public:
+  // The latest progress posted, on the window thread.
+  exporter::ExportProgress TakeLatest() {
+    std::lock_guard lock(mutex_);
+    posted_ = false;
+    return latest_;
+  }
 
  private:
   ExportController& owner_;
+  std::mutex mutex_;
+  ExportOutcome outcome_;
+  exporter::ExportProgress latest_;
+  bool posted_ = false;  // a progress call waits on the window thread
 };
 
 // Everything one run keeps until it has ended.
 struct ExportController::Run {
-  // The live run: the controls are read during the run, as it needs them.
-  Run(ExportController& owner, const MainControls& c, std::vector<std::string> list)
-      : files(std::move(list)),
-        controls(std::make_unique<WindowSettings>(c, files)),
-        settings(std::make_unique<WindowThreadSettings>(*controls, &owner)),
-        hooks(owner),
-        run(*settings, hooks) {}
-  // A run of the slice options: the request the window held at the start.
-  Run(ExportController& owner, const exporter::SliceRequest& request)
-      : hooks(owner), run(request, hooks) {}
+  explicit Run(ExportController& owner, exporter::SliceRequest r)
+      : request(std::move(r)), hooks(owner), run(request, hooks) {}
 
-  std::vector<std::string> files;                  // the live run's file list
-  std::unique_ptr<WindowSettings> controls;        // read on the window thread only
-  std::unique_ptr<WindowThreadSettings> settings;  // what the live run reads them through
+  exporter::SliceRequest request;  // the settings as they stood at the start
   Hooks hooks;
   exporter::ExportRun run;
 };
+
+// Passed over once the run has ended.
+void ExportController::ShowLatestProgress(Hooks* hooks) {
+  if (run_ && &run_->hooks == hooks) ShowProgress(hooks->TakeLatest());
+}
 
 ExportController::ExportController(QWidget& window, const MainControls& c, SharedState& state,
                                    const WindowServices& services, IntakeController& intake,
@@ -177,39 +160,47 @@ ExportController::~ExportController() {
   pool_.waitForDone();
 }
 
-// What a run takes from the window when it starts. With no slice option set
-// the live run reads the controls themselves during the run, through
-// WindowSettings; else the window fills the slice request once, the output
-// folder asked first as the live run asks it. Null when that question is
-// cancelled.
+// The request as the window holds it, read once: the settings panel, the
+// slice options and the file list, the output folder asked first. Null
+// when the request cannot run or a question is answered no.
 std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
-  // Several images cut by pixel size: each by its own size, as the command
-  // line's run does.
-  const bool each_by_pixels =
-      state_.file_list.size() >= 2 && !preview_.Stitching() &&
-      (c_.row_pixels_radio->isChecked() || c_.column_pixels_radio->isChecked());
-  if (!options.Active() && !each_by_pixels)
-    return std::make_unique<Run>(*this, c_, state_.file_list);
-  std::string folder;
-  if (!c_.to_source_folder->isChecked()) {
-    folder = AskOutputFolder();
-    if (folder.empty()) return nullptr;
+  exporter::SliceRequest request = WindowRequest(c_, options, state_.file_list, std::string());
+  // A request the run cannot take (a pixel size the boxes cannot give it)
+  // runs nothing and says why.
+  if (const Status valid = exporter::Validate(request); !valid.ok()) {
+    c_.info_line->setText(QCoreApplication::translate("Tamberlo", "无法导出：") +
+                          QString::fromStdString(valid.reason()));
+    return nullptr;
   }
-  // One job (in the request): the slices are written one after the other,
-  // so the progress window and the abort button work between them as in
-  // the live run.
-  return std::make_unique<Run>(*this, WindowRequest(c_, options, state_.file_list, folder));
+  const int64_t slices = PlannedSlices(request, intake_.FileSizes(), preview_.JoinedSize());
+  if (slices > kManySlices &&
+      !services_.ask_yes_no(&window_, QCoreApplication::translate(
+                                          "Tamberlo", "这次导出将写入 %1 个切片。确定要继续吗？")
+                                          .arg(slices))) {
+    return nullptr;
+  }
+  if (!c_.to_source_folder->isChecked()) {
+    request.out = AskOutputFolder();
+    if (request.out.empty()) return nullptr;
+  }
+  return std::make_unique<Run>(*this, std::move(request));
+}
+
+// The settings panel (the import button with it), drops and the slice
+// options: locked while a run goes, their state shown as it stands.
+void ExportController::Lock(bool locked) {
+  intake_.AcceptFiles(!locked);
+  preview_.LockSliceOptions(locked);
+  c_.settings_group->setEnabled(!locked);
 }
 
 void ExportController::ExportSlices() {
   if (run_) return;  // one run at a time
-  intake_.AcceptFiles(false);
-  preview_.LockSliceOptions(true);  // the run keeps the options it starts with
+  Lock(true);
   run_ = ReadRun();
-  if (!run_) {  // no output folder: nothing runs
-    intake_.AcceptFiles(true);
-    preview_.LockSliceOptions(false);
+  if (!run_) {  // a question answered no: nothing runs
+    Lock(false);
     return;
   }
   Run* run = run_.get();
@@ -225,24 +216,32 @@ void ExportController::ExportSlices() {
 void ExportController::OnRunEnded(const exporter::ExportSummary& summary) {
   const std::unique_ptr<Run> run = std::move(run_);
   if (until_ended_ != nullptr) until_ended_->quit();
-  intake_.AcceptFiles(true);
-  preview_.LockSliceOptions(false);
+  Lock(false);
   if (close_after_run_) {
     close_after_run_ = false;
     if (!closing_down_) window_.close();
     return;
   }
-  // Every run ends with a one-line result.
-  run->hooks.outcome.summary = summary;
+  ExportOutcome outcome = run->hooks.TakeOutcome();
+  outcome.summary = summary;
   if (!summary.folder.empty()) {
     last_output_folder_ = QFile::decodeName(QByteArray::fromStdString(summary.folder));
   }
-  const QString result = ExportResultLine(run->hooks.outcome);
+  // The folder is shown only when the run ran its course and wrote slices.
+  if (!summary.aborted && summary.slices_written > 0 && !outcome.folder_to_open.empty()) {
+    outcome.folder_shown =
+        services_.open_folder(QFile::decodeName(QByteArray::fromStdString(outcome.folder_to_open)));
+  }
+  ExplainFailures(outcome);
+  const QString result = ExportResultLine(outcome);
   if (!result.isEmpty()) c_.info_line->setText(result);
+  last_details_ = ExportResultDetails(outcome);
 }
 
 void ExportController::Abort() {
-  if (run_) run_->run.Abort();
+  if (!run_) return;
+  run_->run.Abort();
+  if (progress_) progress_->ShowStopping();
 }
 
 void ExportController::CloseAfterRun() {
@@ -275,17 +274,14 @@ void ExportController::CloseProgress() {
   progress_->close();
 }
 
+// The bar as the command line's (see ProgressShare); the counter counts the
+// slices made.
 void ExportController::ShowProgress(const exporter::ExportProgress& progress) {
   if (progress_) {
-    progress_->Show(progress.position, progress.counter, progress.total,
-                    QFile::decodeName(QByteArray::fromStdString(progress.path)));
+    progress_->Show(ProgressShare(progress), std::max(progress.counter, progress.slices_done),
+                    progress.total, QFile::decodeName(QByteArray::fromStdString(progress.path)));
   }
   services_.wait_between_slices();
-}
-
-bool ExportController::ShowFolder(const std::string& folder) {
-  if (close_after_run_) return true;
-  return services_.open_folder(QFile::decodeName(QByteArray::fromStdString(folder)));
 }
 
 QString ExportController::OutputFolder() const {

@@ -1,22 +1,23 @@
-// Export from the window: the slicing engine follows the window's settings,
-// the progress window follows it slice by slice, the abort button and the
-// closing window stop it, and the information line tells the result. It
-// owns the run under way, the progress window, the folder written last and
-// the thread the run goes on.
+// Export from the window: the window's settings read once into a slice
+// request, run as the command line runs it (streaming, on every core), the
+// progress window following it, the abort button, Esc and the closing
+// window stopping it, and the information line telling the result. It owns
+// the run under way, the progress window, the folder written last and the
+// thread the run goes on.
 //
-// How it runs. The whole run goes on one worker thread, started as every
-// background task of the tool is (background.h); the window thread keeps
-// running its events throughout. The run's hooks and its settings are the
-// only ways it reaches the window, and each of them is carried out on the
-// window thread while the worker waits for it (a blocking queued call): the
-// folder browser, the progress window opened, moved after every slice and
-// closed, the output folder shown. The live run reads the controls again
-// and again during the run (WindowSettings); those reads go the same way,
-// so no widget is ever touched off the window thread, and a setting changed
-// while the run goes is seen where the run next reads it, as before. The
-// waits make the order of events what a run on the window thread had: the
-// abort button pressed between two slices stops the run before the next
-// row starts.
+// How it runs. While a run goes the settings panel, the import and the
+// slice options are locked: what they show is what the run uses, one
+// snapshot taken at the start. The run goes on one thread of its own,
+// started as every background task of the tool is (background.h), and
+// spreads its slices over the cores itself; the window thread keeps
+// running its events throughout. The run's hooks are its only way to the
+// window: the progress window opened and closed (the run waits for those),
+// and its progress, posted to the window thread without waiting, the
+// latest state shown once the window thread gets to it. Abort() answers at
+// once: the progress window says the run is stopping, the run passes over
+// the slices not begun, drops the PNG and JPEG slices it is writing (other
+// formats are finished) and removes every slice it had not named yet, so
+// no slice file is left half-written.
 //
 // ExportSlices() returns when the run has ended, having run the window's
 // events meanwhile (one event loop for the run, on the window thread):
@@ -35,6 +36,7 @@
 #include "app/shared_state.h"
 #include "app/window_services.h"
 #include "export/export_run.h"
+#include "export/slice_request.h"
 
 class QEventLoop;
 class QWidget;
@@ -55,9 +57,11 @@ class ExportController : public QObject {
                    PreviewController& preview);
   ~ExportController() override;
 
-  // Runs an export to its end; nothing while one is running.
+  // Runs an export to its end; nothing while one is running, nothing when
+  // a question before it (the output folder, a very large slice count) is
+  // answered no.
   void ExportSlices();
-  // The abort button: sets the run's total slice count to 0; nothing else.
+  // The abort button and Esc: the run stops (see above).
   void Abort();
   bool Running() const { return run_ != nullptr; }
   ProgressWindow* Progress() const { return progress_; }
@@ -69,19 +73,26 @@ class ExportController : public QObject {
   // when slices go next to it; empty when neither is known.
   QString OutputFolder() const;
   void OpenOutputFolder();
+  // The last run's result in full, each failure with its reason; empty
+  // before the first run.
+  QString LastDetails() const { return last_details_; }
+
+  // Above this many slices the export asks before it starts.
+  static constexpr int64_t kManySlices = 1000;
 
  private:
   class Hooks;
   struct Run;
 
   std::unique_ptr<Run> ReadRun();
+  void Lock(bool locked);
   void OnRunEnded(const exporter::ExportSummary& summary);
-  // The hooks' window side, on the window thread.
   std::string AskOutputFolder();
+  // The hooks' window side, on the window thread.
   void OpenProgress();
   void CloseProgress();
   void ShowProgress(const exporter::ExportProgress& progress);
-  bool ShowFolder(const std::string& folder);
+  void ShowLatestProgress(Hooks* hooks);
 
   QWidget& window_;
   const MainControls& c_;
@@ -96,6 +107,7 @@ class ExportController : public QObject {
   bool close_after_run_ = false;
   bool closing_down_ = false;   // the controller is being destroyed
   QString last_output_folder_;  // where the last export wrote
+  QString last_details_;        // the last result in full (ExportResultDetails)
 };
 
 }  // namespace tamberlo::app

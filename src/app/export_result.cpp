@@ -1,3 +1,4 @@
+// What the window tells of an export (see export_result.h).
 #include "app/export_result.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <map>
 
 namespace tamberlo::app {
 
@@ -20,7 +24,45 @@ QString ShownFolder(const std::string& folder) {
   return shown.isEmpty() ? QStringLiteral(".") : shown;
 }
 
+QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
+
+// Whether a file can be created in `folder` (tried, as root may be refused
+// where the permissions would allow it).
+bool FolderTakesFiles(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tamberlo-probe-XXXXXX")));
+  return probe.open();
+}
+
+// The first slice that could not be written (not for want of pixels).
+const FailedItem* FirstUnwritten(const ExportOutcome& o) {
+  for (const FailedItem& f : o.failures) {
+    if (!f.no_pixels && f.path != o.first_failed_source) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int ProgressShare(const exporter::ExportProgress& p) {
+  const int64_t made = std::max(p.counter, p.slices_done);
+  if (p.rows_total <= 0) return exporter::ProgressPosition(made, p.total);
+  const double rows = std::min(1.0, static_cast<double>(p.rows_read) / p.rows_total);
+  const double slices = p.total > 0 ? std::min(1.0, static_cast<double>(made) / p.total) : 0.0;
+  return std::clamp(static_cast<int>(100.0 * (0.9 * rows + 0.1 * slices)), 0, 100);
+}
+
+void ExplainFailures(ExportOutcome& o) {
+  std::map<QString, bool> takes_files;  // by folder, tried once
+  for (FailedItem& f : o.failures) {
+    if (f.no_pixels || f.path == o.first_failed_source) continue;
+    const QString folder = QFileInfo(Decoded(f.path)).absolutePath();
+    auto known = takes_files.find(folder);
+    if (known == takes_files.end())
+      known = takes_files.emplace(folder, FolderTakesFiles(folder)).first;
+    if (known->second) continue;
+    f.reason = (QFileInfo(folder).isDir() ? Tr("只读文件夹") : Tr("文件夹不存在")).toStdString();
+  }
+}
 
 QString ExportResultLine(const ExportOutcome& o) {
   const exporter::ExportSummary& s = o.summary;
@@ -47,8 +89,17 @@ QString ExportResultLine(const ExportOutcome& o) {
     parts << failed;
   }
   const int64_t unwritten = s.slices_failed - o.empty_slices;
-  if (unwritten > 0)
-    parts << QCoreApplication::translate("Tamberlo", "%1 个切片未能写入").arg(unwritten);
+  if (unwritten > 0) {
+    QString failed = QCoreApplication::translate("Tamberlo", "%1 个切片未能写入").arg(unwritten);
+    if (const FailedItem* first = FirstUnwritten(o); first != nullptr && !first->reason.empty()) {
+      failed += QCoreApplication::translate("Tamberlo", "（首个：%1")
+                    .arg(QFileInfo(Decoded(first->path)).fileName()) +
+                QCoreApplication::translate("Tamberlo", " — ") +
+                QString::fromStdString(first->reason) +
+                QCoreApplication::translate("Tamberlo", "）");
+    }
+    parts << failed;
+  }
   if (o.empty_slices > 0)
     parts << QCoreApplication::translate("Tamberlo", "%1 个切片没有像素").arg(o.empty_slices);
 
@@ -73,6 +124,26 @@ QString ExportResultLine(const ExportOutcome& o) {
   }
   if (!o.folder_shown) line += QCoreApplication::translate("Tamberlo", "（无法打开该文件夹）");
   return line;
+}
+
+QString ExportResultDetails(const ExportOutcome& o) {
+  QString details = ExportResultLine(o);
+  if (details.isEmpty()) return details;
+  for (const FailedItem& f : o.failures) {
+    const QFileInfo file(Decoded(f.path));
+    QString line = QStringLiteral("\n") + file.fileName() + QStringLiteral("  (") +
+                   QDir::toNativeSeparators(file.path()) + QStringLiteral(")");
+    if (f.no_pixels) {
+      line += QCoreApplication::translate("Tamberlo", " — 起的 %1 个切片没有像素").arg(f.count);
+    } else if (f.count > 1) {
+      line += QCoreApplication::translate("Tamberlo", " — 起的 %1 个切片：").arg(f.count) +
+              QString::fromStdString(f.reason);
+    } else {
+      line += QCoreApplication::translate("Tamberlo", " — ") + QString::fromStdString(f.reason);
+    }
+    details += line;
+  }
+  return details;
 }
 
 }  // namespace tamberlo::app

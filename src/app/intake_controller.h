@@ -1,13 +1,20 @@
 // Image intake: the open dialog and dropped files, the file list and the
 // working image they replace, the decode of a single file away from the
-// window thread, and the information line's account of the image. It owns
-// the loader, the busy state and the files dragged over the window.
+// window thread, the headers of several files read there too (their sizes,
+// and why a file cannot be read, marked in the list at once), and the
+// information line's account of the image, with a warning when the grid
+// leaves slices without pixels or thinner than 2 pixels. It owns the
+// loader, the busy state and the files dragged over the window.
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/image_loader.h"
 #include "app/main_controls.h"
@@ -46,6 +53,19 @@ class IntakeController : public QObject {
   // Files dragged over the window at the moment (the window frames itself).
   int DraggedFiles() const { return dragged_files_; }
 
+  // Each file's size in list order once known (an invalid size for a file
+  // that cannot be read); empty until then.
+  const std::vector<QSize>& FileSizes() const { return sizes_; }
+  // True while the headers of several files are being read.
+  bool Checking() const { return checking_; }
+
+  // A file's size, or why it cannot be read, from its header.
+  struct FileCheck {
+    QSize size;
+    std::string reason;
+  };
+  static std::vector<FileCheck> CheckFiles(const std::vector<std::string>& files);
+
  signals:
   void DragChanged();
 
@@ -54,6 +74,9 @@ class IntakeController : public QObject {
   void OnDragEntered(int count);
   void OnDragLeft();
   void SetBusy(bool busy);
+  void OnFilesChecked(const std::vector<FileCheck>& checks);
+  void OnGridChanged();
+  QString GridWarning() const;
 
   QWidget& window_;
   const MainControls& c_;
@@ -68,6 +91,11 @@ class IntakeController : public QObject {
   QString loading_name_;  // the file name being decoded
   int dragged_files_ = 0;
   QString info_before_drag_;
+  std::vector<QSize> sizes_;
+  bool checking_ = false;
+  int check_generation_ = 0;  // the import whose headers are read
+  QString grid_warning_;      // as last written
+  QThreadPool check_pool_;    // one thread: the headers of several files
 };
 
 }  // namespace tamberlo::app

@@ -72,6 +72,7 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   browse_for_folder = [](QWidget* owner, const QString& title, const QString& folder) {
     return BrowseForFolder(owner, title, folder);
   };
+  ask_yes_no = [](QWidget* owner, const QString& question) { return AskYesNo(owner, question); };
   open_folder = [](const QString& folder) { return OpenFolder(folder); };
   frame_margins = [this] { return FrameMargins(this); };
   wait_between_slices = [] {};
@@ -93,6 +94,7 @@ void MainWindow::MakeControllers() {
   connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
   connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
   AddShortcuts();
+  AddCommandKeys();
 }
 
 // The slice options changed: the stitched size may have with them.
@@ -335,20 +337,34 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   if (isVisible()) LayoutMainWindow();
 }
 
+// Esc aborts an export under way, as the abort button does; else it closes
+// the window.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    if (export_->Running()) {
+      export_->Abort();
+    } else {
+      close();
+    }
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
-// Closing the window during an export aborts the run; the window closes
-// when the run has ended, without opening the output folder.
+// Closing the window during an export asks first; yes aborts the run and
+// the window closes when the run has ended, without opening the output
+// folder.
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (export_->Running()) {
-    export_->CloseAfterRun();
     event->ignore();
+    if (!ask_yes_no(this,
+                    QCoreApplication::translate("Tamberlo", "正在导出切片。中止导出并退出吗？")))
+      return;
+    if (export_->Running()) {
+      export_->CloseAfterRun();
+    } else {  // the run ended while the question was asked
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
     return;
   }
   if (ProgressWindow* progress = export_->Progress()) progress->close();

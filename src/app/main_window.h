@@ -38,6 +38,10 @@ class SlicesWindow;
 class SliceOptionsWindow;
 struct SliceOptions;
 
+// The help window listing every key of the main window (F1), owned by
+// `owner`; raised when it is open already (window_commands.cpp).
+void ShowKeyHelp(QWidget* owner);
+
 class MainWindow : public QWidget, public WindowServices {
   Q_OBJECT
 
@@ -113,6 +117,7 @@ class MainWindow : public QWidget, public WindowServices {
   void CompleteDescription();
   void MakeControllers();
   void AddShortcuts();
+  void AddCommandKeys();  // window_commands.cpp
   void OnAboutCreated();
   void FitMinimumToScreen();
   void KeepFrameOnScreen();

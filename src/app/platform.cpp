@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "convert/reader_registry.h"
@@ -54,6 +55,12 @@ QStringList AskForImages(QWidget* owner, const QString& title, const QString& fi
 
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& folder) {
   return QFileDialog::getExistingDirectory(owner, title, folder, QFileDialog::ShowDirsOnly);
+}
+
+bool AskYesNo(QWidget* owner, const QString& question) {
+  return QMessageBox::question(owner, QStringLiteral("Tamberlo"), question,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool OpenFolder(const QString& folder) {

@@ -1,5 +1,5 @@
 // The platform services the window handlers use: the open-file dialog, the
-// folder browser and the system's file browser.
+// folder browser, a yes-or-no question and the system's file browser.
 #pragma once
 
 #include <QString>
@@ -24,6 +24,10 @@ QStringList AskForImages(QWidget* owner, const QString& title, const QString& fi
 // The folder browser, opening in `folder`. Returns the chosen folder, empty
 // when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& folder);
+
+// A question modal to `owner` with the buttons yes and no (no by default);
+// true for yes.
+bool AskYesNo(QWidget* owner, const QString& question);
 
 // Shows a folder in the system's file browser; false when that failed (no
 // file browser, for one).

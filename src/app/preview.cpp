@@ -27,6 +27,7 @@ namespace tamberlo::app {
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kRed = 0x5050FF;  // 0xBBGGRR
 constexpr int kNameLeft = 14;
 constexpr double kNameStep = 14.0;
 constexpr double kNearestLines = 3.0;  // device pixels
@@ -39,6 +40,11 @@ QString BaseName(const std::string& path) {
 
 QString FileName(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kFileName)));
+}
+
+QString UnreadableName(const std::string& path, const std::string& problem) {
+  return QCoreApplication::translate("Tamberlo", "%1 ✗ 无法读取：%2")
+      .arg(FileName(path), QString::fromStdString(problem));
 }
 
 }  // namespace
@@ -54,7 +60,13 @@ void PreviewController::RedrawPreview() {
     for (size_t i = 1; i <= files.size(); ++i) {
       const double y = static_cast<double>(i) * kNameStep;
       if (y > canvas->height()) break;  // the rest would land below the canvas
-      canvas->WriteAt(kNameLeft, static_cast<int>(y), kWhite, FileName(files[i - 1]));
+      // A file found unreadable at load time: in red, with the reason.
+      const std::string* problem =
+          i <= state_.file_problems.size() && !state_.file_problems[i - 1].empty()
+              ? &state_.file_problems[i - 1]
+              : nullptr;
+      canvas->WriteAt(kNameLeft, static_cast<int>(y), problem ? kRed : kWhite,
+                      problem ? UnreadableName(files[i - 1], *problem) : FileName(files[i - 1]));
     }
   };
 

@@ -12,7 +12,6 @@ namespace tamberlo::app {
 namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kPenColour = 0xFF8800;  // 0x00BBGGRR: RGB(0, 136, 255)
-constexpr double kPixelsPerNotch = 48.0;   // one wheel notch (120 units), in logical pixels
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QFrame(parent) {
@@ -88,12 +87,17 @@ void PreviewCanvas::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
-// A wheel notch moves 48 logical pixels; the picture moves with the content,
-// so turning the wheel towards the user shows what lies further down.
+// A wheel notch moves a tenth of the view (along the side it scrolls); the
+// picture moves with the content, so turning the wheel towards the user
+// shows what lies further down.
 void PreviewCanvas::wheelEvent(QWheelEvent* event) {
-  QPointF by = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 120.0 * kPixelsPerNotch
+  const QSizeF step = QSizeF(contentsRect().size()) / 10.0;
+  QPointF by = event->pixelDelta().isNull() ? QPointF(event->angleDelta().x() * step.width(),
+                                                      event->angleDelta().y() * step.height()) /
+                                                  120.0
                                             : QPointF(event->pixelDelta());
-  if (event->modifiers() & Qt::ShiftModifier && by.x() == 0) by = QPointF(by.y(), 0);
+  if (event->modifiers() & Qt::ShiftModifier && by.x() == 0)
+    by = QPointF(by.y() * step.width() / std::max(1.0, step.height()), 0);
   by *= -devicePixelRatioF();
   emit Scrolled(
       QPoint(static_cast<int>(std::lround(by.x())), static_cast<int>(std::lround(by.y()))));

@@ -63,6 +63,10 @@ class PreviewController : public QObject {
   bool ActualSize() const { return actual_size_; }
   void ScrollView(QPoint by);  // device pixels
   QPoint ViewOrigin() const { return view_origin_; }
+  // At actual size: the picture's extent the view scrolls over, and the view
+  // itself, in device pixels (view_navigation.cpp).
+  QSize PictureExtent() const;
+  QSize ViewExtent() const { return ViewSize(); }
 
   // The slices as they will be written, in a window of their own.
   void ShowSlices();

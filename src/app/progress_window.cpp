@@ -1,5 +1,6 @@
 #include "app/progress_window.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -44,10 +45,20 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 
 void ProgressWindow::Show(int position, int64_t counter, int64_t total, const QString& path) {
   bar_->setValue(position);
+  if (stopping_) return;
+  if (!path.isEmpty()) last_path_ = path;  // progress between slices names none
   const QString counted = QStringLiteral("%1 / %2  ").arg(counter).arg(total);
   const QFontMetrics metrics(detail_->font());
   const int room = detail_->width() - metrics.horizontalAdvance(counted);
-  detail_->setText(counted + metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, room));
+  detail_->setText(counted +
+                   metrics.elidedText(QFileInfo(last_path_).fileName(), Qt::ElideMiddle, room));
+}
+
+void ProgressWindow::ShowStopping() {
+  stopping_ = true;
+  abort_->setEnabled(false);
+  detail_->setText(QCoreApplication::translate("Tamberlo", "正在中止……"));
+  detail_->repaint();
 }
 
 void ProgressWindow::paintEvent(QPaintEvent*) {

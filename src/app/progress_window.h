@@ -33,8 +33,12 @@ class ProgressWindow : public QWidget {
   QLabel* Detail() const { return detail_; }
 
   // The bar at `position` (0 to 100), "counter / total" and the file name of
-  // `path` beside it.
+  // `path` beside it (of the last path given when `path` is empty).
   void Show(int position, int64_t counter, int64_t total, const QString& path);
+  // The run was asked to stop: the window says so and the abort button is
+  // done; later progress leaves that text alone.
+  void ShowStopping();
+  bool Stopping() const { return stopping_; }
 
  signals:
   // The window is being closed, by whatever means.
@@ -54,7 +58,9 @@ class ProgressWindow : public QWidget {
   QProgressBar* bar_ = nullptr;
   QLabel* detail_ = nullptr;
   int caption_height_ = 0;
-  QPoint drag_from_;  // a drag of the caption the window manager does not take
+  bool stopping_ = false;
+  QString last_path_;  // the slice named last
+  QPoint drag_from_;   // a drag of the caption the window manager does not take
 };
 
 }  // namespace tamberlo::app

@@ -24,6 +24,10 @@ struct SharedState {
   // -1 while it is empty.
   int32_t image_width = 0;
   int32_t image_height = 0;
+  // Why each file of the list cannot be read, in list order, as found when
+  // it was loaded (empty for a sound file); empty until the files have been
+  // looked at.
+  std::vector<std::string> file_problems;
 };
 
 // The exit clean-up: releases the file list and empties the working image.

@@ -22,7 +22,7 @@ exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& 
   r.quality = controls.Quality();
   r.out = folder;
   options.FillRequest(r);
-  r.jobs = 1;
+  r.jobs = 0;
   return r;
 }
 

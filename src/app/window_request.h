@@ -12,8 +12,8 @@
 namespace tamberlo::app {
 
 // files: the file list as loaded; folder: the chosen output folder, empty
-// when the slices go next to their sources. One job: the slices are made
-// on the run's thread, between the progress window's updates.
+// when the slices go next to their sources. The run takes every core, as
+// the command line's does by default.
 exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& options,
                                      const std::vector<std::string>& files,
                                      const std::string& folder);

@@ -22,6 +22,8 @@ struct WindowServices {
       ask_for_images;
   std::function<QString(QWidget* owner, const QString& title, const QString& folder)>
       browse_for_folder;
+  // A question with the answers yes and no; true for yes.
+  std::function<bool(QWidget* owner, const QString& question)> ask_yes_no;
   // False when the folder could not be shown.
   std::function<bool(const QString& folder)> open_folder;
   // The window's frame as the platform reports it at the moment; read once,

@@ -5,7 +5,8 @@
 // @FORMATS@ (the writable format names), @WRITE_FORMATS@ (the same, one
 // word each, for the man page), @OPTIONS:NAME@ (a command's options as man
 // page paragraphs), @COMMAND_CASES@ (each command's options for the shell),
-// @FORMAT_OPTIONS@, @FOLDER_OPTIONS@, @VALUE_OPTIONS@ (options by what
+// @PRESETS@ (the preset table's names), @FORMAT_OPTIONS@,
+// @FOLDER_OPTIONS@, @PRESET_OPTIONS@, @VALUE_OPTIONS@ (options by what
 // follows them). A command whose @OPTIONS:NAME@ the man page lacks, or a
 // word left unreplaced, is an error.
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "cli/command_table.h"
 #include "convert/format_table.h"
+#include "export/presets.h"
 
 namespace cli = tamberlo::cli;
 
@@ -117,6 +119,10 @@ int main(int argc, char** argv) {
   for (const cli::CommandRow& command : cli::CommandTable()) commands.push_back(command.name);
   Replace(text, "@COMMANDS@", Join(commands, " "));
   Replace(text, "@FORMATS@", Join(FormatNames(), " "));
+  std::vector<std::string> presets;
+  for (const tamberlo::exporter::Preset& preset : tamberlo::exporter::Presets())
+    presets.push_back(preset.name);
+  Replace(text, "@PRESETS@", Join(presets, " "));
   std::vector<std::string> writable;
   for (const tamberlo::kit::FormatRow& row : tamberlo::kit::kFormatTable)
     if (row.can_write) writable.push_back(Words(row.names).front());
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
   const std::string between = kind == "bash" ? " | " : "|";
   Replace(text, "@FORMAT_OPTIONS@", Join(OptionsTaking({cli::ValueKind::kFormat}), between));
   Replace(text, "@FOLDER_OPTIONS@", Join(OptionsTaking({cli::ValueKind::kFolder}), between));
+  Replace(text, "@PRESET_OPTIONS@", Join(OptionsTaking({cli::ValueKind::kPreset}), between));
   Replace(text, "@VALUE_OPTIONS@",
           Join(OptionsTaking({cli::ValueKind::kNumber, cli::ValueKind::kText}), between));
   if (const size_t at = text.find('@'); at != std::string::npos) {

@@ -24,6 +24,7 @@ enum class ValueKind {
   kFormat,  // a format name of the format table
   kFolder,  // a folder
   kFile,    // a file
+  kPreset,  // a preset name of the preset table
 };
 
 // What the docs need to know of a row, whatever request it fills.

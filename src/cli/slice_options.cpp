@@ -349,7 +349,7 @@ constexpr Row kRows[] = {
        t.request.publish.marks = true;
        return Status();
      }},
-    {{"preset", 0, kValue, "NAME", ValueKind::kText, kPresets,
+    {{"preset", 0, kValue, "NAME", ValueKind::kPreset, kPresets,
       "fill the options for a platform's limits ('tamberlo-cli\n"
       "--list-presets' lists them); options given as well win\n"
       "over the preset's, and the summary names its values"},
@@ -446,6 +446,21 @@ constexpr Row kRows[] = {
      nullptr,
      [](Target& t, const char*) {
        t.request.stitch = true;
+       return Status();
+     }},
+    {{"dedupe", 0, kNone, nullptr, ValueKind::kNone, kBeyond,
+      "with --stitch: join consecutive frames of one width\n"
+      "(scrolling screenshots) with the rows they repeat kept\n"
+      "once: the header both begin with stays at the top, the\n"
+      "footer both end with at the bottom, and the rows where\n"
+      "one frame's content ends as the next one's begins are\n"
+      "left out. Rows must be equal; JPEG frames' may differ by\n"
+      "64 in a channel and 6 on average. Frames that share no\n"
+      "rows are joined as they are, and the summary names them"},
+     nullptr,
+     nullptr,
+     [](Target& t, const char*) {
+       t.request.dedupe = true;
        return Status();
      }},
     {{"natural-order", 0, kNone, nullptr, ValueKind::kNone, kBeyond,

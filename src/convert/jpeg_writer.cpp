@@ -52,6 +52,7 @@ bool Compress(Compressor* c, std::FILE* file, const KitImage& image, int quality
   if (colour && !icc.empty())
     jpeg_write_icc_profile(&c->cinfo, icc.data(), static_cast<unsigned int>(icc.size()));
   while (c->cinfo.next_scanline < c->cinfo.image_height) {
+    if (WriteCancelled()) return false;
     // libjpeg copies the rows it is given; it never writes to them.
     JSAMPROW row = const_cast<JSAMPROW>(image.row(static_cast<int32_t>(c->cinfo.next_scanline)));
     if (jpeg_write_scanlines(&c->cinfo, &row, 1) != 1) return false;

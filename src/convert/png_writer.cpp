@@ -65,7 +65,10 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, const KitImage& im
   if (colour_type == PNG_COLOR_TYPE_RGB_ALPHA) png_set_swap_alpha(png);  // A,R,G,B in
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int32_t r = 0; r < image.height(); ++r) png_write_row(png, image.row(r));
+    for (int32_t r = 0; r < image.height(); ++r) {
+      if (WriteCancelled()) return false;
+      png_write_row(png, image.row(r));
+    }
   }
   png_write_end(png, nullptr);
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,25 @@
 #include "convert/status.h"
 
 namespace tamberlo::kit {
+
+// A question the PNG and JPEG writers ask between rows on the thread that
+// writes: when it answers true the write stops and fails, and the caller
+// removes what was written. A run that is stopped does not wait for the
+// slices it had begun. Set for the calling thread while a WriteCancel
+// lives; none by default.
+class WriteCancel {
+ public:
+  explicit WriteCancel(std::function<bool()> cancelled);
+  ~WriteCancel();
+  WriteCancel(const WriteCancel&) = delete;
+  WriteCancel& operator=(const WriteCancel&) = delete;
+
+ private:
+  std::function<bool()> cancelled_;
+  const std::function<bool()>* outer_;
+};
+// True when the calling thread's write is to stop.
+bool WriteCancelled();
 
 // What a writer answers when its file or bytes are not complete: kWriteFailed
 // with the kit's line for it (ResultText(kWriteFailed)); Written(ok) is

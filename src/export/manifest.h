@@ -41,6 +41,10 @@ struct ManifestPart {
   int32_t top = 0;
   int32_t height = 0;
   int32_t width = 0;  // the file's own width (before --fit-width)
+  // The file's own rows that are in the strip, [from, from + kept)
+  // (de-duplicated stitching leaves out rows; kept -1: all of them).
+  int32_t from = 0;
+  int32_t kept = -1;
   friend bool operator==(const ManifestPart&, const ManifestPart&) = default;
 };
 

@@ -85,6 +85,7 @@ Status Validate(const SliceRequest& r) {
   if ((r.smart.range || r.smart.margin) && !r.smart.on)
     return Refused("--smart-range and --smart-margin need --smart");
   if (r.fit_width > 0 && !r.stitch) return Refused("--fit-width needs --stitch");
+  if (r.dedupe && !r.stitch) return Refused("--dedupe needs --stitch");
   if (!r.cuts.empty() && r.smart.on)
     return Refused("--cuts places the cuts exactly: it takes no --smart");
   if (r.max_bytes > 0 && !TakesSizeBudget(r.format, WriteSettingsOf(r.format, r.quality)))
@@ -122,6 +123,7 @@ WorkflowOptions WorkflowOf(const SliceRequest& r, Manifest* manifest) {
   workflow.max_bytes = r.max_bytes;
   workflow.stitch = r.stitch;
   workflow.fit_width = r.stitch ? r.fit_width : 0;
+  workflow.dedupe = r.stitch && r.dedupe;
   workflow.shape = r.shape;
   // The canvas follows the grid: whole panels of the column width, a
   // square of whole cells in both directions.

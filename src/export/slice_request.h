@@ -93,6 +93,7 @@ struct SliceRequest {
   std::optional<NameTemplate> names;  // slice names; default {base}_{row}_{col}
   std::string name_text;              // the template as given, for messages
   bool stitch = false;                // every file as one picture, top to bottom
+  bool dedupe = false;                // stitching: rows consecutive frames repeat kept once
   bool natural_order = false;         // files sorted so that 2.png comes before 10.png
   int32_t fit_width = 0;              // stitching: every picture resized to this width first
   std::string manifest_path;          // where the manifest goes; empty for none

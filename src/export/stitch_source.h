@@ -4,6 +4,13 @@
 // held, so memory does not grow with the total height. Pictures of
 // different widths are refused unless a common width is given; each is
 // then resized to it with its aspect kept (RowResizer).
+//
+// De-duplicated (dedupe): before the rows are handed out, the frames are
+// read once, two at a time, and each consecutive pair of one width is
+// joined with the rows it repeats kept once (JoinFrames: the header stays
+// at the top, the footer at the bottom, the scroll overlap is removed).
+// Each file then gives the run of its own rows that is kept; a frame alike
+// with the one before it throughout gives none.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +29,10 @@ struct StitchPart {
   std::string path;
   int32_t width = 0;  // the file's own size
   int32_t height = 0;
+  int32_t from = 0;  // the first of its own rows kept (0 unless de-duplicated)
+  int32_t kept = 0;  // its own rows kept from there (height unless de-duplicated)
   int32_t top = 0;   // where its rows begin in the stitched picture
-  int32_t rows = 0;  // its rows there (height, or the resized height)
+  int32_t rows = 0;  // its rows there (kept, or kept resized; 0 when none is kept)
 };
 
 // How the command line's words end the reason Open gives for pictures of
@@ -44,8 +53,11 @@ class StitchSource {
   // keep_orientation: the stored pixels of each file, not turned upright.
   // max_width (0: none): a stitched picture wider than this is resized to
   // it, as if it were fit_width.
+  // dedupe: consecutive frames of one width joined with their repeated
+  // rows kept once (read before Open returns; a file that fails then is
+  // named as above). Rows are compared before any resizing.
   Status Open(const std::vector<std::string>& paths, int32_t fit_width,
-              bool keep_orientation = false, int32_t max_width = 0);
+              bool keep_orientation = false, int32_t max_width = 0, bool dedupe = false);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -55,6 +67,10 @@ class StitchSource {
   // the first has none).
   const std::vector<uint8_t>& icc() const { return icc_; }
   bool profiles_differ() const { return profiles_differ_; }
+  // De-duplicated: one line per pair of frames joined as they are (no row
+  // shared, or widths that differ) and one saying how many rows were left
+  // out; empty otherwise.
+  const std::vector<std::string>& notes() const { return notes_; }
 
   // The next count rows of the stitched picture, 24-bit RGB; a null entry
   // drops its row. False when a file fails; failure() then names it.
@@ -65,6 +81,8 @@ class StitchSource {
   const Status& failure() const { return failure_; }
 
  private:
+  Status FindRepeats();
+  bool SkipFileRows(int32_t count);
   bool StartPart(size_t index);
   bool EndPart();
   bool Fail(const std::string& why);
@@ -82,6 +100,7 @@ class StitchSource {
   bool keep_orientation_ = false;
   std::vector<uint8_t> icc_;
   bool profiles_differ_ = false;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace tamberlo::exporter

@@ -287,6 +287,8 @@ void StreamingRun::WriteSlice(StreamJob& job, kit::KitImage& scratch) {
   uint64_t bytes = 0;
   if (wanted) {
     try {
+      // A run that stops drops the slice it is writing: no wait for it.
+      const kit::WriteCancel cancel([this] { return frame_.Stopped(); });
       outcome = Encode(job, scratch, &part, &quality, &width, &height);
     } catch (const std::exception&) {
       outcome = Failed(StatusCode::kFailed, "out of memory");
@@ -549,7 +551,8 @@ StreamSource::State StreamingRun::ReadSource(const std::shared_ptr<StreamSource>
     source->folder = folder;
     if (reading.stitch) {
       for (const StitchPart& part : reading.stitch->parts())
-        source->manifest.parts.push_back({part.path, part.top, part.rows, part.width});
+        source->manifest.parts.push_back({part.path, part.top, part.rows, part.width, part.from,
+                                          workflow_.dedupe ? part.kept : -1});
     }
   }
   if (reading.whole_picture) {
@@ -668,14 +671,21 @@ void StreamingRun::RunStitched(std::string* folder) {
   reading.stitch = std::make_unique<StitchSource>();
   Status opened;
   try {
-    opened = reading.stitch->Open(plan_.files, workflow_.fit_width,
-                                  frame_.options.meta.keep_orientation, workflow_.shape.max_width);
+    opened =
+        reading.stitch->Open(plan_.files, workflow_.fit_width, frame_.options.meta.keep_orientation,
+                             workflow_.shape.max_width, workflow_.dedupe);
   } catch (const std::exception&) {
     opened = Failed(StatusCode::kFailed, "out of memory");
   }
   if (!opened.ok()) {
     EndSource(source, StreamSource::State::kFailed, Failed(StatusCode::kFailed, opened.reason()));
     return;
+  }
+  // What de-duplication found that the user should hear: frames joined as
+  // they are, the rows left out.
+  if (!reading.stitch->notes().empty()) {
+    std::lock_guard lock(mutex_);
+    for (const std::string& note : reading.stitch->notes()) frame_.summary.notes.push_back(note);
   }
   // The first picture's profile goes into the slices; a later one that
   // differs is told once.

@@ -27,6 +27,7 @@ struct WorkflowOptions {
   uint64_t max_bytes = 0;                 // JPEG and WebP slices: the size budget; 0 for none
   bool stitch = false;                    // every file as one picture, top to bottom
   int32_t fit_width = 0;                  // stitching: resize every file to this width
+  bool dedupe = false;                    // stitching: repeated rows kept once (StitchSource)
   // Each picture shaped before it is cut (stitching: only its largest
   // width, applied to the stitched picture's common width).
   ShapeOptions shape;

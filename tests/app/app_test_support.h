@@ -51,6 +51,8 @@ struct LoadedWindow {
   QStringList dialog_folders;  // the folders the dialogs opened in, in order
   int dialogs_shown = 0;
   int folder_browsers_shown = 0;
+  QStringList questions;   // the yes-or-no questions asked, in order
+  bool answer_yes = true;  // their answer
   std::function<void()> between_slices = [] {};
   // The window's frame as the platform reports it; set, it replaces the
   // platform's answer (a window manager that frames the window late).
@@ -68,6 +70,10 @@ struct LoadedWindow {
       ++folder_browsers_shown;
       dialog_folders << folder;
       return chosen_folder;
+    };
+    window->ask_yes_no = [this](QWidget*, const QString& question) {
+      questions << question;
+      return answer_yes;
     };
     window->open_folder = [this](const QString& folder) {
       opened_folders << folder;

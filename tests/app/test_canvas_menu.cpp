@@ -117,15 +117,17 @@ class CanvasMenuTest : public QObject {
     QWheelEvent down(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas, &down);
-    QCOMPARE(window.ViewOrigin().y(), 48);
-    QCOMPARE(PenRows(canvas->Surface().Image(), centre_x).first(), 52);
-    // Row 0 of the canvas shows row 48 of the image (the ramp's green).
-    QCOMPARE(qGreen(canvas->Surface().Image().pixel(centre_x, 0)), 48 * 255 / 1999);
+    // A notch: a tenth of the view.
+    const int step = static_cast<int>(std::lround(canvas->contentsRect().height() / 10.0));
+    QCOMPARE(window.ViewOrigin().y(), step);
+    QCOMPARE(PenRows(canvas->Surface().Image(), centre_x).first(), 100 - step);
+    // Row 0 of the canvas shows row `step` of the image (the ramp's green).
+    QCOMPARE(qGreen(canvas->Surface().Image().pixel(centre_x, 0)), step * 255 / 1999);
 
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 200));
     QTest::mouseMove(canvas, QPoint(10, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 100));
-    QCOMPARE(window.ViewOrigin().y(), 148);
+    QCOMPARE(window.ViewOrigin().y(), step + 100);
 
     window.ScrollView(QPoint(0, 1000000));
     QCOMPARE(window.ViewOrigin().y(), 2000 - view_h);

@@ -1,17 +1,19 @@
 // Export from the window, end to end into temporary folders, with the
-// folder browser and the file-browser opener replaced.
+// folder browser, the questions and the file-browser opener replaced.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/progress_window.h"
 #include "app_test_support.h"
@@ -27,12 +29,30 @@ QStringList Files(const QString& folder, const QString& pattern) {
 
 QString Canonical(const QString& folder) { return QDir(folder).canonicalPath(); }
 
+// Every slice file in `folder` decodes whole, and no part file is left.
+void CheckNothingHalfWritten(const QString& folder) {
+  const QDir dir(folder);
+  QCOMPARE(dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+  for (const QString& name : dir.entryList({QStringLiteral("*_*_*")}, QDir::Files)) {
+    QImage slice;
+    QVERIFY2(slice.load(dir.filePath(name)), qPrintable(name));
+  }
+}
+
 }  // namespace
 
 class ExportTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<QTemporaryDir> dir_;
+
+  // A picture whose export takes a while: PNG slices of 1200 x 3000.
+  std::unique_ptr<LoadedWindow> LongRun(int rows) {
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("big.png"), 1200, 3000)}, rows, 1);
+    w->c().format_list->setCurrentIndex(1);  // PNG
+    w->c().to_source_folder->setChecked(true);
+    return w;
+  }
 
   // A window with the given sources loaded and the export button enabled.
   std::unique_ptr<LoadedWindow> Ready(const QStringList& sources, int rows, int columns) {
@@ -57,23 +77,21 @@ class ExportTest : public QObject {
     QVERIFY(w->c().export_button->isEnabled());
     w->c().to_source_folder->setChecked(true);
     QList<int> positions;
-    QStringList order;
     bool progress_shown = true;
     w->between_slices = [&] {
       progress_shown &= w->window->Progress() != nullptr && w->window->Progress()->isVisible();
       positions << w->window->Progress()->Bar()->value();
-      const QStringList now = Files(dir_->path(), QStringLiteral("long_*"));
-      for (const QString& f : now) {
-        if (!order.contains(f)) order << f;
-      }
     };
     QTest::mouseClick(w->c().export_button, Qt::LeftButton);
 
     QCOMPARE(w->folder_browsers_shown, 0);
     QVERIFY(progress_shown);
-    QCOMPARE(positions, (QList<int>{16, 33, 50, 66, 83, 100}));
-    QCOMPARE(order, (QStringList{"long_1_1.JPG", "long_1_2.JPG", "long_2_1.JPG", "long_2_2.JPG",
-                                 "long_3_1.JPG", "long_3_2.JPG"}));
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(positions.back(), 100);
+    QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+    QCOMPARE(Files(dir_->path(), QStringLiteral("long_*")),
+             (QStringList{"long_1_1.JPG", "long_1_2.JPG", "long_2_1.JPG", "long_2_2.JPG",
+                          "long_3_1.JPG", "long_3_2.JPG"}));
     QTRY_VERIFY(w->window->Progress() == nullptr);
     QCOMPARE(w->opened_folders.size(), 1);
     QCOMPARE(Canonical(w->opened_folders[0]), Canonical(dir_->path()));
@@ -98,15 +116,10 @@ class ExportTest : public QObject {
   // The progress window stays above the main window (a tool window it owns),
   // counts the slices, and closing it by any means aborts the run.
   void closingTheProgressWindowAbortsTheRun() {
-    QStringList sources;
-    for (const char* name : {"s1.png", "s2.png", "s3.png"}) {
-      sources << WriteImage(dir_->path(), QString::fromLatin1(name), 20, 20);
-    }
-    auto w = Ready(sources, 2, 1);
-    w->c().to_source_folder->setChecked(true);
-    int slices = 0;
+    auto w = LongRun(30);
+    int progressed = 0;
     w->between_slices = [&] {
-      if (++slices > 1) return;
+      if (++progressed > 1) return;
       ProgressWindow* progress = w->window->Progress();
       QCOMPARE(progress->windowType(), Qt::Tool);
       QCOMPARE(progress->parentWidget(), static_cast<QWidget*>(w->window.get()));
@@ -118,13 +131,13 @@ class ExportTest : public QObject {
       QCOMPARE(progress->windowTitle(), QStringLiteral("切片储存中……"));
       QVERIFY(progress->AbortButton()->y() > 43 &&
               progress->rect().contains(progress->AbortButton()->geometry()));
-      QCOMPARE(progress->Detail()->text(), QStringLiteral("1 / 6  s1_1_1.JPG"));
+      QVERIFY(progress->Detail()->text().contains(QStringLiteral(" / 30")));
       progress->close();  // as the window manager or Alt+F4 would
     };
     w->window->ExportSlices();
-    QCOMPARE(slices, 1);
-    QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"s1_1_1.JPG"}));
-    QVERIFY(w->c().info_line->text().startsWith(QStringLiteral("导出已中止：已写入 1 个切片")));
+    QVERIFY(Files(dir_->path(), QStringLiteral("big_*")).size() < 30);
+    CheckNothingHalfWritten(dir_->path());
+    QVERIFY(w->c().info_line->text().startsWith(QStringLiteral("导出已中止：已写入 ")));
     QVERIFY(!w->window->ExportRunning());
   }
 
@@ -145,9 +158,9 @@ class ExportTest : public QObject {
     clock.start();
     w->window->ExportSlices();
     const qint64 took = clock.elapsed();
-    QCOMPARE(waits, 1);
+    QVERIFY(waits >= 1);
     QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"big_1_1.PNG"}));
-    // The single 10 ms wait alone would allow about ten ticks.
+    // The waits alone would allow few ticks.
     QVERIFY2(ticks > 30 && ticks > took / 20,
              qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
   }
@@ -205,25 +218,80 @@ class ExportTest : public QObject {
     QCOMPARE(Files(dir_->path(), QStringLiteral("c_*")).size(), 0);
   }
 
-  void abortDuringTheFirstOfTwoSources() {
-    const QString a = WriteImage(dir_->path(), QStringLiteral("a.png"), 20, 30);
-    const QString b = WriteImage(dir_->path(), QStringLiteral("b.png"), 20, 30);
-    auto w = Ready({a, b}, 3, 2);
-    w->c().to_source_folder->setChecked(true);
-    int slices = 0;
-    QList<int> positions;
+  // The abort button answers at once: the progress window says the run is
+  // stopping and the run ends soon after, having finished or removed the
+  // slices it had begun; the output folder is not opened.
+  void abortStopsTheRunSoonAndLeavesWholeSlices() {
+    auto w = LongRun(30);
+    QElapsedTimer clock;
     w->between_slices = [&] {
-      ++slices;
-      positions << w->window->Progress()->Bar()->value();
-      if (slices == 3) QTest::mouseClick(w->window->Progress()->AbortButton(), Qt::LeftButton);
+      if (clock.isValid()) return;
+      clock.start();
+      QTest::mouseClick(w->window->Progress()->AbortButton(), Qt::LeftButton);
+      QVERIFY(w->window->Progress()->Stopping());
+      QVERIFY(!w->window->Progress()->AbortButton()->isEnabled());
     };
     w->window->ExportSlices();
-    // Row 2 is completed; row 3 and the second source give nothing.
-    QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")),
-             (QStringList{"a_1_1.JPG", "a_1_2.JPG", "a_2_1.JPG", "a_2_2.JPG"}));
-    QCOMPARE(positions, (QList<int>{8, 16, 25, 0}));
+    const qint64 took = clock.elapsed();
+    qInfo("the run ended %lld ms after the abort", static_cast<long long>(took));
+    // Sanitizers slow the encoders down several times: a loose bound here,
+    // the 0.3 s of an optimised build are measured by the benchmark.
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QVERIFY(Files(dir_->path(), QStringLiteral("big_*")).size() < 30);
+    CheckNothingHalfWritten(dir_->path());
     QTRY_VERIFY(w->window->Progress() == nullptr);
+    QVERIFY(w->opened_folders.isEmpty());
+  }
+
+  // Esc in the main window aborts a run as the abort button does; without
+  // a run it closes the window, as it always has.
+  void escAbortsARunElseClosesTheWindow() {
+    auto w = LongRun(30);
+    bool pressed = false;
+    w->between_slices = [&] {
+      if (pressed) return;
+      pressed = true;
+      QTest::keyClick(w->window.get(), Qt::Key_Escape);
+    };
+    w->window->ExportSlices();
+    QVERIFY(pressed);
+    QVERIFY(w->c().info_line->text().startsWith(QStringLiteral("导出已中止")));
+    QVERIFY(w->window->isVisible());
+    CheckNothingHalfWritten(dir_->path());
+    QTest::keyClick(w->window.get(), Qt::Key_Escape);
+    QVERIFY(!w->window->isVisible());
+  }
+
+  // The output folder is opened only when a run ran its course and wrote
+  // slices: not after an abort, not when nothing could be written.
+  void theFolderIsOpenedOnlyWhenSlicesWereWritten() {
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("f.png"), 20, 20)}, 2, 1);
+    w->chosen_folder = dir_->filePath(QStringLiteral("missing/folder"));
+    w->window->ExportSlices();
+    QVERIFY(w->c().info_line->text().contains(QStringLiteral("2 个切片未能写入")));
+    QVERIFY(w->opened_folders.isEmpty());
+    QVERIFY(!w->c().info_line->text().contains(QStringLiteral("无法打开")));
+    w->chosen_folder = dir_->path();
+    w->window->ExportSlices();
     QCOMPARE(w->opened_folders.size(), 1);
+  }
+
+  // Past 1,000 slices the export asks once; no leaves everything as it was.
+  void aVeryLargeCountAsksFirst() {
+    auto w = Ready({WriteImage(dir_->path(), QStringLiteral("m.png"), 40, 1200)}, 1001, 1);
+    w->c().to_source_folder->setChecked(true);
+    w->answer_yes = false;
+    w->window->ExportSlices();
+    QCOMPARE(w->questions.size(), 1);
+    QVERIFY(w->questions[0].contains(QStringLiteral("1001")));
+    QVERIFY(Files(dir_->path(), QStringLiteral("m_*")).isEmpty());
+    QVERIFY(w->c().settings_group->isEnabled());
+    // 1,000 slices run without a question.
+    w->c().row_count_box->Write(QStringLiteral("500"));
+    w->c().column_count_box->Write(QStringLiteral("2"));
+    w->window->ExportSlices();
+    QCOMPARE(w->questions.size(), 1);
+    QCOMPARE(Files(dir_->path(), QStringLiteral("m_*")).size(), 1000);
   }
 
   void aSecondExportOpenOrDropIsRefusedDuringARun() {
@@ -237,6 +305,7 @@ class ExportTest : public QObject {
     w->between_slices = [&] {
       if (++slices > 1) return;
       QVERIFY(w->window->ExportRunning());
+      QVERIFY(!w->c().settings_group->isEnabled());  // the panel is locked
       w->window->ExportSlices();
       QTest::mouseClick(w->c().import_button, Qt::LeftButton);
       auto* mime = new QMimeData;
@@ -247,7 +316,8 @@ class ExportTest : public QObject {
       delete mime;
     };
     w->window->ExportSlices();
-    QCOMPARE(slices, 2);  // one run of two slices
+    QVERIFY(slices >= 1);
+    QVERIFY(w->c().settings_group->isEnabled());
     QCOMPARE(w->dialogs_shown, 0);
     QVERIFY(!drop_accepted);
     QCOMPARE(w->state.file_list.size(), size_t(1));
@@ -269,10 +339,14 @@ class ExportTest : public QObject {
                        "）；已写入 2 个切片到 "};
     QTest::newRow("slices that cannot be written")
         << false << true
-        << QStringList{"导出未全部完成：4 个切片未能写入；已写入 0 个切片到 ", "missing"};
+        << QStringList{
+               "导出未全部完成：4 个切片未能写入（首个：good_1_1.JPG — 文件夹不存在）；"
+               "已写入 0 个切片到 ",
+               "missing"};
     QTest::newRow("both") << true << true
                           << QStringList{"导出未全部完成：1 个源文件无法读取（首个：bad.png — ",
-                                         "），2 个切片未能写入；已写入 0 个切片到 "};
+                                         "），2 个切片未能写入（首个：good_1_1.JPG — "
+                                         "文件夹不存在）；已写入 0 个切片到 "};
   }
   void failuresAreReportedOnTheInformationLine() {
     QFETCH(bool, badSource);
@@ -306,20 +380,26 @@ class ExportTest : public QObject {
     QCOMPARE(Files(dir_->path(), QStringLiteral("thin_*")).size(), 20);
   }
 
-  void closingTheMainWindowAbortsTheRunAndClosesAfterIt() {
-    QStringList sources;
-    for (const char* name : {"s1.png", "s2.png", "s3.png"}) {
-      sources << WriteImage(dir_->path(), QString::fromLatin1(name), 20, 20);
-    }
-    auto w = Ready(sources, 2, 1);
-    w->c().to_source_folder->setChecked(true);
-    int slices = 0;
+  // Closing the window during a run asks first: no lets the run go on,
+  // yes aborts it and the window closes when it has ended.
+  void closingTheMainWindowAsksAndAbortsTheRun() {
+    auto w = LongRun(30);
+    int progressed = 0;
+    w->answer_yes = false;
     w->between_slices = [&] {
-      if (++slices == 1) w->window->close();
+      if (++progressed == 1) {
+        w->window->close();
+        QVERIFY(w->window->isVisible());
+        QVERIFY(w->window->ExportRunning());
+        w->answer_yes = true;
+        w->window->close();
+      }
     };
     w->window->ExportSlices();
-    QCOMPARE(slices, 1);
-    QCOMPARE(Files(dir_->path(), QStringLiteral("*_*_*")), (QStringList{"s1_1_1.JPG"}));
+    QCOMPARE(w->questions.size(), 2);
+    QCOMPARE(w->questions[0], QStringLiteral("正在导出切片。中止导出并退出吗？"));
+    QVERIFY(Files(dir_->path(), QStringLiteral("big_*")).size() < 30);
+    CheckNothingHalfWritten(dir_->path());
     QVERIFY(w->opened_folders.isEmpty());
     QVERIFY(!w->window->isVisible());
     QTRY_VERIFY(w->window->Progress() == nullptr);

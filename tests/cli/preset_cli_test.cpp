@@ -292,6 +292,77 @@ TEST(PresetCli, BudgetsMetOrFailureNamed) {
       << r.err;
 }
 
+// The manifest of a shaped picture records the canvas the slices were cut
+// from, so that join gives back the shaped picture: the source at one
+// place on a padded canvas (the rest the pad colour), a centre crop of it,
+// or the picture resized to the width asked for.
+TEST(PresetCli, ManifestOfAShapedPictureJoinsBackToIt) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  kit::KitImage source;
+  source.Allocate(40, 22, 24, 0);
+  uint32_t state = 9;
+  for (int32_t y = 0; y < 22; ++y)
+    for (size_t i = 0; i < source.stride(); ++i)
+      source.row(y)[i] = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  ASSERT_TRUE(Save(source, dir.File("s.png")));
+  ASSERT_TRUE(Save(source, dir.File("t.png")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int32_t width, height;  // the shaped picture
+    enum { kPadded, kCropped, kResized } shape;
+  } cases[] = {
+      {"grid padded", {"--preset", "grid-3x3", "--pad", "#ff0000"}, 42, 42, Case::kPadded},
+      {"grid cropped", {"--preset", "grid-3x3", "--crop"}, 21, 21, Case::kCropped},
+      {"max-width", {"--max-width", "30", "--rows", "2"}, 30, 17, Case::kResized},
+      {"stitched max-width",
+       {dir.File("t.png"), "--stitch", "--max-width", "20", "--rows", "3"},
+       20,
+       22,
+       Case::kResized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.File(std::string(c.name) + "/");
+    std::vector<std::string> args = {dir.File("s.png")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& a : {std::string("--format"), std::string("png"), std::string("--out"),
+                                 out, std::string("--manifest"), out + "m.json"})
+      args.push_back(a);
+    CliResult r = RunCli("slice", args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunCli("join", {out + "m.json", "--out", out + "joined.png"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    kit::KitImage joined;
+    ASSERT_EQ(kit::LoadAnyImage(out + "joined.png", joined), kit::kSuccess);
+    ASSERT_EQ(joined.width(), c.width);
+    ASSERT_EQ(joined.height(), c.height);
+    if (c.shape == Case::kResized) continue;  // the resizer's own tests check its pixels
+    // Where the source (or the crop) lies: the one offset at which every
+    // pixel matches.
+    const kit::KitImage& small = c.shape == Case::kPadded ? source : joined;
+    const kit::KitImage& large = c.shape == Case::kPadded ? joined : source;
+    int found = 0;
+    for (int32_t oy = 0; oy + small.height() <= large.height(); ++oy)
+      for (int32_t ox = 0; ox + small.width() <= large.width(); ++ox) {
+        bool same = true;
+        for (int32_t y = 0; y < small.height() && same; ++y)
+          same =
+              std::equal(small.row(y), small.row(y) + small.stride(), large.row(oy + y) + 3 * ox);
+        if (!same) continue;
+        ++found;
+        EXPECT_EQ(ox, (large.width() - small.width()) / 2);
+        EXPECT_EQ(oy, (large.height() - small.height()) / 2);
+      }
+    EXPECT_EQ(found, 1);
+    if (c.shape == Case::kPadded) {
+      const uint8_t* corner = joined.row(0);
+      EXPECT_EQ(std::vector<uint8_t>(corner, corner + 3), (std::vector<uint8_t>{255, 0, 0}));
+    }
+  }
+}
+
 TEST(PresetCli, ListAndUsageErrors) {
   CliResult r = RunCli({"--list-presets"});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -1,10 +1,12 @@
 // The documents made from the command line's tables say what the tables
 // say: the man page has every option of every command and names every
 // writable format, the shells' completion offers exactly the commands of
-// the command table and every option of each, and each command's --help
+// the command table and every option of each (and the preset table's names
+// after --preset), and each command's --help
 // shows every option the help does not hide.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -14,6 +16,7 @@
 
 #include "cli/command_table.h"
 #include "convert/format_table.h"
+#include "export/presets.h"
 
 namespace tamberlo::cli {
 namespace {
@@ -88,6 +91,48 @@ TEST(TablesDocs, CompletionOffersExactlyTheTables) {
       EXPECT_NE((" " + zsh_case[1].str() + " ").find(option), std::string::npos) << name << option;
     }
   }
+}
+
+std::set<std::string> TablePresets() {
+  std::set<std::string> names;
+  for (const exporter::Preset& preset : exporter::Presets()) names.insert(preset.name);
+  return names;
+}
+
+// The words bash's completion offers for a command line whose last word is
+// being typed.
+std::set<std::string> BashOffers(const std::string& words) {
+  const std::string script = "source '" + Packaging("completion/tamberlo-cli") + "'; COMP_WORDS=(" +
+                             words +
+                             "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tamberlo_cli; "
+                             "printf '%s\\n' \"${COMPREPLY[@]}\"";
+  std::string quoted = "'";
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  std::set<std::string> offers;
+  FILE* shell = popen(("/bin/bash --norc --noprofile -c " + quoted).c_str(), "r");
+  EXPECT_NE(shell, nullptr);
+  if (shell == nullptr) return offers;
+  std::string line;
+  for (int c; (c = std::fgetc(shell)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+    } else if (!line.empty()) {
+      offers.insert(line);
+      line.clear();
+    }
+  }
+  EXPECT_EQ(pclose(shell), 0);
+  return offers;
+}
+
+TEST(TablesDocs, CompletionOffersThePresetsAfterPreset) {
+  EXPECT_EQ(BashOffers("tamberlo-cli slice a.png --preset ''"), TablePresets());
+  EXPECT_EQ(BashOffers("tamberlo-cli slice --preset ta"), std::set<std::string>{"tapas"});
+  EXPECT_EQ(BashOffers("tamberlo-cli slice --format p").count("tapas"), 0u);
+  const std::string zsh = ReadText(Packaging("completion/_tamberlo-cli"));
+  EXPECT_EQ(WordsOf(zsh, std::regex("\\npresets=\\(([^)]*)\\)")), TablePresets());
+  EXPECT_NE(zsh.find("\n  --preset) compadd -a presets; return ;;"), std::string::npos) << zsh;
 }
 
 TEST(TablesDocs, HelpShowsEveryShownOption) {

@@ -221,6 +221,73 @@ TEST(WorkflowCli, StitchEqualAndUnequalWidths) {
   EXPECT_EQ(Load(dir.File("f/p10_1_1.PNG")).height(), 70 + 10);
 }
 
+// Scrolled screens of one page (a header, noise content, a footer) stitched
+// with --dedupe: join of the manifest gives back the page as it was, a
+// pack holds the same slices, and frames that share no rows are named.
+TEST(WorkflowCli, DedupeStitchGivesBackThePage) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  kit::KitImage page;
+  page.Allocate(24, 14 + 200 + 9, 24, 0);
+  uint32_t state = 3;
+  for (int32_t y = 0; y < page.height(); ++y)
+    for (size_t i = 0; i < page.stride(); ++i)
+      page.row(y)[i] = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  // Screen i: the header (rows 0-13), content rows from 14 + top, the footer.
+  auto screen = [&](int32_t top, int32_t rows) {
+    kit::KitImage s;
+    s.Allocate(24, 14 + rows + 9, 24, 0);
+    for (int32_t y = 0; y < s.height(); ++y) {
+      const int32_t from = y < 14 ? y : y < 14 + rows ? 14 + top + y - 14 : 214 + y - 14 - rows;
+      std::copy(page.row(from), page.row(from) + page.stride(), s.row(y));
+    }
+    return s;
+  };
+  std::vector<std::string> files;
+  for (const auto& [top, rows] :
+       std::vector<std::pair<int32_t, int32_t>>{{0, 80}, {50, 80}, {120, 40}, {130, 70}}) {
+    files.push_back(dir.File("shot" + std::to_string(files.size()) + ".png"));
+    ASSERT_TRUE(Save(screen(top, rows), files.back()));
+  }
+  std::vector<std::string> args = files;
+  for (const char* a : {"--stitch", "--dedupe", "--rows", "3", "--format", "png", "--pack", "cbz"})
+    args.push_back(a);
+  for (const std::string& a :
+       std::vector<std::string>{"--out", dir.File("s"), "--manifest", dir.File("s/m.json")})
+    args.push_back(a);
+  CliResult r = RunCli("slice", args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("note: --dedupe left out " + std::to_string(4 * 23 + 270 - 223) +
+                       " repeated rows of 4 frames"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("share no rows"), std::string::npos) << r.out;
+  EXPECT_EQ(List(dir.File("s")), (std::vector<std::string>{"m.json", "shot0.cbz", "shot0_1_1.PNG",
+                                                           "shot0_2_1.PNG", "shot0_3_1.PNG"}));
+  r = RunCli("join", {dir.File("s/m.json"), "--out", dir.File("s/all.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const kit::KitImage all = Load(dir.File("s/all.png"));
+  ASSERT_EQ(all.height(), page.height());
+  EXPECT_TRUE(std::equal(page.row(0), page.row(0) + page.stride() * page.height(), all.row(0)));
+
+  // A frame of another page shares no rows with the one before it.
+  kit::KitImage other;
+  other.Allocate(24, 30, 24, 0);
+  ASSERT_TRUE(Save(other, dir.File("black.png")));
+  r = RunCli("slice", {files[0], dir.File("black.png"), "--stitch", "--dedupe", "--format", "png",
+                       "--out", dir.File("p")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("note: '" + files[0] + "' and '" + dir.File("black.png") +
+                       "' share no rows: joined as they are"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Load(dir.File("p/shot0_1_1.PNG")).height(), 103 + 30);
+
+  r = RunCli("slice", {files[0], "--dedupe"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--dedupe needs --stitch"), std::string::npos) << r.err;
+}
+
 TEST(WorkflowCli, SizeBudgetMetOrFailureNamed) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
@@ -265,9 +332,9 @@ TEST(WorkflowCli, HelpNamesEveryWorkflowOption) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const CliResult r = RunCli("slice", {"--help"});
-  for (const char* option :
-       {"--smart[=S]", "--smart-range PX", "--smart-margin PX", "--stitch", "--natural-order",
-        "--fit-width PX", "--name TEMPLATE", "--manifest", "--max-size SIZE", "--overlap PX"})
+  for (const char* option : {"--smart[=S]", "--smart-range PX", "--smart-margin PX", "--stitch",
+                             "--dedupe", "--natural-order", "--fit-width PX", "--name TEMPLATE",
+                             "--manifest", "--max-size SIZE", "--overlap PX"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

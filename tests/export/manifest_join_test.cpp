@@ -24,7 +24,8 @@ ex::Manifest Sample() {
   s.path = "/pics/page 1.png";
   s.width = 30;
   s.height = 20;
-  s.parts = {{"/pics/page 1.png", 0, 12, 30}, {"/pics/page 2.png", 12, 8, 60}};
+  // The second part de-duplicated: 8 of its own rows from row 5 kept.
+  s.parts = {{"/pics/page 1.png", 0, 12, 30}, {"/pics/page 2.png", 12, 8, 60, 5, 8}};
   ex::ManifestSlice slice{"page_1_1.PNG", 1, 1, 0, 0, 30, 12, 0, {}};
   slice.processing = {true, false, true, 270, false, 2};
   s.slices = {slice, {"x.PNG", 2, 1, 0, 10, 30, 10, 85, {}}};
@@ -50,9 +51,21 @@ TEST(Manifest, RefusesWhatIsNotAManifest) {
     t.replace(t.find("\"width\": 30,"), 12, "");
     return t;
   }();
+  // Numbers a field's type cannot hold are refused, not wrapped or
+  // truncated (a fuzz finding: 1e21 converted to int).
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string t = json;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
   struct Case {
     std::string text, reason;
   } cases[] = {{"{", "not JSON"},
+               {with("\"tamberlo_manifest\": 1", "\"tamberlo_manifest\": 1e21"), "another version"},
+               {with("\"width\": 30,", "\"width\": 4294967326,"), "'width' is out of range"},
+               {with("\"x\": 0,", "\"x\": 1e21,"), "'x' is not a whole number"},
+               {with("\"y\": 0", "\"y\": 0.5"), "'y' is not a whole number"},
+               {with("\"row\": 1,", "\"row\": 18446744073709551615,"), "'row' is out of range"},
                {"[1, 2]", "not a slice manifest"},
                {"{\"tamberlo_manifest\": 7}", "another version"},
                {wrong_type, "wrong type"},

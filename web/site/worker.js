@@ -2,9 +2,10 @@
 // thread. The chosen files are mounted read-only, so the core reads them in
 // pieces through Blob.slice and no file is copied whole into memory; each
 // slice the core writes is taken out of the in-memory output folder at once
-// and sent to the page. Messages in: {type: "probe", file, maxSide} and
-// {type: "slice", files, request}. Messages out: "ready", "probe", "slice",
-// "progress", "sourceFailed", "sliceFailed", "done", "error".
+// and sent to the page. Messages in: {type: "probe", file, maxSide},
+// {type: "shape", request, width, height} and {type: "slice", files, request}.
+// Messages out: "ready" (with the core's preset table), "probe", "shape",
+// "slice", "progress", "sourceFailed", "sliceFailed", "done", "error".
 /* global createTamberloCore, importScripts */
 importScripts("tamberlo-core.js");
 
@@ -37,7 +38,7 @@ const ready = createTamberloCore({
 }).then((module) => {
   core = module;
   core.FS.mkdir("/in");
-  postMessage({ type: "ready" });
+  postMessage({ type: "ready", presets: JSON.parse(core.ccall("tamberlo_presets", "string", [], [])) });
   return module;
 });
 
@@ -71,6 +72,12 @@ function probe(file, maxSide) {
   }
 }
 
+// The picture a width x height source becomes under the request's preset.
+function shape(request, width, height) {
+  const text = JSON.stringify({ ...request, files: ["preview"], out: "/out" });
+  return JSON.parse(core.ccall("tamberlo_shape", "string", ["string", "number", "number"], [text, width, height]));
+}
+
 function slice(files, request) {
   const out = "/out";
   try {
@@ -93,6 +100,8 @@ onmessage = async ({ data }) => {
     if (data.type === "probe") {
       const answer = probe(data.file, data.maxSide);
       postMessage({ type: "probe", id: data.id, ...answer }, answer.pixels ? [answer.pixels.buffer] : []);
+    } else if (data.type === "shape") {
+      postMessage({ type: "shape", id: data.id, ...shape(data.request, data.width, data.height) });
     } else if (data.type === "slice") {
       postMessage({ type: "done", summary: slice(data.files, data.request) });
     }

@@ -4,22 +4,28 @@
 // mounted, writing the slices into an output folder of the in-memory file system. Every slice,
 // progress step and failure is told to the worker through the hooks of
 // Module (onSlice, onProgress, onSourceFailed, onSliceFailed) as it happens;
-// the worker takes each slice file away at once. A second call reduces a
-// picture for the page's preview of the cut lines.
+// the worker takes each slice file away at once. The other calls serve the
+// page's form and preview: the preset table, a picture reduced for the
+// preview of the cut lines, and the shape a request gives a picture.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/format_table.h"
 #include "convert/kit.h"
 #include "export/export_run.h"
+#include "export/formats.h"
+#include "export/presets.h"
+#include "export/size_budget.h"
 #include "export/slice_request.h"
 
 namespace {
@@ -42,12 +48,33 @@ EM_JS(void, TellSliceFailed, (const char* path, const char* reason, double count
 });
 // clang-format on
 
+// "#RRGGBB" as red, green and blue.
+std::optional<std::array<uint8_t, 3>> Colour(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::array<uint8_t, 3> colour{};
+  for (size_t i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    const std::string pair = text.substr(1 + i * 2, 2);
+    colour[i] = static_cast<uint8_t>(std::strtoul(pair.c_str(), &end, 16));
+    if (end != pair.c_str() + 2) return std::nullopt;
+  }
+  return colour;
+}
+
 // The slice request from the page's JSON (web/site/worker.js names the
-// fields); an empty text on success, else what is wrong.
+// fields); an empty text on success, else what is wrong. As on the command
+// line, a preset fills the request first and the form's values (which the
+// page set from the preset, or the user changed) win; a format that takes
+// no size budget drops the preset's budgets.
 std::string ReadRequest(const char* text, ex::SliceRequest& r) {
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "the request is no JSON object";
   try {
+    if (const std::string name = j.value("preset", std::string()); !name.empty()) {
+      const ex::Preset* preset = ex::FindPreset(name);
+      if (preset == nullptr) return "unknown preset '" + name + "'";
+      ex::ApplyPreset(*preset, r);
+    }
     r.files = j.at("files").get<std::vector<std::string>>();
     r.out = j.at("out").get<std::string>();
     const int32_t row_height = j.value("rowHeight", 0), column_width = j.value("colWidth", 0);
@@ -74,13 +101,27 @@ std::string ReadRequest(const char* text, ex::SliceRequest& r) {
       r.smart.margin = std::max(0, j["smart"].value("margin", 0));
     }
     r.stitch = j.value("stitch", false);
+    r.cuts = j.value("cuts", std::vector<int32_t>());
+    if (r.shape.canvas != ex::Canvas::kNone) {
+      r.shape.crop = j.value("crop", false);
+      if (const std::string pad = j.value("pad", std::string()); !pad.empty()) {
+        const auto colour = Colour(pad);
+        if (!colour) return "the padding colour is no #RRGGBB";
+        r.shape.pad = *colour;
+        r.pad_text = pad;
+      }
+    }
   } catch (const json::exception& e) {
     return e.what();
   }
-  if (r.files.empty()) return "no files";
+  if (r.lossless || !ex::TakesSizeBudget(r.format, ex::WriteSettingsOf(r.format, r.quality))) {
+    r.max_bytes = r.episode_bytes = 0;
+    r.max_size_text.clear();
+    r.episode_text.clear();
+  }
   if (r.out.empty()) return "no output folder";
   r.jobs = 1;
-  return {};
+  return ex::Validate(r).reason();
 }
 
 class WorkerHooks : public ex::ExportHooks {
@@ -136,6 +177,47 @@ EMSCRIPTEN_KEEPALIVE const char* tamberlo_slice(const char* request_json) {
                  {"sourcesFailed", summary.sources_failed},
                  {"notes", summary.notes},
                  {"renamed", renamed}});
+}
+
+// The preset table: each preset's name, its one-line description and what
+// it fills (0, false or null where it leaves an option as it is).
+EMSCRIPTEN_KEEPALIVE const char* tamberlo_presets() {
+  json list = json::array();
+  for (const ex::Preset& p : ex::Presets()) {
+    list.push_back({{"name", p.name},
+                    {"description", p.description},
+                    {"maxWidth", p.max_width},
+                    {"height", p.height},
+                    {"canvas", p.canvas == ex::Canvas::kPanels   ? "panels"
+                               : p.canvas == ex::Canvas::kSquare ? "square"
+                                                                 : ""},
+                    {"rowHeight", p.row_height},
+                    {"smart", p.smart},
+                    {"rows", p.rows},
+                    {"cols", p.columns},
+                    {"colWidth", p.column_width},
+                    {"maxSize", p.max_size ? p.max_size : ""},
+                    {"episodeSize", p.episode_size ? p.episode_size : ""}});
+  }
+  return Answer(list);
+}
+
+// The picture a width x height source becomes before it is cut under the
+// request (its preset's resizing, padding or cropping): the canvas's size
+// and where the resized source lies on it; or what is wrong.
+EMSCRIPTEN_KEEPALIVE const char* tamberlo_shape(const char* request_json, int width, int height) {
+  ex::SliceRequest request;
+  if (const std::string error = ReadRequest(request_json, request); !error.empty())
+    return Answer({{"error", error}});
+  const ex::ShapeOptions shape = ex::WorkflowOf(request, nullptr).shape;
+  const ex::ShapeGeometry g = shape.Any() ? ex::ShapeOf(shape, width, height)
+                                          : ex::ShapeGeometry{width, height, width, height, 0, 0};
+  return Answer({{"width", g.width},
+                 {"height", g.height},
+                 {"scaledWidth", g.scaled_width},
+                 {"scaledHeight", g.scaled_height},
+                 {"left", g.left},
+                 {"top", g.top}});
 }
 
 // The picture at path, upright, reduced to fit max_side pixels on its

@@ -1,0 +1,101 @@
+// The main window's commands beyond its controls: the keys Ctrl+O (import),
+// Ctrl+E (export), Ctrl+Q (quit, asking during an export) and F1 (a short
+// help window listing every key), moving about the picture at actual size
+// (view_navigation.h), and the information line's details.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <utility>
+#include <vector>
+
+#include "app/export_controller.h"
+#include "app/info_details.h"
+#include "app/intake_controller.h"
+#include "app/main_window.h"
+#include "app/preview_canvas.h"
+#include "app/preview_controller.h"
+#include "app/view_navigation.h"
+
+namespace tamberlo::app {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
+
+// Every key of the window and what it does, in the help window's order.
+std::vector<std::pair<QString, QString>> KeyList() {
+  return {
+      {QStringLiteral("Ctrl+O"), Tr("载入图片")},
+      {QStringLiteral("Ctrl+E"), Tr("导出切片")},
+      {QStringLiteral("Ctrl+Q"), Tr("退出（导出中会先询问）")},
+      {QStringLiteral("Esc"), Tr("中止正在进行的导出；没有导出时关闭窗口")},
+      {QStringLiteral("Ctrl+K"), Tr("切片选项")},
+      {QStringLiteral("Ctrl+0"), Tr("适合窗口")},
+      {QStringLiteral("Ctrl+1"), Tr("实际大小（100%）")},
+      {Tr("PageUp / PageDown"), Tr("实际大小时：上下翻一屏")},
+      {Tr("Home / End"), Tr("实际大小时：到图片顶部 / 底部")},
+      {Tr("滚轮"), Tr("实际大小时：滚动视图的十分之一（Shift：横向）")},
+      {Tr("↑ / ↓"), Tr("在数量框中：加一 / 减一")},
+      {QStringLiteral("F1"), Tr("本帮助")},
+  };
+}
+
+}  // namespace
+
+void ShowKeyHelp(QWidget* owner) {
+  auto* window = owner->findChild<QDialog*>(QStringLiteral("KeyHelp"));
+  if (window == nullptr) {
+    window = new QDialog(owner);
+    window->setObjectName(QStringLiteral("KeyHelp"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(Tr("快捷键"));
+    QString table = QStringLiteral("<table cellspacing=\"4\">");
+    for (const auto& [key, action] : KeyList()) {
+      table +=
+          QStringLiteral("<tr><td style=\"padding-right: 12px\"><b>%1</b></td><td>%2</td></tr>")
+              .arg(key.toHtmlEscaped(), action.toHtmlEscaped());
+    }
+    table += QStringLiteral("</table>");
+    auto* layout = new QVBoxLayout(window);
+    auto* list = new QLabel(table, window);
+    list->setObjectName(QStringLiteral("KeyList"));
+    list->setTextFormat(Qt::RichText);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    layout->addWidget(buttons);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void MainWindow::AddCommandKeys() {
+  auto add = [this](QKeySequence keys, auto command) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, command);
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { intake_->OpenCommand(); });
+  // As the export button would: not before the preview is drawn, nor
+  // during a run.
+  add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+    if (c_.export_button->isEnabled() && c_.settings_group->isEnabled()) export_->ExportSlices();
+  });
+  add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  add(QKeySequence(Qt::Key_F1), [this] { ShowKeyHelp(this); });
+  new ViewNavigation(*this, *c_.canvas, *preview_);  // scroll bars and keys at actual size
+
+  // After an export the details add every failure with its reason.
+  new InfoLineDetails(c_.info_line, [this](const QString& text) {
+    const QString details = export_->LastDetails();
+    return !text.isEmpty() && details.startsWith(text) ? details : text;
+  });
+}
+
+}  // namespace tamberlo::app
