@@ -181,6 +181,7 @@ void PreviewController::RedrawPreview() {
 // else on a black box so that it stays legible on any picture.
 void PreviewController::WriteCaption(const QRect& picture) {
   PreviewCanvas* canvas = c_.canvas;
+  if (state_.file_list.empty()) return;  // a working image of no file: no name
   const QString name = BaseName(state_.file_list.front());
   const QFontMetrics metrics(canvas->font());
   QRect caption(kNameLeft, static_cast<int>(kNameStep), metrics.horizontalAdvance(name),
