@@ -230,6 +230,7 @@ void MainWindow::CompleteDescription() {
 
 void MainWindow::OnMainWindowCreated() {
   frame_at_creation_ = frame_margins();
+  frame_seen_ = frame_at_creation_;
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
   FitMinimumToScreen();
   // The result of an export names its folder: it can be selected and copied.
