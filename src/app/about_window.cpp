@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/language.h"
 #include "ui_about_window.h"
 
 namespace tamberlo::app {
@@ -11,7 +12,7 @@ namespace tamberlo::app {
 AboutWindow::AboutWindow(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::AboutWindowForm>()),
-      picture_(QStringLiteral(":/about.png")) {
+      picture_(LanguagePicture(QStringLiteral("about.png"))) {
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(size());

@@ -1,16 +1,21 @@
 // The canvas's context menu and what it offers from the preview and the
 // export: the picture fitted to the canvas or at actual size, the slices
-// window, the slice options, and the output folder. Shortcuts Ctrl+0 and
-// Ctrl+1 switch between fitted and actual size.
+// window, the slice options, the output folder and the files imported last
+// ("Recent files"), and the "Remember settings" choice. Shortcuts Ctrl+0
+// and Ctrl+1 switch between fitted and actual size.
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QShortcut>
 
 #include "app/export_controller.h"
+#include "app/folder_memory.h"
+#include "app/intake_controller.h"
 #include "app/main_window.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
+#include "app/remembered_settings.h"
 
 namespace tamberlo::app {
 
@@ -48,6 +53,23 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
                                     export_.get(), &ExportController::OpenOutputFolder);
   folder->setObjectName(QStringLiteral("open_output_folder_action"));
   folder->setEnabled(!export_->OutputFolder().isEmpty());
+  // The files imported last, one click from being imported again.
+  QMenu* recent = menu->addMenu(QCoreApplication::translate("Tamberlo", "Recent files"));
+  recent->setObjectName(QStringLiteral("recent_files_menu"));
+  for (const QString& file : RecentFiles()) {
+    QAction* again = recent->addAction(QFileInfo(file).fileName(), this,
+                                       [this, file] { intake_->LoadImageList({file}); });
+    again->setToolTip(file);
+    again->setData(file);
+  }
+  recent->setEnabled(!recent->isEmpty() && !export_->Running());
+  QAction* remember = menu->addAction(QCoreApplication::translate("Tamberlo", "Remember settings"),
+                                      this, [](bool on) { SetRememberSettings(on); });
+  remember->setObjectName(QStringLiteral("remember_settings_action"));
+  remember->setCheckable(true);
+  remember->setChecked(RememberSettings());
+  remember->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "Keep the panel's values and the slice options for the next start"));
   return menu;
 }
 

@@ -251,8 +251,9 @@ void ExportController::CloseAfterRun() {
 
 std::string ExportController::AskOutputFolder() {
   const QString folder = services_.browse_for_folder(
-      &window_, QCoreApplication::translate("Tamberlo", "请选择切片导出文件夹"), LastFolder());
-  RememberFolder(folder);
+      &window_, QCoreApplication::translate("Tamberlo", "请选择切片导出文件夹"),
+      LastFolder(FolderUse::kExport));
+  RememberFolder(FolderUse::kExport, folder);
   return QFile::encodeName(folder).toStdString();
 }
 

@@ -79,9 +79,9 @@ void IntakeController::OpenCommand() {
   if (!accepting_) return;
   const QStringList paths = services_.ask_for_images(
       &window_, QCoreApplication::translate("Tamberlo", "请选择图片文件（可批量）"), ImageFilter(),
-      LastFolder());
+      LastFolder(FolderUse::kImport));
   if (paths.isEmpty()) return;
-  RememberFolder(paths.front());
+  RememberFolder(FolderUse::kImport, paths.front());
   LoadImageList(paths);
 }
 
@@ -98,6 +98,7 @@ void IntakeController::LoadImageList(const QStringList& paths) {
   loader_->Cancel();
   SetBusy(false);
   state_.file_list.clear();
+  RememberRecentFiles(paths);
   for (const QString& path : paths)
     state_.file_list.push_back(QFile::encodeName(path).toStdString());
   state_.working_image->LoadData(std::vector<uint8_t>{});
@@ -194,6 +195,9 @@ void IntakeController::WriteImageInfo() {
                      .arg(state_.image_height);
   // A file that could not be read: its name and the reason follow.
   if (!load_failure_.isEmpty()) info += QLatin1Char(' ') + load_failure_;
+  // Several images cut by pixel size: how each of them is cut.
+  if (const QString note = panel_.SeveralImagesNote(); !note.isEmpty())
+    info += QLatin1Char(' ') + note;
   // Of several files, those that cannot be read: how many, the first named.
   if (state_.file_list.size() >= 2) {
     int64_t unreadable = 0;

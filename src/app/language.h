@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+class QFontMetrics;
+
 class QCoreApplication;
 
 namespace tamberlo::app {
@@ -21,10 +23,25 @@ UiLanguage ChooseUiLanguage(const QString& tamberlo_lang, const QLocale& locale)
 UiLanguage UiLanguageFromEnvironment();
 
 // Installs the translations of language: for English the tool's English
-// texts; for Chinese Qt's own Chinese texts (the file dialogs' buttons and
-// columns), the tool's texts being Chinese already. The translators live as
-// long as app. Returns false when a translation could not be loaded (the
-// texts then stay as they are).
+// texts, the system's UI font (at the 12 pixels the window is laid out
+// for) in place of the Chinese one, and the English pictures; for Chinese
+// Qt's own Chinese texts (the file dialogs' buttons and columns) and the
+// Chinese translations of the texts written in English. The translators
+// live as long as app. Returns false when a translation could not be loaded
+// (the texts then stay as they are).
 bool InstallTranslations(QCoreApplication& app, UiLanguage language);
+
+// The language InstallTranslations installed last (Chinese before any).
+UiLanguage InstalledUiLanguage();
+
+// `text` with each run of two or more blanks widened so that what follows
+// it starts where it would in the 6-pixel-wide letters the window's fixed
+// layout was drawn for (a caption that leaves room for a control between
+// its words, under a proportional font). Latin text only.
+QString KeepGapsOfFixedLayout(const QString& text, const QFontMetrics& metrics);
+
+// The picture `name` ("about.png") of the installed language: under English
+// the one without Chinese text ("about_en.png"), as a resource path.
+QString LanguagePicture(const QString& name);
 
 }  // namespace tamberlo::app

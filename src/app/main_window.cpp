@@ -13,16 +13,21 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
 
 #include "app/about_window.h"
 #include "app/export_controller.h"
 #include "app/guidance.h"
 #include "app/intake_controller.h"
+#include "app/language.h"
 #include "app/layout.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/progress_window.h"
+#include "app/remembered_settings.h"
+#include "app/screen_fit.h"
 #include "app/settings_panel.h"
 #include "app/start_up.h"
 #include "app/toolkit.h"
@@ -84,6 +89,8 @@ void MainWindow::MakeControllers() {
   connect(preview_.get(), &PreviewController::SliceOptionsChanged, this,
           &MainWindow::OnSliceOptionsChanged);
   connect(intake_.get(), &IntakeController::DragChanged, this, qOverload<>(&QWidget::update));
+  connect(panel_.get(), &SettingsPanel::SeveralImagesNoteChanged, intake_.get(),
+          &IntakeController::WriteImageInfo);
   connect(c_.about_button, &QPushButton::clicked, this, &MainWindow::ToggleAbout);
   connect(c_.canvas, &PreviewCanvas::MenuAsked, this, &MainWindow::ShowCanvasMenu);
   AddShortcuts();
@@ -143,7 +150,7 @@ void MainWindow::ResolveControls() {
 // What the form file cannot say: item values, fonts, colours, the stacking
 // order and the background.
 void MainWindow::CompleteDescription() {
-  watermark_ = QPixmap(QStringLiteral(":/watermark_window.png"));
+  watermark_ = QPixmap(LanguagePicture(QStringLiteral("watermark_window.png")));
 
   // Where two controls overlap, the one described first lies above.
   const QList<QWidget*> in_description_order = {c_.to_source_folder,
@@ -206,6 +213,14 @@ void MainWindow::CompleteDescription() {
   c_.angle_box->setPalette(angle);
   c_.angle_box->setAutoFillBackground(true);
 
+  // Captions spaced for a control between their words keep the room
+  // under the English texts' proportional font.
+  if (InstalledUiLanguage() == UiLanguage::kEnglish) {
+    c_.export_settings_label->setText(KeepGapsOfFixedLayout(
+        c_.export_settings_label->text(), c_.export_settings_label->fontMetrics()));
+    c_.rotate->setText(KeepGapsOfFixedLayout(c_.rotate->text(), c_.rotate->fontMetrics()));
+  }
+
   AddTooltips(c_);
   SetVisualTabOrder(c_);
 
@@ -215,18 +230,33 @@ void MainWindow::CompleteDescription() {
 
 void MainWindow::OnMainWindowCreated() {
   frame_at_creation_ = frame_margins();
+  frame_seen_ = frame_at_creation_;
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
-  setMinimumSize(kMinimumSize);
+  FitMinimumToScreen();
   // The result of an export names its folder: it can be selected and copied.
   c_.info_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  c_.canvas->SetBackgroundPicture(
-      preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
+  c_.canvas->SetBackgroundPicture(preview::PictureFromImage(
+      QPixmap(LanguagePicture(QStringLiteral("watermark_canvas.png"))).toImage()));
   // Formats beyond the list's ten items follow them, in the table's order.
   for (size_t i = exporter::kListSize; i < kit::kFormatCount; ++i) {
     c_.format_list->addItem(QString::fromLatin1(kit::kFormatTable[i].text));
   }
+  // Values remembered from the last run, when the user asked for that.
+  if (SliceOptions options; RememberSettings() && RestoreSettings(c_, &options)) {
+    preview_->SetSliceOptions(options);
+    panel_->ApplyQualityEnableRule();
+  }
   panel_->UpdateEnableStates();
   // The drop target watches the whole window from its creation on.
+}
+
+// The minimum size never exceeds the screen's available area (a small
+// screen, or a large scale), so the whole window, caption included, fits.
+void MainWindow::FitMinimumToScreen() {
+  QScreen* on = screen();
+  setMinimumSize(on == nullptr
+                     ? kMinimumSize
+                     : MinimumOnScreen(kMinimumSize, frame_margins(), on->availableGeometry()));
 }
 
 QSize MainWindow::OuterSize() const { return size().grownBy(frame_at_creation_); }
@@ -282,6 +312,25 @@ void MainWindow::paintEvent(QPaintEvent*) {
   }
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitMinimumToScreen();  // the screen is known for certain now
+  for (int after : {200, 1000}) QTimer::singleShot(after, this, &MainWindow::KeepFrameOnScreen);
+}
+
+// A window manager frames the window after it is shown, and tells the
+// frame without an event: it is looked at again shortly after. A window
+// that does not fit with its frame is bounded and placed again, so its
+// caption stays on the screen.
+void MainWindow::KeepFrameOnScreen() {
+  const QMargins frame = frame_margins();
+  if (frame == frame_seen_ || !isVisible() || isMaximized() || isFullScreen()) return;
+  frame_seen_ = frame;
+  FitMinimumToScreen();
+  if (QScreen* on = screen(); on != nullptr && !on->availableGeometry().contains(frameGeometry()))
+    PlaceOnScreen(this);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The pass before the window is first shown is made by its loader; Qt
@@ -321,6 +370,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   if (ProgressWindow* progress = export_->Progress()) progress->close();
   if (About() != nullptr) about_->close();
+  if (RememberSettings()) SaveSettings(c_, preview_->CurrentSliceOptions());
   QWidget::closeEvent(event);
 }
 

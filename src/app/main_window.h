@@ -73,7 +73,8 @@ class MainWindow : public QWidget, public WindowServices {
   // the layout stays a function of the client size alone.
   QSize OuterSize() const;
 
-  // The smallest client size at which every control stays usable.
+  // The smallest client size at which every control stays usable; on a
+  // screen too small for it, the screen's available area bounds it.
   static constexpr QSize kMinimumSize{420, 500};
 
   // The canvas's context menu (canvas_menu.cpp): the picture fitted to the
@@ -106,6 +107,7 @@ class MainWindow : public QWidget, public WindowServices {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -117,6 +119,8 @@ class MainWindow : public QWidget, public WindowServices {
   void AddShortcuts();
   void AddCommandKeys();  // window_commands.cpp
   void OnAboutCreated();
+  void FitMinimumToScreen();
+  void KeepFrameOnScreen();
   void OnSliceOptionsChanged();
 
   SharedState& state_;
@@ -125,6 +129,7 @@ class MainWindow : public QWidget, public WindowServices {
   QPixmap watermark_;
   QPointer<AboutWindow> about_;
   QMargins frame_at_creation_;
+  QMargins frame_seen_;  // the frame KeepFrameOnScreen last saw
   // Made in this order, each over the ones before it.
   std::unique_ptr<PreviewController> preview_;
   std::unique_ptr<SettingsPanel> panel_;

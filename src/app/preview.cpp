@@ -1,6 +1,8 @@
-// The preview's redraw: the working image mirrored and rotated as set
-// (fitted, or at actual size), the cut lines and the base names; with
-// several images, the list of their names or the stitched strip.
+// The preview's redraw: the working image mirrored as set (fitted, or at
+// actual size), the cut lines and the base names; with several images, the
+// list of their names or the stitched strip. A rotation turns each slice on
+// its own, so the picture is shown unturned with its cut lines and a badge
+// in the canvas's corner says how each slice is turned.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "app/actual_size.h"
+#include "app/language.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/slices_window.h"
@@ -35,9 +38,13 @@ QString BaseName(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
 }
 
+QString FileName(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kFileName)));
+}
+
 QString UnreadableName(const std::string& path, const std::string& problem) {
   return QCoreApplication::translate("Tamberlo", "%1 ✗ 无法读取：%2")
-      .arg(BaseName(path), QString::fromStdString(problem));
+      .arg(FileName(path), QString::fromStdString(problem));
 }
 
 }  // namespace
@@ -47,6 +54,8 @@ void PreviewController::RedrawPreview() {
   PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
+  // Several images: the list of their full file names (names alike up to
+  // their first dot stay apart).
   auto write_names = [&] {
     for (size_t i = 1; i <= files.size(); ++i) {
       const double y = static_cast<double>(i) * kNameStep;
@@ -57,15 +66,15 @@ void PreviewController::RedrawPreview() {
               ? &state_.file_problems[i - 1]
               : nullptr;
       canvas->WriteAt(kNameLeft, static_cast<int>(y), problem ? kRed : kWhite,
-                      problem ? UnreadableName(files[i - 1], *problem) : BaseName(files[i - 1]));
+                      problem ? UnreadableName(files[i - 1], *problem) : FileName(files[i - 1]));
     }
   };
 
   if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (files.size() >= 2) {
     canvas->SetPictureMode(preview::kPictureTiled);
-    canvas->SetBackgroundPicture(
-        preview::PictureFromImage(QPixmap(QStringLiteral(":/watermark_canvas.png")).toImage()));
+    canvas->SetBackgroundPicture(preview::PictureFromImage(
+        QPixmap(LanguagePicture(QStringLiteral("watermark_canvas.png"))).toImage()));
     write_names();
     c_.export_button->setEnabled(true);
     return;
@@ -161,48 +170,62 @@ void PreviewController::RedrawPreview() {
              : preview::PixelModeLines(ValueOf(c_.column_pixels_box), state_.image_width,
                                        placed.width(), columns),
          placed.width(), false);
-    write_names();
+    WriteCaption(picture);
   }
+  if (const QString badge = RotationBadge(); !badge.isEmpty()) canvas->DrawBadge(badge);
   if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
 }
 
+// The base name over the canvas's corner, as the list of names writes it;
+// where that would lie on the picture, in the margin above or beside it,
+// else on a black box so that it stays legible on any picture.
+void PreviewController::WriteCaption(const QRect& picture) {
+  PreviewCanvas* canvas = c_.canvas;
+  if (state_.file_list.empty()) return;  // a working image of no file: no name
+  const QString name = BaseName(state_.file_list.front());
+  const QFontMetrics metrics(canvas->font());
+  QRect caption(kNameLeft, static_cast<int>(kNameStep), metrics.horizontalAdvance(name),
+                metrics.height());
+  if (!caption.intersects(picture)) {
+    canvas->WriteAt(caption.left(), caption.top(), kWhite, name);
+    return;
+  }
+  if (picture.top() >= caption.height() + 2) {
+    caption.moveTop((picture.top() - caption.height()) / 2);
+  } else if (picture.left() >= caption.width() + 4) {
+    caption.moveLeft((picture.left() - caption.width()) / 2);
+  } else {
+    canvas->WriteOnBox(caption.left(), caption.top(), kWhite, name);
+    return;
+  }
+  canvas->WriteAt(caption.left(), caption.top(), kWhite, name);
+}
+
+// The mirror as set; never a rotation (each slice is turned on its own).
 Processing PreviewController::PreviewProcessing() const {
   Processing p;
   p.mirror_horizontal = c_.mirror_horizontal->isChecked();
   p.mirror_vertical = c_.mirror_vertical->isChecked();
-  p.rotate = c_.rotate->isChecked();
-  p.angle = settings::TextToAngle(c_.angle_box->text().toStdString());
   return p;
 }
 
-// Mirror and rotation work on the reduced copy, never the full image; a
-// rotation at any angle visits every pixel it turns, so it turns a copy no
-// larger than the picture is drawn (device pixels).
+QString PreviewController::RotationBadge() const {
+  if (!c_.rotate->isChecked()) return QString();
+  const float angle = settings::TextToAngle(c_.angle_box->text().toStdString());
+  if (std::fmod(angle, 360.0f) == 0.0f) return QString();
+  return QCoreApplication::translate("Tamberlo", "each slice turned %1°")
+      .arg(QString::fromStdString(settings::SixDigitText(angle)));
+}
+
+// The mirror works on the reduced copy, never the full image.
 preview::Picture PreviewController::ProcessedPicture() {
   const PreviewImage& source = CurrentPreview();
   if (!source.reduced) return preview::Picture();
   const Processing p = PreviewProcessing();
-  DIB* from = source.reduced.get();
-  std::unique_ptr<DIB> smaller;
-  if (p.rotate) {
-    const QSize turned = ProcessedSize(QSize(from->GetWidth(), from->GetHeight()), p);
-    const QSize area =
-        (QSizeF(c_.canvas->Surface().Size()) * c_.canvas->devicePixelRatioF()).toSize();
-    const QSize fitted = preview::FittedRect(turned, area).size();
-    if (!turned.isEmpty() && fitted.width() < turned.width() * 0.9) {
-      const double shrink = double(fitted.width()) / turned.width();
-      const int side = std::max(
-          1, static_cast<int>(std::ceil(std::max(from->GetWidth(), from->GetHeight()) * shrink)));
-      smaller = ReducedCopy(source.plain.image, side);
-      if (smaller) from = smaller.get();
-    }
-  }
   std::unique_ptr<DIB> display =
-      from->Mirror(p.mirror_horizontal ? 1 : 0, p.mirror_vertical ? 1 : 0);
-  if (p.rotate) display = display->Rotate(p.angle, 0);
+      source.reduced->Mirror(p.mirror_horizontal ? 1 : 0, p.mirror_vertical ? 1 : 0);
   preview::Picture shown = preview::PictureFromDib(display->Block(), display->BlockSize());
-  // Drawn at the size the full image has once processed.
-  shown.natural = ProcessedSize(source.natural, p);
+  shown.natural = source.natural;  // drawn at the full image's size
   return shown;
 }
 

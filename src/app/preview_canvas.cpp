@@ -53,6 +53,22 @@ void PreviewCanvas::WriteAt(int x, int y, uint32_t colour, const QString& text) 
   update();
 }
 
+void PreviewCanvas::WriteOnBox(int x, int y, uint32_t colour, const QString& text) {
+  QFont crisp = font();
+  crisp.setStyleStrategy(QFont::NoAntialias);
+  surface_.SetFont(crisp);
+  surface_.SetTextColour(colour);
+  surface_.WriteOnBox(QPoint(x - 2, y), text);
+  update();
+}
+
+void PreviewCanvas::DrawBadge(const QString& text) {
+  surface_.SetPen(kPenColour, 1);
+  surface_.SetFont(font());
+  surface_.DrawBadge(text);
+  update();
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);

@@ -27,6 +27,12 @@ class PreviewCanvas : public QFrame {
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawBand(QRect area, const QString& label);
   void WriteAt(int x, int y, uint32_t colour, const QString& text);
+  // `text` with its top-left corner at (x, y), as WriteAt writes it, on a
+  // black box (a caption over the picture).
+  void WriteOnBox(int x, int y, uint32_t colour, const QString& text);
+  // `text` in white on a black box framed in the pen colour, in the
+  // canvas's bottom-right corner.
+  void DrawBadge(const QString& text);
 
  signals:
   // The context menu, asked for at `global` (screen coordinates).

@@ -31,6 +31,7 @@ PreviewController::~PreviewController() = default;
 void PreviewController::StartOver() {
   preview_ = PreviewImage();
   actual_size_ = false;  // a new image shows fitted
+  OnFilesChanged();      // slice_options.cpp
   RequestStitchedStrip();
   if (state_.file_list.size() == 1) ShowFitted();
 }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -77,6 +78,9 @@ class PreviewController : public QObject {
   void ShowSliceOptions();
   SliceOptionsWindow* SliceOptionsShown() const;  // null while not loaded
   const SliceOptions& CurrentSliceOptions() const;
+  // Replaces the slice options (remembered ones at start-up), their window
+  // too when it is loaded.
+  void SetSliceOptions(const SliceOptions& options);
   // During an export the options window shows its options unchangeable.
   void LockSliceOptions(bool locked);
   // Several images loaded with stitching on: they act as one picture.
@@ -96,10 +100,15 @@ class PreviewController : public QObject {
   void ShowPlainWorkingImage();
   const PreviewImage& CurrentPreview();
   Processing PreviewProcessing() const;
+  // The single image's base name, clear of the picture where there is room.
+  void WriteCaption(const QRect& picture);
+  // With a rotation set: the corner badge that says how each slice turns.
+  QString RotationBadge() const;
   preview::Picture ProcessedPicture();
   QSize ViewSize() const;  // the canvas in device pixels
   void RefreshSlices();
   void OnSliceOptionsChanged();
+  void OnFilesChanged();  // a new file list: the page order starts over
   void RequestStitchedStrip();
   void OnStripBuilt(std::shared_ptr<StitchedStrip> strip);
   // workflow_preview.cpp: the stitched strip in place of the list of names,

@@ -17,6 +17,10 @@ QRect FitOnScreen(QSize client, QMargins frame, QRect available, QSize minimum) 
   return QRect(QPoint(x + frame.left(), y + frame.top()), size);
 }
 
+QSize MinimumOnScreen(QSize minimum, QMargins frame, QRect available) {
+  return minimum.boundedTo(available.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+}
+
 void PlaceOnScreen(QWidget* window) {
   QScreen* screen = window->screen();
   if (screen == nullptr) return;

@@ -17,6 +17,10 @@ namespace tamberlo::app {
 // keeps its frame's top-left corner inside the area.
 QRect FitOnScreen(QSize client, QMargins frame, QRect available, QSize minimum);
 
+// A window's minimum client size on a screen: `minimum`, bounded so that
+// the window with its frame fits in `available` (at least 1 x 1).
+QSize MinimumOnScreen(QSize minimum, QMargins frame, QRect available);
+
 // Applies FitOnScreen to a top-level window on its screen.
 void PlaceOnScreen(QWidget* window);
 

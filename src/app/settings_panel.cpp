@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -22,6 +23,12 @@ constexpr int kRedrawDelay = 500;
 constexpr double kTolerance = 0.0000001;
 
 int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
+
+// With several images: a pixel size below 1 (not an empty box being typed
+// into) becomes 1.
+void KeepPositive(EditBox* box) {
+  if (ValueOf(box) < 1 && !box->text().isEmpty()) box->Write(QStringLiteral("1"));
+}
 
 }  // namespace
 
@@ -77,6 +84,38 @@ void SettingsPanel::UpdateEnableStates() {
   RecomputeDivision();
 }
 
+bool SettingsPanel::SeveralImages() const {
+  return state_.file_list.size() >= 2 && !preview_.Stitching();
+}
+
+QString SettingsPanel::SeveralImagesNote() const {
+  if (!SeveralImages()) return QString();
+  QStringList parts;
+  if (PixelRadio(Direction::kRows)->isChecked()) {
+    parts << QCoreApplication::translate("Tamberlo", "rows of %1 px")
+                 .arg(ValueOf(PixelBox(Direction::kRows)));
+  }
+  if (PixelRadio(Direction::kColumns)->isChecked()) {
+    parts << QCoreApplication::translate("Tamberlo", "columns of %1 px")
+                 .arg(ValueOf(PixelBox(Direction::kColumns)));
+  }
+  if (parts.isEmpty()) return QString();
+  return QCoreApplication::translate("Tamberlo", "each image cut into %1")
+      .arg(parts.join(QCoreApplication::translate("Tamberlo", ", ")));
+}
+
+void SettingsPanel::WritePixelTooltips() {
+  const QString several = QCoreApplication::translate(
+      "Tamberlo",
+      "Pixels per slice: any positive size. With several images each image is cut by it, its "
+      "own count following its %1; the last slice takes the rest");
+  const QString single = QCoreApplication::translate(
+      "Tamberlo", "每个切片的像素数：不大于图片的%1；切片数量随之按图片%1计算");
+  const QString& text = SeveralImages() ? several : single;
+  c_.row_pixels_box->setToolTip(text.arg(QCoreApplication::translate("Tamberlo", "高度")));
+  c_.column_pixels_box->setToolTip(text.arg(QCoreApplication::translate("Tamberlo", "宽度")));
+}
+
 void SettingsPanel::RecomputeDivision() {
   state_.image_width = state_.working_image->GetWidth();
   state_.image_height = state_.working_image->GetHeight();
@@ -85,16 +124,21 @@ void SettingsPanel::RecomputeDivision() {
     state_.image_width = stitched.width();
     state_.image_height = stitched.height();
   }
+  WritePixelTooltips();
   // Columns first, then rows. Every write runs the written box's handler
-  // before the next step.
+  // before the next step. Several images have no one size to link the
+  // boxes by: the pixel boxes keep their sizes.
   for (Direction d : {Direction::kColumns, Direction::kRows}) {
-    if (CountRadio(d)->isChecked()) {
+    if (SeveralImages()) {
+      KeepPositive(PixelBox(d));
+    } else if (CountRadio(d)->isChecked()) {
       PixelBox(d)->Write(settings::LinkedValue(ImageSize(d), ValueOf(CountBox(d))));
     } else {
       CountBox(d)->Write(settings::LinkedValue(ImageSize(d), ValueOf(PixelBox(d))));
     }
   }
   RearmRedrawTimer();
+  if (SeveralImages()) emit SeveralImagesNoteChanged();
 }
 
 // A count box of 0 or less becomes "1"; in count mode the linked pixel box
@@ -107,7 +151,13 @@ void SettingsPanel::OnCountBoxChanged(Direction d) {
 
 // A pixel size above the image size becomes the image size (-1 while no
 // single image is loaded); in pixel mode the linked count box follows.
+// With several images any positive size stays, and one below 1 becomes 1.
 void SettingsPanel::OnPixelBoxChanged(Direction d) {
+  if (SeveralImages()) {
+    KeepPositive(PixelBox(d));
+    if (PixelRadio(d)->isChecked()) RecomputeDivision();
+    return;
+  }
   const int32_t limit = ImageSize(d);
   if (ValueOf(PixelBox(d)) > limit) PixelBox(d)->Write(limit);
   if (PixelRadio(d)->isChecked()) RecomputeDivision();

@@ -3,10 +3,13 @@
 // other and the image size), their silent correction and arrow-key
 // stepping, the angle box, the quality list's enable rule, and the redraw
 // timer rearmed by every change. Owns no state of its own but the image
-// size it last read, kept in the shared state.
+// size it last read, kept in the shared state. With several images (not
+// stitched) the pixel boxes are no longer linked: each takes any positive
+// size and every image is cut by it, its own count following its size.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 #include "app/main_controls.h"
@@ -34,6 +37,15 @@ class SettingsPanel : public QObject {
   // due soon.
   void RecomputeDivision();
   void ApplyQualityEnableRule();
+  // Several images loaded and not stitched: each is cut on its own.
+  bool SeveralImages() const;
+  // With several images cut by pixel size, what the run does with them
+  // (for the information line); else empty.
+  QString SeveralImagesNote() const;
+
+ signals:
+  // With several images, a pixel size or mode changed (the note with it).
+  void SeveralImagesNoteChanged();
 
  private:
   void OnCountBoxChanged(Direction direction);
@@ -47,6 +59,7 @@ class SettingsPanel : public QObject {
   QRadioButton* PixelRadio(Direction d) const;
   int32_t ImageSize(Direction d) const;
   void RearmRedrawTimer();
+  void WritePixelTooltips();
 
   const MainControls& c_;
   SharedState& state_;

@@ -29,6 +29,7 @@ void PreviewController::BindSliceOptions() {
 void PreviewController::ShowSliceOptions() {
   if (!workflow_->window) {
     workflow_->window = new SliceOptionsWindow(&window_);
+    workflow_->window->SetFiles(state_.file_list);
     workflow_->window->SetOptions(workflow_->options);
     connect(workflow_->window, &SliceOptionsWindow::Changed, this,
             &PreviewController::OnSliceOptionsChanged);
@@ -60,6 +61,18 @@ void PreviewController::LockSliceOptions(bool locked) {
 SliceOptionsWindow* PreviewController::SliceOptionsShown() const { return workflow_->window; }
 
 const SliceOptions& PreviewController::CurrentSliceOptions() const { return workflow_->options; }
+
+void PreviewController::OnFilesChanged() {
+  workflow_->options.page_order.clear();
+  if (workflow_->window) workflow_->window->SetFiles(state_.file_list);
+}
+
+void PreviewController::SetSliceOptions(const SliceOptions& options) {
+  workflow_->options = options;
+  if (workflow_->window) workflow_->window->SetOptions(options);
+  RequestStitchedStrip();
+  emit SliceOptionsChanged();
+}
 
 bool PreviewController::Stitching() const {
   return workflow_->options.stitch && state_.file_list.size() >= 2;

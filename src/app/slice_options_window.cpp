@@ -2,16 +2,25 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui_slice_options_window.h"
 
 namespace tamberlo::app {
 
 namespace {
+
+constexpr int kPageIcon = 40;  // the pages' small pictures, logical pixels
 
 template <typename T>
 T* Child(QWidget* window, const char* name) {
@@ -30,6 +39,13 @@ void SliceOptions::FillRequest(exporter::SliceRequest& request) const {
   }
   request.stitch = stitch;
   request.natural_order = stitch && natural_order;
+  std::vector<std::string> sorted_order = page_order, sorted_files = request.files;
+  std::sort(sorted_order.begin(), sorted_order.end());
+  std::sort(sorted_files.begin(), sorted_files.end());
+  if (stitch && !page_order.empty() && sorted_order == sorted_files) {
+    request.files = page_order;
+    request.natural_order = false;
+  }
   request.fit_width = stitch ? fit_width : 0;
   request.overlap = overlap;
 }
@@ -42,8 +58,8 @@ exporter::WorkflowOptions SliceOptions::Workflow() const {
 
 std::vector<std::string> SliceOptions::Ordered(const std::vector<std::string>& files) const {
   exporter::SliceRequest request;
-  FillRequest(request);
   request.files = files;
+  FillRequest(request);
   return exporter::OrderedFiles(request);
 }
 
@@ -79,6 +95,97 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
   for (QSpinBox* box : {sensitivity_, range_, margin_, fit_width_, overlap_})
     connect(box, &QSpinBox::valueChanged, this, &SliceOptionsWindow::Changed);
   connect(Child<QPushButton>(this, "按钮_关闭"), &QPushButton::clicked, this, &QWidget::close);
+
+  // The page order: the loaded files as they will be stitched, dragged into
+  // place or put in natural or reverse order by the buttons.
+  auto* pages = new QGroupBox(QCoreApplication::translate("Tamberlo", "Page order"), this);
+  pages->setObjectName(QStringLiteral("page_order_group"));
+  pages->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "The order the pictures are stitched in, top to bottom: drag to reorder"));
+  auto* column = new QVBoxLayout(pages);
+  pages_ = new QListWidget(pages);
+  pages_->setObjectName(QStringLiteral("page_list"));
+  pages_->setIconSize(QSize(kPageIcon, kPageIcon));
+  pages_->setDragDropMode(QAbstractItemView::InternalMove);
+  pages_->setDefaultDropAction(Qt::MoveAction);
+  pages_->setSelectionMode(QAbstractItemView::SingleSelection);
+  pages_->setMinimumHeight(3 * (kPageIcon + 6));
+  column->addWidget(pages_);
+  auto* buttons = new QHBoxLayout();
+  auto* natural = new QPushButton(QCoreApplication::translate("Tamberlo", "Natural order"), pages);
+  natural->setObjectName(QStringLiteral("natural_pages_button"));
+  auto* reverse = new QPushButton(QCoreApplication::translate("Tamberlo", "Reverse"), pages);
+  reverse->setObjectName(QStringLiteral("reverse_pages_button"));
+  buttons->addWidget(natural);
+  buttons->addWidget(reverse);
+  buttons->addStretch();
+  column->addLayout(buttons);
+  if (auto* layout = qobject_cast<QBoxLayout*>(this->layout()))
+    layout->insertWidget(layout->indexOf(stitch_) + 1, pages);
+  connect(natural, &QPushButton::clicked, this, &SliceOptionsWindow::SortPagesNaturally);
+  connect(reverse, &QPushButton::clicked, this, &SliceOptionsWindow::ReversePages);
+  connect(pages_->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+    pages_arranged_ = true;
+    emit Changed();
+  });
+  connect(natural_order_, &QCheckBox::toggled, this, [this] {
+    pages_arranged_ = false;
+    ListPages(Options().Ordered(files_));
+  });
+  connect(stitch_, &QGroupBox::toggled, pages, &QWidget::setEnabled);
+  pages->setEnabled(stitch_->isChecked());
+}
+
+void SliceOptionsWindow::SetFiles(const std::vector<std::string>& files) {
+  files_ = files;
+  pages_arranged_ = false;
+  ListPages(Options().Ordered(files_));
+}
+
+void SliceOptionsWindow::ListPages(const std::vector<std::string>& order) {
+  const QSignalBlocker quiet(pages_->model());
+  pages_->clear();
+  for (const std::string& file : order) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(file));
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid())
+      reader.setScaledSize(size.scaled(kPageIcon, kPageIcon, Qt::KeepAspectRatio));
+    const QImage small = reader.read();
+    auto* item = new QListWidgetItem(pages_);
+    item->setText(size.isValid() ? QStringLiteral("%1 — %2 × %3")
+                                       .arg(QFileInfo(path).fileName())
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                 : QFileInfo(path).fileName());
+    if (!small.isNull()) item->setIcon(QIcon(QPixmap::fromImage(small)));
+    item->setData(Qt::UserRole, QByteArray::fromStdString(file));
+    item->setToolTip(path);
+  }
+}
+
+std::vector<std::string> SliceOptionsWindow::ListedPages() const {
+  std::vector<std::string> order;
+  for (int i = 0; i < pages_->count(); ++i)
+    order.push_back(pages_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+  return order;
+}
+
+void SliceOptionsWindow::SortPagesNaturally() {
+  SliceOptions natural = Options();
+  natural.page_order.clear();
+  natural.natural_order = true;
+  ListPages(natural.Ordered(files_));
+  pages_arranged_ = true;
+  emit Changed();
+}
+
+void SliceOptionsWindow::ReversePages() {
+  std::vector<std::string> order = ListedPages();
+  std::reverse(order.begin(), order.end());
+  ListPages(order);
+  pages_arranged_ = true;
+  emit Changed();
 }
 
 SliceOptionsWindow::~SliceOptionsWindow() = default;
@@ -93,6 +200,7 @@ SliceOptions SliceOptionsWindow::Options() const {
   o.natural_order = natural_order_->isChecked();
   o.fit_width = fit_width_->value();
   o.overlap = overlap_->value();
+  if (pages_arranged_) o.page_order = ListedPages();
   return o;
 }
 
@@ -111,6 +219,8 @@ void SliceOptionsWindow::SetOptions(const SliceOptions& o) {
     fit_width_->setValue(o.fit_width);
     overlap_->setValue(o.overlap);
   }
+  pages_arranged_ = !o.page_order.empty();
+  ListPages(pages_arranged_ ? o.page_order : o.Ordered(files_));
   emit Changed();
 }
 

@@ -18,6 +18,7 @@
 #include "export/workflow_options.h"
 
 class QCheckBox;
+class QListWidget;
 class QGroupBox;
 class QSpinBox;
 
@@ -36,21 +37,25 @@ struct SliceOptions {
   bool natural_order = false;  // with stitch: 2.png before 10.png
   int32_t fit_width = 0;       // with stitch: resize every picture to this width; 0: none
   int32_t overlap = 0;
+  // With stitch: the loaded files in the order the user arranged them;
+  // empty, or no longer the loaded files, for the order above.
+  std::vector<std::string> page_order;
 
   bool operator==(const SliceOptions&) const = default;
 
   // Fills the request's smart cuts, stitching, order, common width and
   // overlap: what the command line's --smart, --smart-range,
   // --smart-margin, --stitch, --natural-order, --fit-width and --overlap
-  // fill.
+  // fill; a page order of the request's files becomes its file order (the
+  // order the command line is given them in).
   void FillRequest(exporter::SliceRequest& request) const;
   // The core's options for an export run (and for the preview's cuts), as
   // the request gives them.
   exporter::WorkflowOptions Workflow() const;
   // Whether an export runs other than the plain grid.
   bool Active() const { return Workflow().ShapesRows(); }
-  // The files in the order the run reads them: naturally sorted when
-  // stitching asks for it, else as given.
+  // The files in the order the run reads them: the page order when one is
+  // set, naturally sorted when stitching asks for it, else as given.
   std::vector<std::string> Ordered(const std::vector<std::string>& files) const;
 };
 
@@ -65,6 +70,13 @@ class SliceOptionsWindow : public QWidget {
   SliceOptions Options() const;
   // Shows the options in the controls; Changed() follows.
   void SetOptions(const SliceOptions& options);
+  // The loaded files, listed in the page order with a small picture and
+  // their size; the order as loaded (or natural) until the user changes it.
+  void SetFiles(const std::vector<std::string>& files);
+  QListWidget* PageList() const { return pages_; }
+  // The page order buttons: natural order, reverse.
+  void SortPagesNaturally();
+  void ReversePages();
 
   QGroupBox* SmartGroup() const { return smart_; }
   QSpinBox* SensitivityBox() const { return sensitivity_; }
@@ -92,6 +104,11 @@ class SliceOptionsWindow : public QWidget {
   QCheckBox* natural_order_ = nullptr;
   QSpinBox* fit_width_ = nullptr;
   QSpinBox* overlap_ = nullptr;
+  QListWidget* pages_ = nullptr;
+  std::vector<std::string> files_;  // as loaded
+  bool pages_arranged_ = false;     // the user set the page order
+  void ListPages(const std::vector<std::string>& order);
+  std::vector<std::string> ListedPages() const;
 };
 
 }  // namespace tamberlo::app

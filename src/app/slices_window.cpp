@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -19,23 +20,40 @@ SlicesWindow::SlicesWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   list_ = new QListWidget(this);
   list_->setViewMode(QListView::IconMode);
   list_->setIconSize(QSize(kSide, kSide));
-  list_->setGridSize(QSize(kSide + 40, kSide + 40));
+  // Equal cells: the square picture, one line of name and a margin.
+  const int name_height = list_->fontMetrics().height();
+  list_->setGridSize(QSize(kSide + 24, kSide + name_height + 16));
   list_->setResizeMode(QListView::Adjust);
   list_->setMovement(QListView::Static);
   list_->setUniformItemSizes(true);
-  list_->setWordWrap(true);
+  list_->setWordWrap(false);
+  list_->setTextElideMode(Qt::ElideMiddle);
+  list_->setSpacing(0);
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
   layout->addWidget(summary_);
   layout->addWidget(list_);
-  resize(4 * (kSide + 40) + 40, 2 * (kSide + 40) + 80);
+  resize(4 * (kSide + 24) + 48, 2 * (kSide + name_height + 16) + 80);
+}
+
+QImage SlicesWindow::CellPicture(const QImage& slice, int side) {
+  QImage cell(side, side, QImage::Format_ARGB32_Premultiplied);
+  cell.fill(Qt::transparent);
+  if (slice.isNull()) return cell;
+  const QImage fitted = slice.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&cell);
+  painter.drawImage((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted);
+  return cell;
 }
 
 void SlicesWindow::Show(const SliceThumbnails& thumbnails) {
   list_->clear();
   for (const SliceThumbnail& slice : thumbnails.slices) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(slice.image)), slice.name, list_);
-    item->setToolTip(QCoreApplication::translate("Tamberlo", "第 %1 行，第 %2 列：%3 × %4 像素")
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(CellPicture(slice.image, kSide))),
+                                     slice.name, list_);
+    item->setData(Qt::UserRole, slice.image);  // the picture before it was fitted to its cell
+    item->setToolTip(slice.name + QLatin1Char('\n') +
+                     QCoreApplication::translate("Tamberlo", "第 %1 行，第 %2 列：%3 × %4 像素")
                          .arg(slice.row)
                          .arg(slice.column)
                          .arg(slice.size.width())

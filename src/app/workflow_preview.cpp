@@ -19,13 +19,17 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
+#include "app/language.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/toolkit.h"
 #include "export/run_settings.h"
+#include "export/stitch_source.h"
 #include "intake/names.h"
 #include "preview/cut_lines.h"
 #include "settings/rules.h"
@@ -104,6 +108,30 @@ bool SameSmart(const exporter::SmartCutSettings& a, const exporter::SmartCutSett
 }
 
 }  // namespace
+
+QString InWindowWords(const QString& reason) {
+  const QString cli = QString::fromUtf8(exporter::kOneWidthHint.data(),
+                                        static_cast<qsizetype>(exporter::kOneWidthHint.size()));
+  if (!reason.endsWith(cli)) return reason;
+  return reason.chopped(cli.size()) +
+         QCoreApplication::translate(
+             "Tamberlo", "; set a common width in the slice options (Ctrl+K) to resize them");
+}
+
+QStringList WrappedLines(const QString& text, const QFont& font, int room) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(room);
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
 
 std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int32_t row_height,
                                      int32_t height, const exporter::SmartCutSettings& smart,
@@ -186,25 +214,20 @@ bool PreviewController::DrawStitchedPreview() {
   if (!strip || !strip->error.empty() || strip->reduced.isNull()) {
     canvas->SetPictureMode(preview::kPictureTiled);
     canvas->SetBackgroundPicture(
-        preview::PictureFromImage(QImage(QStringLiteral(":/watermark_canvas.png"))));
-    const QString text =
-        workflow_->failure.isEmpty()
-            ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")
-            : QCoreApplication::translate("Tamberlo", "无法拼接：%1").arg(workflow_->failure);
-    // As many lines as the reason needs, each as wide as the canvas allows.
+        preview::PictureFromImage(QImage(LanguagePicture(QStringLiteral("watermark_canvas.png")))));
+    const QString text = workflow_->failure.isEmpty()
+                             ? QCoreApplication::translate("Tamberlo", "正在拼接预览……")
+                             : QCoreApplication::translate("Tamberlo", "无法拼接：%1")
+                                   .arg(InWindowWords(workflow_->failure));
+    // As many lines as the reason needs, each as wide as the canvas allows,
+    // broken between words.
     const QFontMetrics metrics(canvas->font());
     const int room = std::max(1, canvas->width() - 2 * kNameLeft);
     int top = kNameTop;
-    QString line;
-    for (const QChar c : text) {
-      if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > room) {
-        canvas->WriteAt(kNameLeft, top, kWhite, line);
-        top += metrics.height();
-        line.clear();
-      }
-      line += c;
+    for (const QString& line : WrappedLines(text, canvas->font(), room)) {
+      canvas->WriteAt(kNameLeft, top, kWhite, line);
+      top += metrics.height();
     }
-    canvas->WriteAt(kNameLeft, top, kWhite, line);
     return true;
   }
   preview::Picture shown = preview::PictureFromImage(strip->reduced);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,16 @@ std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int3
 std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
                                             int32_t row_height,
                                             const exporter::SmartCutSettings& smart);
+
+// A reason from the core in the window's words: the command line's advice
+// for stitched pictures of different widths becomes the slice options'
+// common width.
+QString InWindowWords(const QString& reason);
+
+// `text` broken into lines at most `room` pixels wide in `font`: between
+// words (or between CJK characters), inside a word only when it alone is
+// wider.
+QStringList WrappedLines(const QString& text, const QFont& font, int room);
 
 struct WorkflowPreview {
   SliceOptions options;

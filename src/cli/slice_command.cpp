@@ -62,10 +62,10 @@ void PrintSliceUsage(std::FILE* out) {
       "\n"
       "Cuts each image into rows along its height and columns across its width and\n"
       "writes every slice as BASE_ROW_COL.EXT (BASE: the file name up to its first\n"
-      "dot; EXT: the format in capitals), next to its source or into --out. When an\n"
-      "earlier file writes into the same folder under the same BASE, a later file's\n"
-      "BASE is its name without the last extension, then with -2, -3 ... added; the\n"
-      "summary names the files renamed so.\n"
+      "dot; EXT: the format in capitals), next to its source or into --out. When\n"
+      "several files write into the same folder under the same BASE, each of them\n"
+      "takes its name without the last extension as BASE, with -2, -3 ... added\n"
+      "where that is taken too; the summary names the files renamed so.\n"
       "\n",
       out);
   std::fputs(OptionHelp(DocsOf(SliceOptionTable())).c_str(), out);
@@ -330,7 +330,7 @@ int RunSlice(int argc, char** argv) {
                   ex::ByteSizeText(summary.bytes_written).c_str(), request.episode_text.c_str(),
                   episode->quality, episode->runs);
     for (const ex::RenamedSource& r : summary.renamed)
-      std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is an earlier source's)\n",
+      std::printf("renamed: '%s' writes %s_ROW_COL (%s_ROW_COL is shared with another source)\n",
                   r.path.c_str(), r.base.c_str(), r.usual.c_str());
     for (const std::string& note : summary.notes) std::printf("note: %s\n", note.c_str());
     std::fflush(stdout);

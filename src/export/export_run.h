@@ -2,7 +2,7 @@
 // strips and slices, post-process each slice and write it in the chosen
 // format as base_row_col.EXT, next to the source or into one folder. The
 // base names are decided at the start: a source's usual base name, unless
-// an earlier source of the run writes into the same folder under it.
+// another source of the run writes into the same folder under it.
 //
 // Two ways to drive it share the geometry, processing and writing below:
 // - live settings (the desktop tool): every setting is read anew where the
@@ -172,7 +172,7 @@ struct RunControl {
 };
 
 // A source whose slices take another base name than its usual one,
-// because an earlier source of the run writes into the same folder under it
+// because another source of the run writes into the same folder under it
 // (see PlanSliceBases in export/slice_names.h).
 struct RenamedSource {
   int64_t position = 0;  // 1-based place in the file list

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -24,14 +25,24 @@ std::string SliceFileName(const std::string& folder, const std::string& source, 
 std::vector<SliceBase> PlanSliceBases(const std::vector<std::string>& sources,
                                       const std::vector<std::string>& folders) {
   std::vector<SliceBase> plan(sources.size());
-  std::set<std::pair<std::string, std::string>> taken;  // (folder, base)
-  std::vector<size_t> later;                            // sources whose usual base is taken
+  std::map<std::pair<std::string, std::string>, int> sharing;  // (folder, usual base): sources
   for (size_t i = 0; i < sources.size(); ++i) {
     plan[i].usual = plan[i].base = intake::GetNamePart(sources[i], intake::kBaseName);
-    if (!intake::FindNamePart(sources[i], intake::kBaseName)) continue;
-    if (!taken.emplace(folders[i], plan[i].base).second) later.push_back(i);
+    if (intake::FindNamePart(sources[i], intake::kBaseName)) ++sharing[{folders[i], plan[i].base}];
   }
-  for (const size_t i : later) {
+  // The bases of the sources that share theirs with none are taken first;
+  // then every source of a group takes its full stem, in list order.
+  std::set<std::pair<std::string, std::string>> taken;  // (folder, base)
+  std::vector<size_t> grouped;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!intake::FindNamePart(sources[i], intake::kBaseName)) continue;
+    if (sharing[{folders[i], plan[i].usual}] > 1) {
+      grouped.push_back(i);
+    } else {
+      taken.emplace(folders[i], plan[i].base);
+    }
+  }
+  for (const size_t i : grouped) {
     const std::string name = intake::GetNamePart(sources[i], intake::kFileName);
     const size_t dot = name.rfind('.');
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);

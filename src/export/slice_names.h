@@ -22,13 +22,15 @@ struct SliceBase {
 
 // The base names of one run's sources, in list order; sources[i] writes
 // into the folder folders[i] (folders are compared as given, see
-// FolderIdentity). A source keeps its usual base name unless an earlier
-// source of the run writes into the same folder under that name; then it
-// takes its full stem (the file name without its last extension), and when
-// that is taken too, the stem with "-2", "-3" ... appended, the first that
-// no source of the run takes. For example page.1.png, page.2.png and
-// page.png in one folder give page, page.2 and page-2. A path without a
-// file name keeps the empty base (its source fails anyway).
+// FolderIdentity). A source keeps its usual base name unless another
+// source of the run writes into the same folder under it; then every
+// source of that group takes its full stem (the file name without its last
+// extension), and where a stem is taken too, the stem with "-2", "-3" ...
+// appended, the first that no source of the run takes. For example
+// page.1.png, page.2.png and page.png in one folder give page.1, page.2
+// and page; shot at 10.22.33.png and shot at 10.41.07.png give those
+// stems, not "shot at 10" beside "shot at 10.41.07". A path without a file
+// name keeps the empty base (its source fails anyway).
 std::vector<SliceBase> PlanSliceBases(const std::vector<std::string>& sources,
                                       const std::vector<std::string>& folders);
 

@@ -74,7 +74,7 @@ Status StitchSource::Open(const std::vector<std::string>& paths, int32_t fit_wid
       return Status(StatusCode::kBadArguments,
                     "'" + path + "' is " + std::to_string(part.width) + " pixels wide, '" +
                         parts_.front().path + "' " + std::to_string(parts_.front().width) +
-                        ": stitched pictures must have one width (--fit-width PX resizes them)");
+                        ": stitched pictures must have one width" + std::string(kOneWidthHint));
     parts_.push_back(part);
   }
   if (dedupe) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/kit.h"
@@ -34,6 +35,10 @@ struct StitchPart {
   int32_t top = 0;   // where its rows begin in the stitched picture
   int32_t rows = 0;  // its rows there (kept, or kept resized; 0 when none is kept)
 };
+
+// How the command line's words end the reason Open gives for pictures of
+// different widths; another front end puts its own in their place.
+inline constexpr std::string_view kOneWidthHint = " (--fit-width PX resizes them)";
 
 class StitchSource {
  public:

@@ -259,6 +259,32 @@ void CanvasSurface::DrawBand(QRect area, const QString& label) {
   painter.drawText(box, Qt::AlignCenter, label);
 }
 
+QRect CanvasSurface::DrawBadge(const QString& text) {
+  if (image_.isNull() || text.isEmpty()) return QRect();
+  QPainter painter(&image_);
+  painter.setFont(font_);
+  const QFontMetrics metrics(font_);
+  QRect box = metrics.boundingRect(text).adjusted(-4, -2, 4, 2);
+  box.moveBottomRight(QPoint(Size().width() - 1 - 4, Size().height() - 1 - 4));
+  painter.fillRect(box, Qt::black);
+  painter.setPen(QPen(ColourFromValue(pen_colour_), 0));
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.setPen(Qt::white);
+  painter.drawText(box, Qt::AlignCenter, text);
+  return box;
+}
+
+void CanvasSurface::WriteOnBox(QPoint at, const QString& text) {
+  if (image_.isNull() || text.isEmpty()) return;
+  QPainter painter(&image_);
+  painter.setFont(font_);
+  const QFontMetrics metrics(font_);
+  const QRect box(at, QSize(metrics.horizontalAdvance(text) + 4, metrics.height()));
+  painter.fillRect(box, Qt::black);
+  painter.setPen(ColourFromValue(text_colour_));
+  painter.drawText(QPoint(box.left() + 2, box.top() + metrics.ascent()), text);
+}
+
 void CanvasSurface::Write(const QString& text) {
   if (image_.isNull()) return;
   QPainter painter(&image_);

@@ -75,6 +75,13 @@ class CanvasSurface {
   // Lines too close to tell apart: `area` hatched in the pen colour, with
   // `label` written in white on a black box at its centre.
   void DrawBand(QRect area, const QString& label);
+  // `text` in white on a black box framed in the pen colour, 4 pixels in
+  // from the bottom-right corner (the names are written at the top); the
+  // box it took.
+  QRect DrawBadge(const QString& text);
+  // `text` in the text colour on a black box whose top-left corner is at
+  // `at`, the box 2 pixels wider than the text on each side.
+  void WriteOnBox(QPoint at, const QString& text);
 
   void SetFont(const QFont& font) { font_ = font; }
   void SetTextColour(uint32_t bbggrr) { text_colour_ = bbggrr; }

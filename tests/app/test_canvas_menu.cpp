@@ -1,7 +1,6 @@
-// The canvas's context menu: actual size (the processed picture pixel for
+// The canvas's context menu: actual size (the mirrored picture pixel for
 // pixel, scrolled, with its cut lines), the slices window (each slice as
-// the export writes it) and the output folder; and the fitted rotation's
-// smaller working copy.
+// the export writes it) and the output folder.
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -64,8 +63,8 @@ class CanvasMenuTest : public QObject {
  private slots:
   void initTestCase() { SetUpTestApplication(); }
 
-  // Mirrors and quarter turns at actual size place every pixel where the
-  // bitmap object's own Mirror and Rotate put it.
+  // Mirrors at actual size place every pixel where the bitmap object's own
+  // Mirror puts it; a rotation turns each slice, not the picture shown.
   void actualSizeIsTheProcessedPicture_data() {
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("vertical");
@@ -91,7 +90,6 @@ class CanvasMenuTest : public QObject {
 
     DIB& image = *w->state.working_image;
     std::unique_ptr<DIB> expected = image.Mirror(horizontal ? 1 : 0, vertical ? 1 : 0);
-    if (!angle.isEmpty()) expected = expected->Rotate(angle.toFloat(), 0);
     const QImage& s = w->c().canvas->Surface().Image();
     // Smaller than the canvas: centred.
     const QPoint at((s.width() - expected->GetWidth()) / 2,
@@ -101,29 +99,6 @@ class CanvasMenuTest : public QObject {
       for (int x = 0; x < expected->GetWidth(); ++x)
         QCOMPARE(QColor(s.pixel(at + QPoint(x, y))), QColor(DibPixel(*expected, x, y)));
     QCOMPARE(QColor(s.pixel(at - QPoint(1, 1))), QColor(Qt::black));
-  }
-
-  // Other angles are drawn by the same rotation, smoothly: on a ramp nearly
-  // every pixel is within a few levels of the rule's.
-  void oddAnglesFollowTheRotationRule() {
-    auto w = WindowWith(WriteImage(dir_.path(), QStringLiteral("ramp.png"), 60, 40), 1);
-    w->c().angle_box->Write(QStringLiteral("30"));
-    w->window->SetActualSize(true);
-    std::unique_ptr<DIB> expected = w->state.working_image->Mirror(0, 0)->Rotate(30, 0);
-    const QImage& s = w->c().canvas->Surface().Image();
-    const QPoint at((s.width() - expected->GetWidth()) / 2,
-                    (s.height() - expected->GetHeight()) / 2);
-    int close = 0, total = 0;
-    for (int y = 0; y < expected->GetHeight(); ++y) {
-      for (int x = 0; x < expected->GetWidth(); ++x) {
-        const QRgb want = DibPixel(*expected, x, y), have = s.pixel(at + QPoint(x, y));
-        if (want == qRgb(0, 0, 0)) continue;  // the corners
-        ++total;
-        close +=
-            std::abs(qRed(want) - qRed(have)) <= 16 && std::abs(qGreen(want) - qGreen(have)) <= 16;
-      }
-    }
-    QVERIFY2(close >= total * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(close).arg(total)));
   }
 
   // A long image at actual size: the view starts at the top, the wheel and
@@ -237,8 +212,10 @@ class CanvasMenuTest : public QObject {
     processing.rotate = true;
     processing.angle = 90;
     std::unique_ptr<DIB> expected = exporter::ProcessSlice(slice, processing);
-    const QImage shown = list->item(3)->icon().pixmap(QSize(160, 160)).toImage();
+    const QImage shown = list->item(3)->data(Qt::UserRole).value<QImage>();
     QCOMPARE(shown.size(), QSize(30, 30));
+    // Shown scaled into its square cell.
+    QCOMPARE(list->item(3)->icon().pixmap(QSize(160, 160)).size(), QSize(160, 160));
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x)
         QCOMPARE(QColor(shown.pixel(x, y)), QColor(DibPixel(*expected, x, y)));
@@ -251,19 +228,6 @@ class CanvasMenuTest : public QObject {
     QCOMPARE(list->count(), SlicesWindow::kLimit);
     QCOMPARE(slices->Summary()->text(),
              QStringLiteral("共 5400 个切片，显示前 %1 个").arg(SlicesWindow::kLimit));
-  }
-
-  // Rotation at an odd angle turns a copy no larger than it is drawn.
-  void fittedRotationTurnsACanvasSizedCopy() {
-    auto w = WindowWith(WriteImage(dir_.path(), QStringLiteral("tall.png"), 300, 6000), 1);
-    w->c().angle_box->Write(QStringLiteral("350"));
-    w->window->RedrawPreview();
-    const preview::Picture& shown = w->c().canvas->Surface().BackgroundPicture();
-    const QSize canvas = w->c().canvas->Surface().Size();
-    QVERIFY2(shown.image.height() <= canvas.height() + 2,
-             qPrintable(QStringLiteral("%1 rows").arg(shown.image.height())));
-    // Its natural size is still the full image's turned size.
-    QVERIFY(std::abs(shown.natural.height() - DIB::RotatedSize(300, 6000, 350).second) <= 2);
   }
 };
 

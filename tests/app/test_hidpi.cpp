@@ -21,14 +21,15 @@ class HiDpiTest : public QObject {
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
   }
 
-  // The 800 x 600 screen is 400 x 300 at twice the scale: the window cannot
-  // fit, but its top-left corner (and caption) stays on the screen.
+  // The screen is half as large at twice the scale: the minimum size is
+  // bounded by it, so the whole window, caption included, fits.
   void theWindowIsPlacedInsideTheScreen() {
     LoadedWindow w;
     PlaceOnScreen(w.window.get());
     const QRect area = w.window->screen()->availableGeometry();
-    QVERIFY(area.contains(w.window->frameGeometry().topLeft()));
-    QCOMPARE(w.window->size(), MainWindow::kMinimumSize);
+    QVERIFY(area.contains(w.window->frameGeometry()));
+    QCOMPARE(w.window->size(), w.window->minimumSize());
+    QVERIFY(w.window->minimumSize().height() < MainWindow::kMinimumSize.height());
   }
 
   // Rows alternating black and white, 876 of them: the picture is drawn

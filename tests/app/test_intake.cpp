@@ -129,7 +129,9 @@ class IntakeTest : public QObject {
     QCOMPARE(w.state.file_list, Encoded(paths));
     QVERIFY(w.state.working_image->Empty());
     QCOMPARE(w.c().info_line->text(), QStringLiteral("[宽×高 | -1×-1]"));
-    QCOMPARE(w.c().row_pixels_box->text(), QStringLiteral("-1"));
+    // Several images have no one height: the pixel box keeps a positive
+    // size, by which each image would be cut.
+    QCOMPARE(w.c().row_pixels_box->text(), QStringLiteral("10"));
   }
 
   void cancellingTheDialogChangesNothing() {

@@ -137,6 +137,30 @@ class LanguageTest : public QObject {
     }
     QCOMPARE(Named<QPushButton>(w.window.get(), "按钮_载入图片")->text(), QStringLiteral("Import"));
   }
+
+  // Under English: the system's UI font in place of the Chinese one, the
+  // pictures without Chinese text, and captions with room for a control
+  // between their words keeping it.
+  void englishUsesTheSystemFontAndEnglishPictures() {
+    QVERIFY(InstallTranslations(*QCoreApplication::instance(), UiLanguage::kEnglish));
+    QVERIFY(!QApplication::font().family().contains(QStringLiteral("WenQuanYi")));
+    QCOMPARE(LanguagePicture(QStringLiteral("about.png")), QStringLiteral(":/about_en.png"));
+    for (const char* name : {"about.png", "watermark_window.png", "watermark_canvas.png"}) {
+      const QImage english(LanguagePicture(QString::fromLatin1(name)));
+      const QImage chinese(QStringLiteral(":/") + QString::fromLatin1(name));
+      QVERIFY(!english.isNull());
+      QCOMPARE(english.size(), chinese.size());
+      QVERIFY(english != chinese);
+    }
+    LoadedWindow w;
+    const QLabel* label = Named<QLabel>(w.window.get(), "标签_导出设置");
+    const QString text = label->text();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(
+                 text.left(text.indexOf(QStringLiteral("Qual")))) >= 6 * 13,
+             qPrintable(text));
+    QCOMPARE(KeepGapsOfFixedLayout(QStringLiteral("a  b"), label->fontMetrics()).back(),
+             QLatin1Char('b'));
+  }
 };
 
 QTEST_MAIN(LanguageTest)

@@ -185,6 +185,32 @@ class LayoutTest : public QObject {
     QCOMPARE(FitOnScreen(client, frame, available, MainWindow::kMinimumSize), expected);
   }
 
+  // The minimum size is bounded by the screen: at twice the scale a
+  // 1600 x 1000 screen is 800 x 500, and the window with its caption fits.
+  void theMinimumSizeIsBoundedByTheScreen_data() {
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("large screen: unchanged") << QMargins(1, 22, 1, 1) << QRect(0, 0, 1600, 1000)
+                                             << QSize(420, 500) << QRect(530, 240, 540, 540);
+    QTest::newRow("2x on 1600 x 1000") << QMargins(1, 22, 1, 1) << QRect(0, 0, 800, 500)
+                                       << QSize(420, 477) << QRect(130, 22, 540, 477);
+    QTest::newRow("1024 x 600 at 2x, a panel below")
+        << QMargins(2, 20, 2, 2) << QRect(0, 0, 512, 276) << QSize(420, 254)
+        << QRect(2, 20, 508, 254);
+  }
+  void theMinimumSizeIsBoundedByTheScreen() {
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, available);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, placed);
+    QCOMPARE(MinimumOnScreen(MainWindow::kMinimumSize, frame, available), minimum);
+    const QRect at = FitOnScreen(QSize(540, 540), frame, available, minimum);
+    QCOMPARE(at, placed);
+    QVERIFY(available.contains(at.marginsAdded(frame)));
+  }
+
   void narrowingClipsTheAboutWindowAtTheCanvasEdge() {
     LoadedWindow w;
     QTest::mouseClick(w.c().about_button, Qt::LeftButton);

@@ -171,16 +171,27 @@ class PreviewTest : public QObject {
     QCOMPARE(QColor(w->c().canvas->Surface().Image().pixel(origin)), QColor(255, 0, 90));
   }
 
-  void rotationIsShown() {
+  // A rotation turns each slice, not the picture: the canvas shows it as
+  // without one, with the same cut lines, and a badge in its bottom-right
+  // corner says how each slice is turned.
+  void aRotationShowsThePictureUnturnedWithABadge() {
     auto w = WindowWithImage(60, 90);
+    w->c().row_count_box->Write(QStringLiteral("3"));
+    w->window->RedrawPreview();
+    const QImage plain = w->c().canvas->Surface().Image().copy();
     w->c().angle_box->Write(QStringLiteral("90"));
     QVERIFY(w->c().rotate->isChecked());
     w->window->RedrawPreview();
     const QImage& s = w->c().canvas->Surface().Image();
-    // Turned a quarter: 90 wide and 60 high, centred.
-    const QPoint centre(s.width() / 2, s.height() / 2);
-    QVERIFY((s.pixel(centre + QPoint(40, 0)) & 0xFFFFFF) != 0);
-    QCOMPARE(s.pixel(centre + QPoint(0, 35)) & 0xFFFFFF, 0u);
+    const QRect badge(s.width() - 120, s.height() - 24, 120, 24);
+    QVERIFY(WhiteIn(s, badge) > 20);
+    QCOMPARE(WhiteIn(plain, badge), 0);
+    for (int y = 0; y < badge.top(); ++y)
+      for (int x = 0; x < s.width(); ++x) QCOMPARE(s.pixel(x, y), plain.pixel(x, y));
+    // A whole turn is no turn: no badge.
+    w->c().angle_box->Write(QStringLiteral("360"));
+    w->window->RedrawPreview();
+    QCOMPARE(w->c().canvas->Surface().Image(), plain);
   }
 
   void untickingCutPreviewShowsThePlainImage() {

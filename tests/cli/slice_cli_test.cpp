@@ -291,8 +291,8 @@ TEST_F(SliceCliTest, InterruptStopsAfterTheCurrentRowWithExit130) {
 
 namespace {
 
-// Sources that would write the same slice names: the later ones are renamed
-// and the summary says so; no slice is replaced.
+// Sources that would write the same slice names: every source of such a
+// group takes its full stem and the summary says so; no slice is replaced.
 TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
   ASSERT_EQ(mkdir(Path("shots").c_str(), 0700), 0);
   const std::string a = MakePicture(Path("shots/Screenshot 2026-12-15 at 10.22.33.png"), 30, 40);
@@ -305,13 +305,17 @@ TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
         "slice", {a, b, c, d, "--rows", "3", "--format", "png", "--jobs", jobs, "--out", out},
         dir_.path());
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("12 slices written, 0 sources failed, 2 sources renamed, ", 0), 0u)
+    EXPECT_EQ(r.out.rfind("12 slices written, 0 sources failed, 3 sources renamed, ", 0), 0u)
         << r.out;
-    EXPECT_NE(r.out.find("renamed: '" + b +
-                         "' writes Screenshot 2026-12-15 at 10.41.07_ROW_COL "
-                         "(Screenshot 2026-12-15 at 10_ROW_COL is an earlier source's)\n"),
-              std::string::npos)
-        << r.out;
+    for (const std::string& shot : {a, b}) {
+      const std::string stem =
+          shot.substr(shot.rfind('/') + 1, shot.size() - 4 - shot.rfind('/') - 1);
+      EXPECT_NE(r.out.find("renamed: '" + shot + "' writes " + stem +
+                           "_ROW_COL (Screenshot 2026-12-15 at 10_ROW_COL is shared with another "
+                           "source)\n"),
+                std::string::npos)
+          << r.out;
+    }
     EXPECT_NE(r.out.find("renamed: '" + d + "' writes page-2_ROW_COL"), std::string::npos) << r.out;
     const std::vector<std::string> names = List(out);
     EXPECT_EQ(names.size(), 12u);
@@ -319,6 +323,9 @@ TEST_F(SliceCliTest, CollidingBaseNamesAreRenamedAndReported) {
     ASSERT_EQ(kit::LoadAnyImage(out + "/Screenshot 2026-12-15 at 10.41.07_3_1.PNG", slice),
               kit::kSuccess);
     EXPECT_EQ(slice.width(), 31);  // from b, not a
+    ASSERT_EQ(kit::LoadAnyImage(out + "/Screenshot 2026-12-15 at 10.22.33_3_1.PNG", slice),
+              kit::kSuccess);
+    EXPECT_EQ(slice.width(), 30);
     ASSERT_EQ(kit::LoadAnyImage(out + "/page-2_3_1.PNG", slice), kit::kSuccess);
     EXPECT_EQ(slice.width(), 33);  // from shots/page.png
   }

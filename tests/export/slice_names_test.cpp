@@ -29,30 +29,35 @@ struct NamingCase {
 
 const NamingCase kNamingCases[] = {
     {"UniqueDottedNamesKeepTheirBase", {"a.b.png", "c.d.e.jpg", "f.png"}, {}, {"a", "c", "f"}},
+    // Every source of a group takes its full stem, the first one too.
     {"Screenshots",
      {"Screenshot 2026-12-15 at 10.22.33.png", "Screenshot 2026-12-15 at 10.41.07.png"},
      {},
-     {"Screenshot 2026-12-15 at 10", "Screenshot 2026-12-15 at 10.41.07"}},
+     {"Screenshot 2026-12-15 at 10.22.33", "Screenshot 2026-12-15 at 10.41.07"}},
     {"TripleCollision",
      {"page.1.png", "page.2.png", "page.3.png"},
      {},
-     {"page", "page.2", "page.3"}},
-    {"StemCollidesToo", {"page.1.png", "page.2.png", "page.png"}, {}, {"page", "page.2", "page-2"}},
+     {"page.1", "page.2", "page.3"}},
+    {"StemEqualsTheBase",
+     {"page.1.png", "page.2.png", "page.png"},
+     {},
+     {"page.1", "page.2", "page"}},
     {"SameStemInThreeFormats", {"p.png", "p.jpg", "p.bmp"}, {}, {"p", "p-2", "p-3"}},
-    // x-2 is a later source's own base name: the renamed x takes x-3.
-    {"SuffixSkipsALaterSourcesBase", {"x.y.png", "x.png", "x-2.png"}, {}, {"x", "x-3", "x-2"}},
-    {"StemTakenByARenamedSource", {"a.png", "a.b.png", "a.b.gif"}, {}, {"a", "a.b", "a.b-2"}},
+    // x-2 is another source's own base name: the second x takes x-3.
+    {"SuffixSkipsAnotherSourcesBase", {"x.y.png", "x.png", "x-2.png"}, {}, {"x.y", "x", "x-2"}},
+    {"SuffixSkipsALaterSourcesBase", {"x.png", "x.gif", "x-2.png"}, {}, {"x", "x-3", "x-2"}},
+    {"StemTakenWithinTheGroup", {"a.png", "a.b.png", "a.b.gif"}, {}, {"a", "a.b", "a.b-2"}},
     {"SameFileTwice", {"d/a.png", "d/a.png"}, {}, {"a", "a-2"}},
     {"DifferentFoldersDoNotCollide",
      {"one/page.1.png", "two/page.2.png", "one/page.3.png"},
      {"one", "two", "one"},
-     {"page", "page", "page.3"}},
+     {"page.1", "page", "page.3"}},
     {"NoFileNameTakesNoPart", {"", "a.png", "a.b.png"}, {}, {"", "a", "a.b"}},
 };
 
 class SliceBasePlan : public testing::TestWithParam<NamingCase> {};
 
-TEST_P(SliceBasePlan, LaterSourcesTakeTheirStemThenANumber) {
+TEST_P(SliceBasePlan, EverySourceOfAGroupTakesItsStemThenANumber) {
   const NamingCase& c = GetParam();
   std::vector<std::string> folders = c.folders;
   if (folders.empty()) folders.assign(c.sources.size(), "out");
@@ -167,20 +172,21 @@ TEST_P(CollidingSources, IntoOneOutputFolder) {
   EXPECT_EQ(s.slices_written, 12);
   EXPECT_EQ(s.slices_failed, 0);
   EXPECT_EQ(Names("out").size(), 12u);
-  ExpectSlicesOf(files[0], "out", "Screenshot at 10");
+  ExpectSlicesOf(files[0], "out", "Screenshot at 10.22.33");
   ExpectSlicesOf(files[1], "out", "Screenshot at 10.41.07");
-  ExpectSlicesOf(files[2], "out", "Screenshot at 10.22.33");
-  ExpectSlicesOf(files[3], "out", "page");
-  ExpectSlicesOf(files[4], "out", "page-2");
+  ExpectSlicesOf(files[2], "out", "Screenshot at 10.22.33-2");
+  ExpectSlicesOf(files[3], "out", "page.1");
+  ExpectSlicesOf(files[4], "out", "page");
   ExpectSlicesOf(files[5], "out", "page.2");
-  ASSERT_EQ(s.renamed.size(), 4u);
-  EXPECT_EQ(s.renamed[0].position, 2);
-  EXPECT_EQ(s.renamed[0].path, files[1]);
-  EXPECT_EQ(s.renamed[0].base, "Screenshot at 10.41.07");
+  ASSERT_EQ(s.renamed.size(), 5u);
+  EXPECT_EQ(s.renamed[0].position, 1);
+  EXPECT_EQ(s.renamed[0].path, files[0]);
+  EXPECT_EQ(s.renamed[0].base, "Screenshot at 10.22.33");
   EXPECT_EQ(s.renamed[0].usual, "Screenshot at 10");
-  EXPECT_EQ(s.renamed[1].base, "Screenshot at 10.22.33");
-  EXPECT_EQ(s.renamed[2].base, "page-2");
-  EXPECT_EQ(s.renamed[3].base, "page.2");
+  EXPECT_EQ(s.renamed[1].base, "Screenshot at 10.41.07");
+  EXPECT_EQ(s.renamed[2].base, "Screenshot at 10.22.33-2");
+  EXPECT_EQ(s.renamed[3].base, "page.1");
+  EXPECT_EQ(s.renamed[4].base, "page.2");
 }
 
 TEST_P(CollidingSources, NextToTheirSources) {
@@ -194,13 +200,13 @@ TEST_P(CollidingSources, NextToTheirSources) {
   RecordingHooks hooks;
   const ex::ExportSummary s = Run(files, true, hooks);
   EXPECT_EQ(s.slices_written, 8);
-  ExpectSlicesOf(first, "a", "Screenshot at 10");
+  ExpectSlicesOf(first, "a", "Screenshot at 10.22.33");
   ExpectSlicesOf(second, "a", "Screenshot at 10.41.07");
   ExpectSlicesOf(second, "a", "Screenshot at 10.41.07-2");
   ExpectSlicesOf(other, "b", "Screenshot at 10");
   EXPECT_EQ(Names("a").size(), 2u + 6u);
   EXPECT_EQ(Names("b").size(), 1u + 2u);
-  EXPECT_EQ(s.renamed.size(), 2u);
+  EXPECT_EQ(s.renamed.size(), 3u);
 }
 
 TEST_P(CollidingSources, UniqueNamesAreKeptAndNothingIsReported) {
