@@ -1,11 +1,15 @@
 // Shared by the desktop tool's Qt tests: a main window loaded as the tool
 // loads it, with every platform service replaced so that nothing opens on
-// the desktop, and small helpers to find controls and make image files.
+// the desktop, and small helpers to find controls, make image files and digest folders.
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QMargins>
 #include <QSettings>
 #include <QStringList>
@@ -123,6 +127,17 @@ inline QString WriteImage(const QDir& dir, const QString& name, int width, int h
   const QString path = dir.filePath(name);
   if (!image.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
   return path;
+}
+
+// Every file of a folder with a digest of its bytes.
+inline QMap<QString, QByteArray> FolderDigests(const QString& folder) {
+  QMap<QString, QByteArray> out;
+  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  }
+  return out;
 }
 
 // The working image filled with a blank picture of the given size.

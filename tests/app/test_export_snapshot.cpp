@@ -18,20 +18,6 @@
 using namespace tamberlo::app;
 using namespace tamberlo::app::testing;
 
-namespace {
-
-QMap<QString, QByteArray> Contents(const QString& folder) {
-  QMap<QString, QByteArray> out;
-  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-  }
-  return out;
-}
-
-}  // namespace
-
 class ExportSnapshotTest : public QObject {
   Q_OBJECT
 
@@ -122,9 +108,9 @@ class ExportSnapshotTest : public QObject {
     cli.start(QStringLiteral(TAMBERLO_CLI), args);
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
-    const QMap<QString, QByteArray> written = Contents(window_out);
+    const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QCOMPARE(written.size(), png ? 6 : 10);
-    QCOMPARE(written, Contents(cli_out));
+    QCOMPARE(written, FolderDigests(cli_out));
   }
 };
 

@@ -62,17 +62,6 @@ QString Filled(const QDir& dir, const QString& name, QSize size, QColor colour) 
   return path;
 }
 
-// Every file of a folder with a digest of its bytes.
-QMap<QString, QByteArray> Contents(const QString& folder) {
-  QMap<QString, QByteArray> out;
-  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-  }
-  return out;
-}
-
 SliceOptionsWindow* OpenOptions(LoadedWindow& w) {
   w.window->activateWindow();
   if (!QTest::qWaitForWindowActive(w.window.get())) return nullptr;
@@ -390,9 +379,9 @@ class SliceOptionsTest : public QObject {
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
 
-    const QMap<QString, QByteArray> written = Contents(window_out);
+    const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QVERIFY(written.size() >= 4);
-    QCOMPARE(written, Contents(cli_out));
+    QCOMPARE(written, FolderDigests(cli_out));
     if (stitch) QVERIFY(written.contains(QStringLiteral("ch1_1_1.PNG")));
   }
 };

@@ -26,17 +26,6 @@ using namespace tamberlo::app::testing;
 
 namespace {
 
-// Every file of a folder with a digest of its bytes.
-QMap<QString, QByteArray> Contents(const QString& folder) {
-  QMap<QString, QByteArray> out;
-  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    out[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-  }
-  return out;
-}
-
 // Runs tamberlo-cli; its standard output, or a failure.
 QString RunCli(const QStringList& args) {
   QProcess cli;
@@ -106,10 +95,10 @@ class WindowDisplayTest : public QObject {
            << QStringList{QStringLiteral("--row-height"), QStringLiteral("800"),
                           QStringLiteral("--format"), QStringLiteral("png"),
                           QStringLiteral("--out"), cli_out, QStringLiteral("--quiet")});
-    const QMap<QString, QByteArray> written = Contents(window_out);
+    const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QCOMPARE(written.keys(), (QStringList{"exact_1_1.PNG", "exact_2_1.PNG", "short_1_1.PNG",
                                           "tall_1_1.PNG", "tall_2_1.PNG", "tall_3_1.PNG"}));
-    QCOMPARE(written, Contents(cli_out));
+    QCOMPARE(written, FolderDigests(cli_out));
   }
 
   // Slices of different sizes lie in equal cells, each picture scaled into
@@ -276,10 +265,10 @@ class WindowDisplayTest : public QObject {
            << QStringList{QStringLiteral("--stitch"), QStringLiteral("--rows"), QStringLiteral("4"),
                           QStringLiteral("--format"), QStringLiteral("png"),
                           QStringLiteral("--out"), cli_out, QStringLiteral("--quiet")});
-    const QMap<QString, QByteArray> written = Contents(window_out);
+    const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QCOMPARE(written.size(), 4);
     QVERIFY(written.contains(QStringLiteral("p1_1_1.PNG")));
-    QCOMPARE(written, Contents(cli_out));
+    QCOMPARE(written, FolderDigests(cli_out));
 
     // A new file list starts the order over.
     LoadAndWait(*w.window, {files[1], files[0]});
