@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -162,6 +163,21 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
                       pack_only_,     dpi_,       paper_list_,
                       poster_across_, landscape_, Child<QPushButton>(this, "按钮_关闭")};
   for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+  for (QWidget* box : content_->findChildren<QWidget*>()) {
+    if (qobject_cast<QAbstractSpinBox*>(box) == nullptr && qobject_cast<QComboBox*>(box) == nullptr)
+      continue;
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+  }
+}
+
+bool SliceOptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Wheel && box != nullptr && !box->hasFocus()) {
+    QCoreApplication::sendEvent(scroller_->verticalScrollBar(), event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QSize SliceOptionsWindow::FittedSize(const QRect& available) const {

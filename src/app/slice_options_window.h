@@ -169,6 +169,9 @@ class SliceOptionsWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The wheel over a box or list that has no focus scrolls the window
+  // rather than changing its value unseen.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::SliceOptionsForm> ui_;

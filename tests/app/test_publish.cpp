@@ -4,7 +4,8 @@
 // same --preset, --pack, --poster and --paper options (containers compared
 // entry by entry where they carry the time they were made); a combination
 // the request refuses is shown and keeps Export from running; the window
-// fits a small screen and is worked by keyboard in the order it is laid out.
+// fits a small screen, is worked by keyboard in the order it is laid out,
+// and the wheel scrolls it without changing a value unseen.
 #include <zip.h>
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 #include "app/slice_options_window.h"
 #include "app_test_support.h"
@@ -353,6 +355,19 @@ class PublishTest : public QObject {
     const QRect list(o->PresetList()->mapTo(o->Scroller()->viewport(), QPoint()),
                      o->PresetList()->size());
     QVERIFY(seen.intersects(list));
+
+    // The wheel over a list that has no focus scrolls the window; the list
+    // keeps its choice.
+    Choose(o->PackList(), o->PackList()->count() - 1);  // poster: the paper list enabled
+    QScrollBar* bar = o->Scroller()->verticalScrollBar();
+    const int paper = o->PaperList()->currentIndex();
+    const int scrolled = bar->value();
+    const QPoint turn(0, scrolled == bar->maximum() ? 120 : -120);
+    QWheelEvent wheel(QPointF(5, 5), o->PaperList()->mapToGlobal(QPointF(5, 5)), QPoint(), turn,
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(o->PaperList(), &wheel);
+    QCOMPARE(o->PaperList()->currentIndex(), paper);
+    QVERIFY(bar->value() != scrolled);
   }
 };
 
