@@ -87,9 +87,10 @@ void SliceOptions::ApplyPresetFirst(exporter::SliceRequest& request) const {
 
 void SliceOptions::FillPublish(exporter::SliceRequest& r) const {
   r.shape.max_width = max_width;
+  // Cropped or padded, as the command line takes --crop or --pad.
   if (r.shape.canvas != exporter::Canvas::kNone) {
     r.shape.crop = crop;
-    if (const auto colour = PadColour(pad)) {
+    if (const auto colour = crop ? std::nullopt : PadColour(pad)) {
       r.shape.pad = *colour;
       r.pad_text = pad;
     }
@@ -117,7 +118,7 @@ QString SliceOptions::Problem() const {
   if (!max_total.empty() && !exporter::ParseByteSize(max_total))
     return Tr("无法识别全部切片的大小上限“%1”：应写成 500K 或 20M 这样的大小")
         .arg(QString::fromStdString(max_total));
-  if (!pad.empty() && !PadColour(pad))
+  if (!pad.empty() && !crop && !PadColour(pad))
     return Tr("无法识别填充颜色“%1”：应为 white、black 或 #RRGGBB")
         .arg(QString::fromStdString(pad));
   return {};
@@ -299,6 +300,7 @@ void SliceOptionsWindow::BuildPublishGroups() {
     connect(box, &QLineEdit::textChanged, this, &SliceOptionsWindow::Changed);
   for (QCheckBox* box : {crop_, pack_only_, landscape_})
     connect(box, &QCheckBox::toggled, this, &SliceOptionsWindow::Changed);
+  connect(crop_, &QCheckBox::toggled, this, &SliceOptionsWindow::UpdatePublishStates);
   for (QComboBox* list : {pack_list_, paper_list_}) {
     connect(list, &QComboBox::currentIndexChanged, this, [this] {
       UpdatePublishStates();
@@ -334,7 +336,7 @@ void SliceOptionsWindow::UpdatePublishStates() {
   preset_about_->setText(preset ? QString::fromUtf8(preset->description)
                                 : Tr("不用预设：下面的值由你填写"));
   const bool canvas = preset != nullptr && preset->canvas != exporter::Canvas::kNone;
-  pad_->setEnabled(canvas);
+  pad_->setEnabled(canvas && !crop_->isChecked());
   crop_->setEnabled(canvas);
   const int pack = pack_list_->currentData().toInt();
   pack_only_->setEnabled(pack != kNoPack);

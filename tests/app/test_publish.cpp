@@ -180,8 +180,12 @@ class PublishTest : public QObject {
         << QStringList{"--max-width", "600", "--row-height", "900"};
     QTest::newRow("edited: png drops the budgets")
         << "tapas" << QSize(1000, 5000) << "png" << QStringList{"--format", "png"};
-    QTest::newRow("edited: cropped")
+    QTest::newRow("edited: cropped, wide")
         << "instagram-carousel" << QSize(2500, 1000) << "crop" << QStringList{"--crop"};
+    // Narrower than a panel: padded centred in white even when cropped, as
+    // the command line takes no colour with --crop.
+    QTest::newRow("edited: cropped, narrow")
+        << "instagram-carousel" << QSize(700, 1000) << "crop" << QStringList{"--crop"};
     QTest::newRow("edited: padded in a colour")
         << "instagram-carousel" << QSize(1500, 1000) << "pad" << QStringList{"--pad", "#102030"};
   }
@@ -207,7 +211,9 @@ class PublishTest : public QObject {
     } else if (edit == QStringLiteral("png")) {
       w.c().format_list->setCurrentIndex(1);
     } else if (edit == QStringLiteral("crop")) {
+      o->PadBox()->setText(QStringLiteral("black"));
       o->CropBox()->setChecked(true);
+      QVERIFY(!o->PadBox()->isEnabled());
     } else if (edit == QStringLiteral("pad")) {
       o->PadBox()->setText(QStringLiteral("#102030"));
     }
@@ -220,7 +226,7 @@ class PublishTest : public QObject {
                                 cli_out} +
                     cliArgs),
              0);
-    QVERIFY(FolderDigests(cli_out).size() >= 2);
+    QVERIFY(!FolderDigests(cli_out).isEmpty());
     CompareFolders(window_out, cli_out);
   }
 
