@@ -672,8 +672,12 @@
         <translation>the slices exceed the total size limit even at the lowest quality</translation>
     </message>
     <message>
-        <source>；已打包 %1 个文件（%2）</source>
-        <translation>; %1 container(s) written (%2)</translation>
+        <source>；已打包 %1</source>
+        <translation>; packed into %1</translation>
+    </message>
+    <message>
+        <source>；已打包 %1 个文件</source>
+        <translation>; %1 containers written</translation>
     </message>
     <message>
         <source>PDF：每页为切片的像素按这个分辨率（每英寸点数）的大小</source>

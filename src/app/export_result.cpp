@@ -117,10 +117,13 @@ QString ExportResultLine(const ExportOutcome& o) {
   } else {
     line = QCoreApplication::translate("Tamberlo", "导出完成：") + written;
   }
-  if (o.packed && !s.step_outputs.empty()) {
-    line += QCoreApplication::translate("Tamberlo", "；已打包 %1 个文件（%2）")
-                .arg(s.step_outputs.size())
+  // The container by its name, or how many there are.
+  if (o.packed && s.step_outputs.size() == 1) {
+    line += QCoreApplication::translate("Tamberlo", "；已打包 %1")
                 .arg(QFileInfo(Decoded(s.step_outputs.front())).fileName());
+  } else if (o.packed && s.step_outputs.size() > 1) {
+    line +=
+        QCoreApplication::translate("Tamberlo", "；已打包 %1 个文件").arg(s.step_outputs.size());
   }
   // Sources whose slices took another base name, so that none replaced an
   // earlier source's slices.

@@ -276,9 +276,9 @@ class PublishTest : public QObject {
     QVERIFY(locked);
     QVERIFY(o->PackList()->isEnabled());
     const QString line = w.c().info_line->text();
-    QVERIFY2(
-        line.startsWith(QStringLiteral("导出完成")) && line.contains(QStringLiteral("已打包 1")),
-        qPrintable(line));
+    QVERIFY2(line.startsWith(QStringLiteral("导出完成")) &&
+                 line.contains(QStringLiteral("已打包 comic.")),
+             qPrintable(line));
 
     QCOMPARE(RunCli(QStringList{source, QStringLiteral("--out"), cli_out} + cliArgs), 0);
     CompareFolders(window_out, cli_out);
