@@ -127,8 +127,12 @@ QString SliceOptions::Problem() const {
 void FillPanelFromPreset(const MainControls& c, const exporter::Preset& preset) {
   if (const std::optional<int> jpeg = exporter::FormatIndexOf("jpg"))
     c.format_list->setCurrentIndex(*jpeg);
+  // The boxes take the preset's values as they are: their handlers, which
+  // would bound a pixel size by the picture (or make it -1 before one is
+  // loaded), do not run; the recompute that follows links the other box.
   auto fill = [](QCheckBox* cut, QRadioButton* count_radio, EditBox* count_box,
                  QRadioButton* pixel_radio, EditBox* pixel_box, int32_t count, int32_t pixels) {
+    const QSignalBlocker quiet_count(count_box), quiet_pixels(pixel_box);
     if (count > 0) {
       cut->setChecked(true);
       count_radio->setChecked(true);

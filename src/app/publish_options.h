@@ -17,7 +17,8 @@ namespace tamberlo::app {
 
 // Writes what the preset fills of the settings panel: JPG slices, and its
 // rows and columns (by count or by pixels, their direction switched on).
-// The boxes' handlers run; the caller recomputes the panel.
+// The boxes' handlers do not run (a pixel size is kept as the preset gives
+// it, before any picture is loaded too); the caller recomputes the panel.
 void FillPanelFromPreset(const MainControls& c, const exporter::Preset& preset);
 
 // Why the request made from the window cannot run, in the window's words:

@@ -116,16 +116,17 @@ class PublishTest : public QObject {
     QVERIFY(dir_->isValid());
   }
 
-  // The presets listed are the core's; choosing one writes its values into
-  // the window's fields and the panel, and the information line and the
-  // window's summary name it.
+  // The presets listed are the core's; choosing one (before a picture is
+  // loaded too) writes its values into the window's fields and the panel,
+  // and the information line and the window's summary name it.
   void aPresetFillsTheFields() {
     LoadedWindow w;
-    LoadAndWait(*w.window, {WriteImage(dir_->path(), QStringLiteral("long.png"), 1000, 3000)});
     SliceOptionsWindow* o = OpenOptions(w);
     QCOMPARE(o->PresetList()->count(), static_cast<int>(exporter::Presets().size()) + 1);
     w.c().format_list->setCurrentIndex(1);  // PNG: the preset sets JPG
     ChoosePreset(o, QStringLiteral("webtoon-canvas"));
+    QCOMPARE(w.c().row_pixels_box->text(), QStringLiteral("1280"));
+    LoadAndWait(*w.window, {WriteImage(dir_->path(), QStringLiteral("long.png"), 1000, 3000)});
     QCOMPARE(o->MaxWidthBox()->value(), 800);
     QCOMPARE(o->MaxSizeBox()->text(), QStringLiteral("2M"));
     QCOMPARE(o->MaxTotalBox()->text(), QStringLiteral("20M"));
