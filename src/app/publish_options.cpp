@@ -33,7 +33,7 @@ namespace tamberlo::app {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
+QString Translated(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
 
 // The pack list's item data: a kind of the core's, or these.
 constexpr int kNoPack = -1;
@@ -113,13 +113,16 @@ void SliceOptions::FillPublish(exporter::SliceRequest& r) const {
 
 QString SliceOptions::Problem() const {
   if (!max_size.empty() && !exporter::ParseByteSize(max_size))
-    return Tr("无法识别每个切片的大小上限“%1”：应写成 500K 或 2M 这样的大小")
+    return QCoreApplication::translate(
+               "Tamberlo", "无法识别每个切片的大小上限“%1”：应写成 500K 或 2M 这样的大小")
         .arg(QString::fromStdString(max_size));
   if (!max_total.empty() && !exporter::ParseByteSize(max_total))
-    return Tr("无法识别全部切片的大小上限“%1”：应写成 500K 或 20M 这样的大小")
+    return QCoreApplication::translate(
+               "Tamberlo", "无法识别全部切片的大小上限“%1”：应写成 500K 或 20M 这样的大小")
         .arg(QString::fromStdString(max_total));
   if (!pad.empty() && !crop && !PadColour(pad))
-    return Tr("无法识别填充颜色“%1”：应为 white、black 或 #RRGGBB")
+    return QCoreApplication::translate("Tamberlo",
+                                       "无法识别填充颜色“%1”：应为 white、black 或 #RRGGBB")
         .arg(QString::fromStdString(pad));
   return {};
 }
@@ -158,43 +161,51 @@ QString RefusalOf(const SliceOptions& options, const exporter::SliceRequest& r) 
   if (p.poster > 0 && (r.rows.mode != exporter::CutMode::kCount || r.rows.count != 1 ||
                        !r.cuts.empty() || r.columns.mode != exporter::CutMode::kCount ||
                        r.columns.count != 1 || r.smart.on || r.overlap > 0))
-    return Tr("海报 PDF 打印整张图片：切片数量须为 1 行 1 列，且不用智能切线和重叠");
+    return QCoreApplication::translate(
+        "Tamberlo", "海报 PDF 打印整张图片：切片数量须为 1 行 1 列，且不用智能切线和重叠");
   const QString preset = QString::fromStdString(r.preset);
   if (r.shape.canvas != exporter::Canvas::kNone && r.stitch)
-    return Tr("预设 %1 逐张切开每张图片：不能与拼接同用").arg(preset);
+    return QCoreApplication::translate("Tamberlo", "预设 %1 逐张切开每张图片：不能与拼接同用")
+        .arg(preset);
   if ((r.shape.height > 0 || r.shape.canvas != exporter::Canvas::kNone) && r.fit_width > 0)
-    return Tr("预设 %1 自行缩放每张图片：不能与拼接的统一宽度同用").arg(preset);
+    return QCoreApplication::translate("Tamberlo",
+                                       "预设 %1 自行缩放每张图片：不能与拼接的统一宽度同用")
+        .arg(preset);
   return QString::fromStdString(valid.reason());
 }
 
 QString PublishNote(const SliceOptions& o) {
   QStringList parts;
-  if (!o.preset.empty()) parts << Tr("预设 %1").arg(QString::fromStdString(o.preset));
+  if (!o.preset.empty())
+    parts
+        << QCoreApplication::translate("Tamberlo", "预设 %1").arg(QString::fromStdString(o.preset));
   if (o.poster) {
-    parts << Tr("海报 PDF");
+    parts << QCoreApplication::translate("Tamberlo", "海报 PDF");
   } else if (o.pack) {
-    parts << Tr("打包 %1").arg(PackName(*o.pack));
+    parts << QCoreApplication::translate("Tamberlo", "打包 %1").arg(PackName(*o.pack));
   }
-  return parts.join(Tr("，"));
+  return parts.join(QCoreApplication::translate("Tamberlo", "，"));
 }
 
 // The groups below the overlap: the preset with the fields it fills, then
 // the container, then the summary of what the export will do.
 void SliceOptionsWindow::BuildPublishGroups() {
-  auto* presets = new QGroupBox(Tr("预设（按平台的限制填写选项）"), content_);
+  auto* presets = new QGroupBox(
+      QCoreApplication::translate("Tamberlo", "预设（按平台的限制填写选项）"), content_);
   presets->setObjectName(QStringLiteral("preset_group"));
   auto* preset_form = new QFormLayout(presets);
   preset_list_ = new QComboBox(presets);
   preset_list_->setObjectName(QStringLiteral("preset_list"));
-  preset_list_->addItem(Tr("无"), QString());
+  preset_list_->addItem(QCoreApplication::translate("Tamberlo", "无"), QString());
   for (const exporter::Preset& preset : exporter::Presets()) {
     preset_list_->addItem(QString::fromLatin1(preset.name), QString::fromLatin1(preset.name));
     preset_list_->setItemData(preset_list_->count() - 1, QString::fromUtf8(preset.description),
                               Qt::ToolTipRole);
   }
-  preset_list_->setToolTip(Tr(
+  preset_list_->setToolTip(QCoreApplication::translate(
+      "Tamberlo",
       "选择预设即把它的值填入下面的选项和主窗口的设置（JPG、行与列）；之后仍可修改，修改的值优先"));
-  auto* preset_label = new QLabel(Tr("预设"), presets);
+  auto* preset_label = new QLabel(QCoreApplication::translate("Tamberlo", "预设"), presets);
   preset_label->setBuddy(preset_list_);
   preset_form->addRow(preset_label, preset_list_);
   preset_about_ = new QLabel(presets);
@@ -205,56 +216,63 @@ void SliceOptionsWindow::BuildPublishGroups() {
   max_width_ = new QSpinBox(presets);
   max_width_->setObjectName(QStringLiteral("max_width_box"));
   max_width_->setRange(0, 1000000);
-  max_width_->setSpecialValueText(Tr("不缩放"));
-  max_width_->setToolTip(Tr("比这更宽的图片先等比缩小到这个宽度再切（Lanczos-3）；0 为不缩放"));
+  max_width_->setSpecialValueText(QCoreApplication::translate("Tamberlo", "不缩放"));
+  max_width_->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "比这更宽的图片先等比缩小到这个宽度再切（Lanczos-3）；0 为不缩放"));
   max_size_ = new QLineEdit(presets);
   max_size_->setObjectName(QStringLiteral("max_size_box"));
-  max_size_->setPlaceholderText(Tr("不限（如 2M）"));
-  max_size_->setToolTip(
-      Tr("每个切片至多这么大（如 500K、2M）：超出的切片降低品质重写。仅用于 JPG 和 WebP"));
+  max_size_->setPlaceholderText(QCoreApplication::translate("Tamberlo", "不限（如 2M）"));
+  max_size_->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "每个切片至多这么大（如 500K、2M）：超出的切片降低品质重写。仅用于 JPG 和 WebP"));
   max_total_ = new QLineEdit(presets);
   max_total_->setObjectName(QStringLiteral("max_total_box"));
-  max_total_->setPlaceholderText(Tr("不限（如 20M）"));
-  max_total_->setToolTip(
-      Tr("全部切片合计至多这么大：所有切片一同降低品质重做，直到合计不超过。仅用于 JPG 和 WebP"));
+  max_total_->setPlaceholderText(QCoreApplication::translate("Tamberlo", "不限（如 20M）"));
+  max_total_->setToolTip(QCoreApplication::translate(
+      "Tamberlo",
+      "全部切片合计至多这么大：所有切片一同降低品质重做，直到合计不超过。仅用于 JPG 和 WebP"));
   pad_ = new QLineEdit(presets);
   pad_->setObjectName(QStringLiteral("pad_box"));
   pad_->setPlaceholderText(QStringLiteral("white"));
-  pad_->setToolTip(Tr("按面板或方格切的预设：画布空出部分的颜色，white、black 或 #RRGGBB"));
-  crop_ = new QCheckBox(Tr("居中裁切（不填充）"), presets);
+  pad_->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "按面板或方格切的预设：画布空出部分的颜色，white、black 或 #RRGGBB"));
+  crop_ = new QCheckBox(QCoreApplication::translate("Tamberlo", "居中裁切（不填充）"), presets);
   crop_->setObjectName(QStringLiteral("crop_box"));
-  crop_->setToolTip(Tr("按面板或方格切的预设：把图片居中裁成整数个面板或正方形，不填充"));
+  crop_->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "按面板或方格切的预设：把图片居中裁成整数个面板或正方形，不填充"));
   const std::pair<const char*, QWidget*> rows[] = {
       {QT_TRANSLATE_NOOP("Tamberlo", "最大宽度（像素）"), max_width_},
       {QT_TRANSLATE_NOOP("Tamberlo", "每个切片至多"), max_size_},
       {QT_TRANSLATE_NOOP("Tamberlo", "全部切片合计至多"), max_total_},
       {QT_TRANSLATE_NOOP("Tamberlo", "画布填充颜色"), pad_}};
   for (const auto& [text, field] : rows) {
-    auto* label = new QLabel(Tr(text), presets);
+    auto* label = new QLabel(Translated(text), presets);
     label->setBuddy(field);
     preset_form->addRow(label, field);
   }
   preset_form->addRow(crop_);
 
-  auto* packs = new QGroupBox(Tr("打包"), content_);
+  auto* packs = new QGroupBox(QCoreApplication::translate("Tamberlo", "打包"), content_);
   packs->setObjectName(QStringLiteral("pack_group"));
   auto* pack_form = new QFormLayout(packs);
   pack_list_ = new QComboBox(packs);
   pack_list_->setObjectName(QStringLiteral("pack_list"));
-  pack_list_->addItem(Tr("无"), kNoPack);
+  pack_list_->addItem(QCoreApplication::translate("Tamberlo", "无"), kNoPack);
   for (pack::PackKind kind : pack::PackKinds())
     pack_list_->addItem(PackName(kind), static_cast<int>(kind));
-  pack_list_->addItem(Tr("海报 PDF"), kPosterPack);
-  pack_list_->setToolTip(
-      Tr("把每张图片的切片（拼接时为全部切片）另存为一个文件，每个切片一页；海报 PDF "
-         "把整张图片按横向页数铺到多张纸上打印"));
-  pack_only_ = new QCheckBox(Tr("只留打包文件（不留单独的切片）"), packs);
+  pack_list_->addItem(QCoreApplication::translate("Tamberlo", "海报 PDF"), kPosterPack);
+  pack_list_->setToolTip(QCoreApplication::translate(
+      "Tamberlo",
+      "把每张图片的切片（拼接时为全部切片）另存为一个文件，每个切片一页；海报 PDF "
+      "把整张图片按横向页数铺到多张纸上打印"));
+  pack_only_ = new QCheckBox(
+      QCoreApplication::translate("Tamberlo", "只留打包文件（不留单独的切片）"), packs);
   pack_only_->setObjectName(QStringLiteral("pack_only_box"));
   dpi_ = new QSpinBox(packs);
   dpi_->setObjectName(QStringLiteral("dpi_box"));
   dpi_->setRange(1, 9600);
   dpi_->setValue(96);
-  dpi_->setToolTip(Tr("PDF：每页为切片的像素按这个分辨率（每英寸点数）的大小"));
+  dpi_->setToolTip(QCoreApplication::translate(
+      "Tamberlo", "PDF：每页为切片的像素按这个分辨率（每英寸点数）的大小"));
   paper_list_ = new QComboBox(packs);
   paper_list_->setObjectName(QStringLiteral("paper_list"));
   for (pack::Paper paper : pack::Papers())
@@ -263,10 +281,11 @@ void SliceOptionsWindow::BuildPublishGroups() {
   poster_across_->setObjectName(QStringLiteral("poster_across_box"));
   poster_across_->setRange(1, 100);
   poster_across_->setValue(2);
-  poster_across_->setToolTip(Tr("海报横向铺几张纸；纵向张数随图片的比例而定"));
-  landscape_ = new QCheckBox(Tr("纸张横放"), packs);
+  poster_across_->setToolTip(
+      QCoreApplication::translate("Tamberlo", "海报横向铺几张纸；纵向张数随图片的比例而定"));
+  landscape_ = new QCheckBox(QCoreApplication::translate("Tamberlo", "纸张横放"), packs);
   landscape_->setObjectName(QStringLiteral("landscape_box"));
-  auto* pack_label = new QLabel(Tr("打包为"), packs);
+  auto* pack_label = new QLabel(QCoreApplication::translate("Tamberlo", "打包为"), packs);
   pack_label->setBuddy(pack_list_);
   pack_form->addRow(pack_label, pack_list_);
   pack_form->addRow(pack_only_);
@@ -275,7 +294,7 @@ void SliceOptionsWindow::BuildPublishGroups() {
       {QT_TRANSLATE_NOOP("Tamberlo", "海报纸张"), paper_list_},
       {QT_TRANSLATE_NOOP("Tamberlo", "海报横向页数"), poster_across_}};
   for (const auto& [text, field] : pack_rows) {
-    auto* label = new QLabel(Tr(text), packs);
+    auto* label = new QLabel(Translated(text), packs);
     label->setBuddy(field);
     pack_form->addRow(label, field);
   }
@@ -337,8 +356,9 @@ void SliceOptionsWindow::OnPresetActivated(int index) {
 void SliceOptionsWindow::UpdatePublishStates() {
   const exporter::Preset* preset =
       exporter::FindPreset(preset_list_->currentData().toString().toStdString());
-  preset_about_->setText(preset ? QString::fromUtf8(preset->description)
-                                : Tr("不用预设：下面的值由你填写"));
+  preset_about_->setText(
+      preset ? QString::fromUtf8(preset->description)
+             : QCoreApplication::translate("Tamberlo", "不用预设：下面的值由你填写"));
   const bool canvas = preset != nullptr && preset->canvas != exporter::Canvas::kNone;
   pad_->setEnabled(canvas && !crop_->isChecked());
   crop_->setEnabled(canvas);
@@ -401,25 +421,26 @@ void SliceOptionsWindow::ShowRequest(const exporter::SliceRequest& r, const QStr
                                              : QColor(0xC0, 0x00, 0x00));
   summary_->setPalette(palette);
   if (!refusal.isEmpty()) {
-    summary_->setText(Tr("无法导出：") + refusal);
+    summary_->setText(QCoreApplication::translate("Tamberlo", "无法导出：") + refusal);
     return;
   }
   QStringList lines;
   if (!r.preset.empty()) lines << QString::fromStdString(exporter::PresetSummary(r));
   const exporter::PublishRequest& p = r.publish;
   if (p.poster > 0) {
-    lines << Tr("海报 PDF：%1 纸，横向 %2 页")
+    lines << QCoreApplication::translate("Tamberlo", "海报 PDF：%1 纸，横向 %2 页")
                      .arg(PaperText(p.paper.value_or(pack::Paper::kA4)))
                      .arg(p.poster) +
-                 (p.landscape ? Tr("，纸张横放") : QString());
+                 (p.landscape ? QCoreApplication::translate("Tamberlo", "，纸张横放") : QString());
   } else if (p.pack) {
-    lines << Tr("每张图片的切片另存为一个 %1 文件（拼接时共一个），每个切片一页")
+    lines << QCoreApplication::translate(
+                 "Tamberlo", "每张图片的切片另存为一个 %1 文件（拼接时共一个），每个切片一页")
                  .arg(PackName(*p.pack));
   }
-  if (p.pack_only) lines << Tr("不留单独的切片");
+  if (p.pack_only) lines << QCoreApplication::translate("Tamberlo", "不留单独的切片");
   if (!budgets &&
       (!max_size_->text().trimmed().isEmpty() || !max_total_->text().trimmed().isEmpty()))
-    lines << Tr("大小上限只用于 JPG 和 WebP 切片：这次不用");
+    lines << QCoreApplication::translate("Tamberlo", "大小上限只用于 JPG 和 WebP 切片：这次不用");
   summary_->setText(lines.join(QLatin1Char('\n')));
 }
 
