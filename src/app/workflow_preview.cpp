@@ -185,7 +185,9 @@ bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, 
                                           double to_canvas) {
   const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
   DIB& image = *state_.working_image;
-  if (!smart || image.Empty()) return false;
+  // A shaped picture (a preset's resizing) is cut by the smart rule after
+  // shaping, which the working image is not: its plain lines stand in.
+  if (!smart || image.Empty() || GridSize().isValid()) return false;
   WorkflowPreview::SmartRows wanted;
   wanted.block = image.Block();
   wanted.mode =
