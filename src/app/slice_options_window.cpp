@@ -197,8 +197,7 @@ void SliceOptionsWindow::SetFiles(const std::vector<std::string>& files) {
 }
 
 void SliceOptionsWindow::ListPages(const std::vector<std::string>& order) {
-  const QSignalBlocker quiet(pages_->model());
-  pages_->clear();
+  pages_->clear();  // the view hears of it: the list may be on screen
   for (const std::string& file : order) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(file));
     QImageReader reader(path);

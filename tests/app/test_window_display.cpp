@@ -239,11 +239,14 @@ class WindowDisplayTest : public QObject {
     for (const char* name : {"p10.png", "p2.png", "p1.png"})
       files << WriteImage(dir, QStringLiteral("pages/") + QString::fromLatin1(name), 30,
                           20 + 10 * files.size());
-    LoadAndWait(*w.window, files);
+    // The window open before the pictures are loaded lists them too.
     w.window->ShowSliceOptions();
     SliceOptionsWindow* options = w.window->SliceOptionsShown();
-    options->StitchGroup()->setChecked(true);
+    LoadAndWait(*w.window, files);
     QListWidget* pages = options->PageList();
+    QCOMPARE(pages->count(), 3);
+    QTRY_COMPARE(pages->indexAt(pages->visualItemRect(pages->item(2)).center()).row(), 2);
+    options->StitchGroup()->setChecked(true);
     auto listed = [&] {
       QStringList names;
       for (int i = 0; i < pages->count(); ++i) names << pages->item(i)->text().section(' ', 0, 0);
