@@ -1,6 +1,7 @@
 // The preview's redraw: the working image mirrored as set (fitted, or at
-// actual size), the cut lines and the base names; with several images, the
-// list of their names or the stitched strip. A rotation turns each slice on
+// actual size), the cut lines (the hand-placed ones where set) and the base
+// names; with several images, the list of their names or the stitched
+// strip. A rotation turns each slice on
 // its own, so the picture is shown unturned with its cut lines and a badge
 // in the canvas's corner says how each slice is turned.
 #include <QCheckBox>
@@ -51,6 +52,7 @@ QString UnreadableName(const std::string& path, const std::string& problem) {
 
 void PreviewController::RedrawPreview() {
   ++redraw_count_;
+  placement_.reset();  // placed again with the lines
   PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
@@ -154,7 +156,11 @@ void PreviewController::RedrawPreview() {
       }
     }
   };
-  if (c_.cut_rows->isChecked() &&
+  if (c_.cut_rows->isChecked()) {
+    PlaceRowLines(picture, state_.image_height, placed.height(), from.y(), to_canvas,
+                  PreviewProcessing().mirror_vertical);
+  }
+  if (c_.cut_rows->isChecked() && !DrawHandCuts() &&
       !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
@@ -173,7 +179,8 @@ void PreviewController::RedrawPreview() {
     WriteCaption(picture);
   }
   if (const QString badge = RotationBadge(); !badge.isEmpty()) canvas->DrawBadge(badge);
-  if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
+  // A line being dragged: the slices follow when it is let go.
+  if (slices_window_ && slices_window_->isVisible() && !hand_cuts_->Dragging()) RefreshSlices();
 }
 
 // The base name over the canvas's corner, as the list of names writes it;

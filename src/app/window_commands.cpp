@@ -41,6 +41,11 @@ std::vector<std::pair<QString, QString>> KeyList() {
       {Tr("PageUp / PageDown"), Tr("实际大小时：上下翻一屏")},
       {Tr("Home / End"), Tr("实际大小时：到图片顶部 / 底部")},
       {Tr("滚轮"), Tr("实际大小时：滚动视图的十分之一（Shift：横向）")},
+      {Tr("拖动切线"), Tr("移动这条切线；拖出图片即删除")},
+      {Tr("双击图片"), Tr("在该处添加一条切线")},
+      {QStringLiteral("Delete"), Tr("删除指针下（或刚选中）的切线")},
+      {QStringLiteral("Ctrl+Z"), Tr("撤销切线改动")},
+      {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"), Tr("重做切线改动")},
       {Tr("↑ / ↓"), Tr("在数量框中：加一 / 减一")},
       {QStringLiteral("F1"), Tr("本帮助")},
   };
