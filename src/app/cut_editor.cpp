@@ -154,6 +154,7 @@ bool CutEditor::OnPress(QMouseEvent* event) {
   const CutPicture picture = preview_.ShownPicture();
   HandCuts& hand = preview_.Hand();
   hand.Grab(picture, hand.On(picture) ? std::vector<int32_t>() : preview_.GridCuts(), *line);
+  pressed_ = true;
   c_.canvas->setFocus(Qt::MouseFocusReason);  // Delete and Esc reach the window
   c_.canvas->setCursor(Qt::SizeVerCursor);
   return true;
@@ -166,6 +167,7 @@ bool CutEditor::OnMove(QMouseEvent* event) {
   const QPointF at = event->position();
   pointer_ = at;
   if (!hand.Dragging()) {
+    if (pressed_) return true;  // a drag ended by Esc: no scrolling until let go
     if (!(event->buttons() & Qt::LeftButton)) ShowCursor(at);
     return false;
   }
@@ -182,9 +184,9 @@ bool CutEditor::OnMove(QMouseEvent* event) {
 }
 
 bool CutEditor::OnRelease(QMouseEvent* event) {
-  HandCuts& hand = preview_.Hand();
-  if (event->button() != Qt::LeftButton || !hand.Dragging()) return false;
-  hand.Release();
+  if (event->button() != Qt::LeftButton || !pressed_) return false;
+  pressed_ = false;
+  preview_.Hand().Release();  // nothing when the drag was ended already
   ShowCursor(event->position());
   return true;
 }

@@ -100,6 +100,7 @@ class CutEditor : public QObject {
   const WindowServices& services_;
   PreviewController& preview_;
   std::optional<QPointF> pointer_;  // over the canvas: where the pointer was seen last
+  bool pressed_ = false;            // the button went down on a line and is still down
   Grid grid_;                       // the grid as last agreed to
   bool asking_ = false;             // the question is open
   bool restoring_ = false;          // the previous grid is being written back

@@ -18,7 +18,7 @@
 namespace tamberlo::app {
 
 namespace {
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kAmber = 0x00A0FF;  // 0x00BBGGRR: RGB(255, 160, 0)
 }  // namespace
 
 CutPicture PreviewController::ShownPicture() const {
@@ -108,7 +108,7 @@ void PreviewController::PlaceRowLines(const QRect& picture, int32_t rows, int32_
   if (placement.Valid() && ShownPicture().Valid()) placement_ = placement;
 }
 
-// The hand-placed lines, the one last grabbed or added in white.
+// The hand-placed lines, the one last grabbed or added in amber.
 bool PreviewController::DrawHandCuts() {
   if (!placement_ || !hand_cuts_->On(ShownPicture())) return false;
   const CutPlacement& placement = *placement_;
@@ -127,7 +127,7 @@ bool PreviewController::DrawHandCuts() {
   DrawCutLines(*c_.canvas, placement.picture, at, static_cast<int64_t>(cuts.size()), step, true);
   if (selected && step * placement.pixel_ratio >= 3.0) {
     c_.canvas->DrawLine(placement.picture.left(), *selected, placement.picture.right(), *selected,
-                        kWhite);
+                        kAmber);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRadioButton>
 #include <QUndoStack>
@@ -167,17 +168,33 @@ class HandCutsTest : public QObject {
     QCOMPARE(Preview(*w).ShownCuts(), (Cuts{500, 1000, 1500}));
     QVERIFY(!Hand(*w).Any());
     const QPoint from = LineOf(*w, 1000);
+    // Over a line the pointer shows it can be moved up or down.
+    auto hover = [&](QPoint at) {
+      QMouseEvent move(QEvent::MouseMove, at, w->c().canvas->mapToGlobal(at), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w->c().canvas, &move);
+      return w->c().canvas->cursor().shape();
+    };
+    QCOMPARE(hover(from + QPoint(0, 2)), Qt::SizeVerCursor);
+    QCOMPARE(hover(from + QPoint(0, 40)), Qt::ArrowCursor);
+    // Esc during a drag puts the line back, the window stays.
+    QTest::mousePress(w->c().canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(w->c().canvas, from + QPoint(0, 50));
+    QVERIFY(Hand(*w).Any());
+    QTest::keyClick(w->window.get(), Qt::Key_Escape);
+    QTest::mouseRelease(w->c().canvas, Qt::LeftButton, {}, from + QPoint(0, 50));
+    QVERIFY(!Hand(*w).Any() && w->window->isVisible());
     const QPoint to = from + QPoint(0, 30);
     Drag(*w, from, to);
     const int32_t row = Placement(*w).RowAt(to.y());
     QVERIFY(row > 1000);
     QCOMPARE(Hand(*w).Cuts(), (Cuts{500, row, 1500}));
     QVERIFY(w->c().info_line->text().contains(QStringLiteral("移到了第 %1 行").arg(row)));
-    // The line is drawn where it was let go, in white (the one last moved).
+    // The line is drawn where it was let go, in amber (the one last moved).
     const QImage& s = w->c().canvas->Surface().Image();
     const qreal ratio = w->c().canvas->devicePixelRatioF();
     QCOMPARE(QColor(s.pixel(QPoint(to.x(), *Placement(*w).LineAt(row)) * ratio)),
-             QColor(Qt::white));
+             QColor(255, 160, 0));
 
     QTest::keyClick(w->window.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!Hand(*w).Any());
