@@ -32,8 +32,9 @@ int32_t ValueOf(const QString& text) { return settings::TextToInt(text.toStdStri
 
 std::optional<int> CutPlacement::LineAt(int32_t row) const {
   if (!Valid()) return std::nullopt;
-  const double at = flipped ? rows - static_cast<double>(row) : static_cast<double>(row);
-  const auto p = static_cast<int32_t>(std::trunc(at / rows * static_cast<double>(placed)));
+  const auto down = static_cast<int32_t>(
+      std::trunc(static_cast<double>(row) / rows * static_cast<double>(placed)));
+  const int32_t p = flipped ? placed - down : down;
   const int32_t skip = std::max(from, 0);
   if (p >= placed || p < skip) return std::nullopt;
   const auto c = static_cast<int32_t>(std::floor((p - skip) * to_canvas));

@@ -28,8 +28,8 @@ class PreviewController;
 
 // Where the row cut lines lie on the canvas, as the last redraw placed
 // them: a cut at source row r is drawn on the placed length at
-// trunc(r / rows × placed) (from the bottom when the picture is shown
-// flipped), then, at actual size, seen from `from` at `to_canvas` logical
+// trunc(r / rows × placed) (that far from the bottom when the picture is
+// shown flipped), then, at actual size, seen from `from` at `to_canvas` logical
 // pixels per unit.
 struct CutPlacement {
   QRect picture;             // the part of the canvas that shows picture (logical pixels)

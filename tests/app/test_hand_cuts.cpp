@@ -206,6 +206,33 @@ class HandCutsTest : public QObject {
     QCOMPARE(Hand(*w).Cuts(), (Cuts{500, row, 1500}));
   }
 
+  // The grid's lines lie where the lines are grabbed, on the picture as
+  // shown: a picture flipped top to bottom has its row cuts from the
+  // bottom (an uneven pixel grid shows it), fitted and at actual size.
+  void theGridsLinesAreWhereTheyAreGrabbed() {
+    for (bool actual : {false, true}) {
+      for (bool flipped : {false, true}) {
+        auto w = FourRows();
+        QTest::mouseClick(w->c().row_pixels_radio, Qt::LeftButton);
+        w->c().row_pixels_box->Write(QStringLiteral("150"));
+        w->c().mirror_vertical->setChecked(flipped);
+        w->window->SetActualSize(actual);
+        w->window->RedrawPreview();
+        const qreal ratio = w->c().canvas->devicePixelRatioF();
+        const QImage& s = w->c().canvas->Surface().Image();
+        int checked = 0;
+        for (int32_t cut : Preview(*w).ShownCuts()) {
+          const std::optional<int> y = Placement(*w).LineAt(cut);
+          if (!y) continue;
+          ++checked;
+          const QPoint at = QPoint(Placement(*w).picture.center().x(), *y) * ratio;
+          QVERIFY2(s.pixel(at) == qRgb(0, 136, 255), qPrintable(QString::number(cut)));
+        }
+        QVERIFY(checked >= 2);
+      }
+    }
+  }
+
   // At actual size one row is one pixel: the line lands on the exact row;
   // a press beside the lines still scrolls the view.
   void dragALineAtActualSize() {
