@@ -152,12 +152,13 @@ void HandCuts::Redo() {
 }
 
 void HandCuts::Drop() {
+  const bool had = cuts_.has_value() || drag_.has_value();
   drag_.reset();
   history_.clear();
   cuts_.reset();
   picture_ = CutPicture();
   selected_ = 0;
-  emit Changed();
+  if (had) emit Changed();
 }
 
 }  // namespace tamberlo::app
