@@ -456,10 +456,6 @@
         <translation>The slices&apos; file type, also their file extension</translation>
     </message>
     <message>
-        <source>JPG 品质：1 到 100，越大越清晰、文件越大；只用于 JPG</source>
-        <translation>JPG quality: 1 to 100; higher is sharper and larger; JPG only</translation>
-    </message>
-    <message>
         <source>无法读取 %1：%2</source>
         <translation>Cannot read %1: %2</translation>
     </message>
@@ -533,7 +529,7 @@
     </message>
     <message>
         <source>载入多张图片时，把它们从上到下拼成一张长图再切；切片以第一个文件命名</source>
-        <translation>With several images loaded, join them top to bottom into one long image and cut that; the slices take the first file's name</translation>
+        <translation>With several images loaded, join them top to bottom into one long image and cut that; the slices take the first file&apos;s name</translation>
     </message>
     <message>
         <source>把每张图片等比缩放到这个宽度后再拼接；为 0 时各图宽度必须相同</source>
@@ -664,24 +660,72 @@
         <translation>Cannot export: </translation>
     </message>
     <message>
-        <source>删去了第 %1 行的切线</source>
-        <translation>Cut at row %1 removed</translation>
+        <source>%1 像素高的行</source>
+        <translation>rows of %1 px</translation>
     </message>
     <message>
-        <source>第 %1 行的切线移到了第 %2 行</source>
-        <translation>Cut at row %1 moved to row %2</translation>
+        <source>%1 像素宽的列</source>
+        <translation>columns of %1 px</translation>
     </message>
     <message>
-        <source>在第 %1 行加了切线</source>
-        <translation>Cut added at row %1</translation>
+        <source>每张图片各自切成%1</source>
+        <translation>each image cut into %1</translation>
     </message>
     <message>
-        <source>已撤销：%1</source>
-        <translation>Undone: %1</translation>
+        <source>、</source>
+        <translation>, </translation>
     </message>
     <message>
-        <source>已重做：%1</source>
-        <translation>Redone: %1</translation>
+        <source>每个切片的像素数：任意正整数。载入多张图片时每张图片都按它切分，切片数量随各自的%1计算；最后一片取余下部分</source>
+        <translation>Pixels per slice: any positive size. With several images each image is cut by it, its own count following its %1; the last slice takes the rest</translation>
+    </message>
+    <message>
+        <source>每个切片旋转 %1°</source>
+        <translation>each slice turned %1°</translation>
+    </message>
+    <message>
+        <source>；可在切片选项（Ctrl+K）中设置统一宽度来缩放它们</source>
+        <translation>; set a common width in the slice options (Ctrl+K) to resize them</translation>
+    </message>
+    <message>
+        <source>JPG 和 WebP 的品质：1 到 100，越大越清晰、文件越大；其他类型不用它</source>
+        <translation>Quality for JPG and WebP: 1 to 100; higher is sharper and larger. Other types ignore it</translation>
+    </message>
+    <message>
+        <source>最近的文件</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>记住设置</source>
+        <translation>Remember settings</translation>
+    </message>
+    <message>
+        <source>下次启动时沿用面板上的数值和切片选项</source>
+        <translation>Keep the panel&apos;s values and the slice options for the next start</translation>
+    </message>
+    <message>
+        <source>页面顺序</source>
+        <translation>Page order</translation>
+    </message>
+    <message>
+        <source>拼接时图片从上到下的顺序：拖动可调整</source>
+        <translation>The order the pictures are stitched in, top to bottom: drag to reorder</translation>
+    </message>
+    <message>
+        <source>自然排序</source>
+        <translation>Natural order</translation>
+    </message>
+    <message>
+        <source>倒序</source>
+        <translation>Reverse</translation>
+    </message>
+    <message>
+        <source>撤销切线改动</source>
+        <translation>Undo cut change</translation>
+    </message>
+    <message>
+        <source>重做切线改动</source>
+        <translation>Redo cut change</translation>
     </message>
     <message>
         <source>%1 — 手动切线 %2 条（Ctrl+Z 撤销）</source>
@@ -704,12 +748,24 @@
         <translation>Hand-placed cuts discarded</translation>
     </message>
     <message>
-        <source>撤销切线改动</source>
-        <translation>Undo cut change</translation>
+        <source>删去了第 %1 行的切线</source>
+        <translation>Cut at row %1 removed</translation>
     </message>
     <message>
-        <source>重做切线改动</source>
-        <translation>Redo cut change</translation>
+        <source>第 %1 行的切线移到了第 %2 行</source>
+        <translation>Cut at row %1 moved to row %2</translation>
+    </message>
+    <message>
+        <source>在第 %1 行加了切线</source>
+        <translation>Cut added at row %1</translation>
+    </message>
+    <message>
+        <source>已撤销：%1</source>
+        <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>已重做：%1</source>
+        <translation>Redone: %1</translation>
     </message>
     <message>
         <source>拖动切线</source>

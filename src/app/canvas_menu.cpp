@@ -69,7 +69,7 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
   folder->setObjectName(QStringLiteral("open_output_folder_action"));
   folder->setEnabled(!export_->OutputFolder().isEmpty());
   // The files imported last, one click from being imported again.
-  QMenu* recent = menu->addMenu(QCoreApplication::translate("Tamberlo", "Recent files"));
+  QMenu* recent = menu->addMenu(QCoreApplication::translate("Tamberlo", "最近的文件"));
   recent->setObjectName(QStringLiteral("recent_files_menu"));
   for (const QString& file : RecentFiles()) {
     QAction* again = recent->addAction(QFileInfo(file).fileName(), this,
@@ -78,13 +78,13 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
     again->setData(file);
   }
   recent->setEnabled(!recent->isEmpty() && !export_->Running());
-  QAction* remember = menu->addAction(QCoreApplication::translate("Tamberlo", "Remember settings"),
-                                      this, [](bool on) { SetRememberSettings(on); });
+  QAction* remember = menu->addAction(QCoreApplication::translate("Tamberlo", "记住设置"), this,
+                                      [](bool on) { SetRememberSettings(on); });
   remember->setObjectName(QStringLiteral("remember_settings_action"));
   remember->setCheckable(true);
   remember->setChecked(RememberSettings());
-  remember->setToolTip(QCoreApplication::translate(
-      "Tamberlo", "Keep the panel's values and the slice options for the next start"));
+  remember->setToolTip(
+      QCoreApplication::translate("Tamberlo", "下次启动时沿用面板上的数值和切片选项"));
   return menu;
 }
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr double kNearestLines = 3.0;  // device pixels: closer lines are drawn as a band
 
-QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
 int32_t ValueOf(const QString& text) { return settings::TextToInt(text.toStdString()); }
 
 }  // namespace
@@ -255,8 +254,10 @@ void CutEditor::Redo() {
 void CutEditor::Tell(const QString& entry) {
   const HandCuts& hand = preview_.Hand();
   c_.info_line->setText(
-      hand.Any() ? Tr("%1 — 手动切线 %2 条（Ctrl+Z 撤销）").arg(entry).arg(hand.Cuts().size())
-                 : Tr("%1 — 又按网格切分").arg(entry));
+      hand.Any() ? QCoreApplication::translate("Tamberlo", "%1 — 手动切线 %2 条（Ctrl+Z 撤销）")
+                       .arg(entry)
+                       .arg(hand.Cuts().size())
+                 : QCoreApplication::translate("Tamberlo", "%1 — 又按网格切分").arg(entry));
 }
 
 CutEditor::Grid CutEditor::ReadGrid() const {
@@ -265,7 +266,9 @@ CutEditor::Grid CutEditor::ReadGrid() const {
 
 bool CutEditor::MayReplaceFiles() {
   if (!preview_.Hand().Any()) return true;
-  if (!services_.ask_yes_no(&window_, Tr("载入其他图片会放弃手动放置的切线。继续吗？")))
+  if (!services_.ask_yes_no(
+          &window_,
+          QCoreApplication::translate("Tamberlo", "载入其他图片会放弃手动放置的切线。继续吗？")))
     return false;
   preview_.Hand().Drop();
   return true;
@@ -284,13 +287,14 @@ void CutEditor::OnGridChanged() {
     return;
   }
   asking_ = true;
-  const bool discard =
-      services_.ask_yes_no(&window_, Tr("改变行的划分会放弃手动放置的切线。继续吗？"));
+  const bool discard = services_.ask_yes_no(
+      &window_,
+      QCoreApplication::translate("Tamberlo", "改变行的划分会放弃手动放置的切线。继续吗？"));
   asking_ = false;
   if (discard) {
     preview_.Hand().Drop();
     grid_ = ReadGrid();
-    c_.info_line->setText(Tr("已放弃手动放置的切线"));
+    c_.info_line->setText(QCoreApplication::translate("Tamberlo", "已放弃手动放置的切线"));
     return;
   }
   restoring_ = true;

@@ -24,8 +24,6 @@ QString ShownFolder(const std::string& folder) {
   return shown.isEmpty() ? QStringLiteral(".") : shown;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
-
 // Whether a file can be created in `folder` (tried, as root may be refused
 // where the permissions would allow it).
 bool FolderTakesFiles(const QString& folder) {
@@ -60,7 +58,9 @@ void ExplainFailures(ExportOutcome& o) {
     if (known == takes_files.end())
       known = takes_files.emplace(folder, FolderTakesFiles(folder)).first;
     if (known->second) continue;
-    f.reason = (QFileInfo(folder).isDir() ? Tr("只读文件夹") : Tr("文件夹不存在")).toStdString();
+    f.reason = (QFileInfo(folder).isDir() ? QCoreApplication::translate("Tamberlo", "只读文件夹")
+                                          : QCoreApplication::translate("Tamberlo", "文件夹不存在"))
+                   .toStdString();
   }
 }
 

@@ -52,8 +52,7 @@ void AddTooltips(const MainControls& c) {
   c.format_list->setToolTip(
       QCoreApplication::translate("Tamberlo", "切片的文件类型，也是切片文件的扩展名"));
   c.quality_list->setToolTip(QCoreApplication::translate(
-      "Tamberlo",
-      "Quality for JPG and WebP: 1 to 100; higher is sharper and larger. Other types ignore it"));
+      "Tamberlo", "JPG 和 WebP 的品质：1 到 100，越大越清晰、文件越大；其他类型不用它"));
 }
 
 void SetVisualTabOrder(const MainControls& c) {

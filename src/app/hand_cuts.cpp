@@ -7,10 +7,6 @@
 
 namespace tamberlo::app {
 
-namespace {
-QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
-}  // namespace
-
 // One edit: the list before and after it.
 class HandCuts::Step : public QUndoCommand {
  public:
@@ -102,11 +98,15 @@ void HandCuts::Release() {
   std::vector<int32_t> after = drag.start;
   if (!drag.row) {
     after.erase(after.begin() + static_cast<std::ptrdiff_t>(drag.index));
-    Push(drag.before, std::move(after), Tr("删去了第 %1 行的切线").arg(from));
+    Push(drag.before, std::move(after),
+         QCoreApplication::translate("Tamberlo", "删去了第 %1 行的切线").arg(from));
     return;
   }
   after[drag.index] = *drag.row;
-  Push(drag.before, std::move(after), Tr("第 %1 行的切线移到了第 %2 行").arg(from).arg(*drag.row));
+  Push(drag.before, std::move(after),
+       QCoreApplication::translate("Tamberlo", "第 %1 行的切线移到了第 %2 行")
+           .arg(from)
+           .arg(*drag.row));
   selected_ = *drag.row;
 }
 
@@ -123,7 +123,8 @@ bool HandCuts::Add(const CutPicture& picture, const std::vector<int32_t>& grid, 
   const auto at = std::lower_bound(after.begin(), after.end(), row);
   if (at != after.end() && *at == row) return false;
   after.insert(at, row);
-  Push(cuts_, std::move(after), Tr("在第 %1 行加了切线").arg(row));
+  Push(cuts_, std::move(after),
+       QCoreApplication::translate("Tamberlo", "在第 %1 行加了切线").arg(row));
   selected_ = row;
   return true;
 }
@@ -134,21 +135,22 @@ void HandCuts::Remove(const CutPicture& picture, const std::vector<int32_t>& gri
   if (index >= after.size()) return;
   const int32_t row = after[index];
   after.erase(after.begin() + static_cast<std::ptrdiff_t>(index));
-  Push(cuts_, std::move(after), Tr("删去了第 %1 行的切线").arg(row));
+  Push(cuts_, std::move(after),
+       QCoreApplication::translate("Tamberlo", "删去了第 %1 行的切线").arg(row));
 }
 
 void HandCuts::Undo() {
   if (drag_ || !history_.canUndo()) return;
   const QString text = history_.undoText();
   history_.undo();
-  emit Told(Tr("已撤销：%1").arg(text));
+  emit Told(QCoreApplication::translate("Tamberlo", "已撤销：%1").arg(text));
 }
 
 void HandCuts::Redo() {
   if (drag_ || !history_.canRedo()) return;
   const QString text = history_.redoText();
   history_.redo();
-  emit Told(Tr("已重做：%1").arg(text));
+  emit Told(QCoreApplication::translate("Tamberlo", "已重做：%1").arg(text));
 }
 
 void HandCuts::Drop() {

@@ -62,10 +62,8 @@ bool InstallTranslations(QCoreApplication& app, UiLanguage language) {
     }
     return install(QStringLiteral("tamberlo_en"), QStringLiteral(":/i18n"));
   }
-  const bool own = install(QStringLiteral("tamberlo_zh"), QStringLiteral(":/i18n"));
   return install(QStringLiteral("qtbase_zh_CN"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-         own;
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 UiLanguage InstalledUiLanguage() { return g_installed; }

@@ -2,6 +2,7 @@
 // About window, the window's own events, and the controllers' commands.
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "app/about_window.h"
 #include "app/cut_editor.h"
@@ -23,6 +25,7 @@
 #include "app/intake_controller.h"
 #include "app/language.h"
 #include "app/layout.h"
+#include "app/page_scroll.h"
 #include "app/platform.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
@@ -66,6 +69,14 @@ MainWindow::MainWindow(SharedState& state, QWidget* parent)
   InitResources();
   ui_->setupUi(this);
   ResolveControls();
+  tops_ = {c_.about_button->y(), c_.credits_label->y(), c_.settings_group->y(), c_.canvas->y()};
+  page_scroll_ = new PageScroll(this, kMinimumSize.height(), [this] { LayoutMainWindow(); });
+  // A control given the focus by the keyboard is scrolled into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now == nullptr || !isAncestorOf(now)) return;
+    const QPoint at = now->mapTo(this, QPoint(0, page_scroll_->Offset()));
+    page_scroll_->Reveal(QRect(at, now->size()));
+  });
   CompleteDescription();
 
   ask_for_images = [](QWidget* owner, const QString& title, const QString& filter,
@@ -234,6 +245,7 @@ void MainWindow::CompleteDescription() {
 void MainWindow::OnMainWindowCreated() {
   frame_at_creation_ = frame_margins();
   frame_seen_ = frame_at_creation_;
+  page_scroll_->SetPageHeight(height());  // a low window scrolls the start-up layout
   setWindowTitle(QStringLiteral("Tamberlo 0.1"));
   FitMinimumToScreen();
   // The result of an export names its folder: it can be selected and copied.
@@ -264,21 +276,27 @@ void MainWindow::FitMinimumToScreen() {
 
 QSize MainWindow::OuterSize() const { return size().grownBy(frame_at_creation_); }
 
+// The controls are laid out on the page (the client area, or a taller one
+// on a short screen; page_scroll.h) and moved up by its scroll offset.
 void MainWindow::LayoutMainWindow() {
-  const QSize outer = OuterSize();
+  const QSize page = page_scroll_->Page(size());
+  page_scroll_->Fit(size());
+  const int up = page_scroll_->Offset();
+  const QSize outer = page.grownBy(frame_at_creation_);
   LayoutInputs in;
   in.group_width = c_.settings_group->width();
   in.about_width = c_.about_button->width();
   in.credits_width = c_.credits_label->width();
-  in.canvas_top = c_.canvas->y();
+  in.canvas_top = tops_.canvas;
   const MainLayout at = ComputeMainLayout(outer.width(), outer.height(), in);
 
-  c_.settings_group->move(at.group_left, c_.settings_group->y());
-  c_.about_button->move(at.about_left, c_.about_button->y());
-  c_.credits_label->move(at.credits_left, c_.credits_label->y());
+  c_.settings_group->move(at.group_left, tops_.group - up);
+  c_.about_button->move(at.about_left, tops_.about - up);
+  c_.credits_label->move(at.credits_left, tops_.credits - up);
   // Sizes below zero show as empty controls.
+  c_.canvas->move(c_.canvas->x(), tops_.canvas - up);
   c_.canvas->resize(std::max(0, at.canvas_width), std::max(0, at.canvas_height));
-  c_.info_line->setGeometry(at.info_left, at.info_top, std::max(0, at.info_width),
+  c_.info_line->setGeometry(at.info_left, at.info_top - up, std::max(0, at.info_width),
                             c_.info_line->height());
   preview_->RedrawPreview();
 }
@@ -339,6 +357,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   // The pass before the window is first shown is made by its loader; Qt
   // delivers the pending resize of a hidden window once more at show time.
   if (isVisible()) LayoutMainWindow();
+}
+
+// On a short screen the wheel scrolls the controls (where no control
+// under the pointer takes it).
+void MainWindow::wheelEvent(QWheelEvent* event) {
+  if (!page_scroll_->Wheel(event)) QWidget::wheelEvent(event);
 }
 
 // Esc aborts an export under way, as the abort button does; else it closes

@@ -23,6 +23,7 @@
 #include "app/window_services.h"
 
 class QMenu;
+class QWheelEvent;
 
 namespace Ui {
 class MainWindowForm;
@@ -31,6 +32,8 @@ class MainWindowForm;
 namespace tamberlo::app {
 
 class CutEditor;
+class PageScroll;
+
 class ExportController;
 class IntakeController;
 class PreviewController;
@@ -114,6 +117,7 @@ class MainWindow : public QWidget, public WindowServices {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -131,6 +135,11 @@ class MainWindow : public QWidget, public WindowServices {
   std::unique_ptr<Ui::MainWindowForm> ui_;
   MainControls c_{};
   QPixmap watermark_;
+  // The tops the window description gives the controls the layout moves.
+  struct {
+    int about, credits, group, canvas;
+  } tops_{};
+  PageScroll* page_scroll_ = nullptr;  // on a short screen: scrolls the controls
   QPointer<AboutWindow> about_;
   QMargins frame_at_creation_;
   QMargins frame_seen_;  // the frame KeepFrameOnScreen last saw

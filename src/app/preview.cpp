@@ -226,7 +226,7 @@ QString PreviewController::RotationBadge() const {
   if (!c_.rotate->isChecked()) return QString();
   const float angle = settings::TextToAngle(c_.angle_box->text().toStdString());
   if (std::fmod(angle, 360.0f) == 0.0f) return QString();
-  return QCoreApplication::translate("Tamberlo", "each slice turned %1°")
+  return QCoreApplication::translate("Tamberlo", "每个切片旋转 %1°")
       .arg(QString::fromStdString(settings::SixDigitText(angle)));
 }
 

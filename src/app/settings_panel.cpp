@@ -92,23 +92,23 @@ QString SettingsPanel::SeveralImagesNote() const {
   if (!SeveralImages()) return QString();
   QStringList parts;
   if (PixelRadio(Direction::kRows)->isChecked()) {
-    parts << QCoreApplication::translate("Tamberlo", "rows of %1 px")
+    parts << QCoreApplication::translate("Tamberlo", "%1 像素高的行")
                  .arg(ValueOf(PixelBox(Direction::kRows)));
   }
   if (PixelRadio(Direction::kColumns)->isChecked()) {
-    parts << QCoreApplication::translate("Tamberlo", "columns of %1 px")
+    parts << QCoreApplication::translate("Tamberlo", "%1 像素宽的列")
                  .arg(ValueOf(PixelBox(Direction::kColumns)));
   }
   if (parts.isEmpty()) return QString();
-  return QCoreApplication::translate("Tamberlo", "each image cut into %1")
-      .arg(parts.join(QCoreApplication::translate("Tamberlo", ", ")));
+  return QCoreApplication::translate("Tamberlo", "每张图片各自切成%1")
+      .arg(parts.join(QCoreApplication::translate("Tamberlo", "、")));
 }
 
 void SettingsPanel::WritePixelTooltips() {
-  const QString several = QCoreApplication::translate(
-      "Tamberlo",
-      "Pixels per slice: any positive size. With several images each image is cut by it, its "
-      "own count following its %1; the last slice takes the rest");
+  const QString several =
+      QCoreApplication::translate("Tamberlo",
+                                  "每个切片的像素数：任意正整数。载入多张图片时每张图片都按它切分，"
+                                  "切片数量随各自的%1计算；最后一片取余下部分");
   const QString single = QCoreApplication::translate(
       "Tamberlo", "每个切片的像素数：不大于图片的%1；切片数量随之按图片%1计算");
   const QString& text = SeveralImages() ? several : single;

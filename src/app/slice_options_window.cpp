@@ -98,10 +98,10 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
 
   // The page order: the loaded files as they will be stitched, dragged into
   // place or put in natural or reverse order by the buttons.
-  auto* pages = new QGroupBox(QCoreApplication::translate("Tamberlo", "Page order"), this);
+  auto* pages = new QGroupBox(QCoreApplication::translate("Tamberlo", "页面顺序"), this);
   pages->setObjectName(QStringLiteral("page_order_group"));
-  pages->setToolTip(QCoreApplication::translate(
-      "Tamberlo", "The order the pictures are stitched in, top to bottom: drag to reorder"));
+  pages->setToolTip(
+      QCoreApplication::translate("Tamberlo", "拼接时图片从上到下的顺序：拖动可调整"));
   auto* column = new QVBoxLayout(pages);
   pages_ = new QListWidget(pages);
   pages_->setObjectName(QStringLiteral("page_list"));
@@ -112,9 +112,9 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
   pages_->setMinimumHeight(3 * (kPageIcon + 6));
   column->addWidget(pages_);
   auto* buttons = new QHBoxLayout();
-  auto* natural = new QPushButton(QCoreApplication::translate("Tamberlo", "Natural order"), pages);
+  auto* natural = new QPushButton(QCoreApplication::translate("Tamberlo", "自然排序"), pages);
   natural->setObjectName(QStringLiteral("natural_pages_button"));
-  auto* reverse = new QPushButton(QCoreApplication::translate("Tamberlo", "Reverse"), pages);
+  auto* reverse = new QPushButton(QCoreApplication::translate("Tamberlo", "倒序"), pages);
   reverse->setObjectName(QStringLiteral("reverse_pages_button"));
   buttons->addWidget(natural);
   buttons->addWidget(reverse);

@@ -26,28 +26,35 @@ namespace tamberlo::app {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Tamberlo", text); }
-
 // Every key of the window and what it does, in the help window's order.
 std::vector<std::pair<QString, QString>> KeyList() {
   return {
-      {QStringLiteral("Ctrl+O"), Tr("载入图片")},
-      {QStringLiteral("Ctrl+E"), Tr("导出切片")},
-      {QStringLiteral("Ctrl+Q"), Tr("退出（导出中会先询问）")},
-      {QStringLiteral("Esc"), Tr("中止正在进行的导出；没有导出时关闭窗口")},
-      {QStringLiteral("Ctrl+K"), Tr("切片选项")},
-      {QStringLiteral("Ctrl+0"), Tr("适合窗口")},
-      {QStringLiteral("Ctrl+1"), Tr("实际大小（100%）")},
-      {Tr("PageUp / PageDown"), Tr("实际大小时：上下翻一屏")},
-      {Tr("Home / End"), Tr("实际大小时：到图片顶部 / 底部")},
-      {Tr("滚轮"), Tr("实际大小时：滚动视图的十分之一（Shift：横向）")},
-      {Tr("拖动切线"), Tr("移动这条切线；拖出图片即删除")},
-      {Tr("双击图片"), Tr("在该处添加一条切线")},
-      {QStringLiteral("Delete"), Tr("删除指针下（或刚选中）的切线")},
-      {QStringLiteral("Ctrl+Z"), Tr("撤销切线改动")},
-      {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"), Tr("重做切线改动")},
-      {Tr("↑ / ↓"), Tr("在数量框中：加一 / 减一")},
-      {QStringLiteral("F1"), Tr("本帮助")},
+      {QStringLiteral("Ctrl+O"), QCoreApplication::translate("Tamberlo", "载入图片")},
+      {QStringLiteral("Ctrl+E"), QCoreApplication::translate("Tamberlo", "导出切片")},
+      {QStringLiteral("Ctrl+Q"), QCoreApplication::translate("Tamberlo", "退出（导出中会先询问）")},
+      {QStringLiteral("Esc"),
+       QCoreApplication::translate("Tamberlo", "中止正在进行的导出；没有导出时关闭窗口")},
+      {QStringLiteral("Ctrl+K"), QCoreApplication::translate("Tamberlo", "切片选项")},
+      {QStringLiteral("Ctrl+0"), QCoreApplication::translate("Tamberlo", "适合窗口")},
+      {QStringLiteral("Ctrl+1"), QCoreApplication::translate("Tamberlo", "实际大小（100%）")},
+      {QCoreApplication::translate("Tamberlo", "PageUp / PageDown"),
+       QCoreApplication::translate("Tamberlo", "实际大小时：上下翻一屏")},
+      {QCoreApplication::translate("Tamberlo", "Home / End"),
+       QCoreApplication::translate("Tamberlo", "实际大小时：到图片顶部 / 底部")},
+      {QCoreApplication::translate("Tamberlo", "滚轮"),
+       QCoreApplication::translate("Tamberlo", "实际大小时：滚动视图的十分之一（Shift：横向）")},
+      {QCoreApplication::translate("Tamberlo", "拖动切线"),
+       QCoreApplication::translate("Tamberlo", "移动这条切线；拖出图片即删除")},
+      {QCoreApplication::translate("Tamberlo", "双击图片"),
+       QCoreApplication::translate("Tamberlo", "在该处添加一条切线")},
+      {QStringLiteral("Delete"),
+       QCoreApplication::translate("Tamberlo", "删除指针下（或刚选中）的切线")},
+      {QStringLiteral("Ctrl+Z"), QCoreApplication::translate("Tamberlo", "撤销切线改动")},
+      {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"),
+       QCoreApplication::translate("Tamberlo", "重做切线改动")},
+      {QCoreApplication::translate("Tamberlo", "↑ / ↓"),
+       QCoreApplication::translate("Tamberlo", "在数量框中：加一 / 减一")},
+      {QStringLiteral("F1"), QCoreApplication::translate("Tamberlo", "本帮助")},
   };
 }
 
@@ -59,7 +66,7 @@ void ShowKeyHelp(QWidget* owner) {
     window = new QDialog(owner);
     window->setObjectName(QStringLiteral("KeyHelp"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(Tr("快捷键"));
+    window->setWindowTitle(QCoreApplication::translate("Tamberlo", "快捷键"));
     QString table = QStringLiteral("<table cellspacing=\"4\">");
     for (const auto& [key, action] : KeyList()) {
       table +=

@@ -117,8 +117,8 @@ QString InWindowWords(const QString& reason) {
                                         static_cast<qsizetype>(exporter::kOneWidthHint.size()));
   if (!reason.endsWith(cli)) return reason;
   return reason.chopped(cli.size()) +
-         QCoreApplication::translate(
-             "Tamberlo", "; set a common width in the slice options (Ctrl+K) to resize them");
+         QCoreApplication::translate("Tamberlo",
+                                     "；可在切片选项（Ctrl+K）中设置统一宽度来缩放它们");
 }
 
 QStringList WrappedLines(const QString& text, const QFont& font, int room) {

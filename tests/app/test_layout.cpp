@@ -1,10 +1,13 @@
 // The layout pass and the About window.
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "app/layout.h"
 #include "app/preview_canvas.h"
@@ -158,6 +161,51 @@ class LayoutTest : public QObject {
       }
     }
     QVERIFY(w.c().canvas->width() >= 100 && w.c().canvas->height() >= 100);
+  }
+
+  // On a screen too low for the smallest size (1024 x 600 at twice the
+  // scale) the controls keep the usual window's layout, clear of each other,
+  // and a scroll bar at the right edge brings each of them into view: by
+  // dragging, by the wheel, and by the keyboard's focus.
+  void aLowWindowScrollsItsControls() {
+    LoadedWindow w;
+    const QSize start = w.window->size();
+    w.window->setMinimumSize(420, 254);
+    w.window->resize(512, 254);
+    auto* bar = w.window->findChild<QScrollBar*>(QStringLiteral("page_scroll_bar"));
+    QVERIFY(bar != nullptr && bar->isVisibleTo(w.window.get()));
+    QCOMPARE(bar->geometry().right(), w.window->width() - 1);
+    QVERIFY(bar->maximum() > 250);
+    QVERIFY(bar->geometry().left() > w.c().settings_group->geometry().right());
+    QVERIFY(!w.c().info_line->geometry().intersects(w.c().settings_group->geometry()));
+    QCOMPARE(w.c().canvas->height(), 457);  // as in the 540-px window
+
+    bar->setValue(bar->maximum());
+    const QRect view = w.window->rect();
+    QVERIFY(view.contains(w.c().info_line->geometry()));
+    QVERIFY(view.contains(
+        w.c().quality_list->geometry().translated(w.c().settings_group->geometry().topLeft())));
+    bar->setValue(0);
+    QCOMPARE(w.c().settings_group->y(), 32);
+
+    QWheelEvent down(QPointF(50, 50), w.window->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.window.get(), &down);
+    QVERIFY(bar->value() > 0);
+
+    bar->setValue(0);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.c().quality_list->setFocus(Qt::TabFocusReason);
+    const QRect list(w.c().quality_list->mapTo(w.window.get(), QPoint()),
+                     w.c().quality_list->size());
+    QVERIFY2(view.contains(list), qPrintable(QStringLiteral("%1").arg(list.y())));
+
+    // At the usual size the bar is gone and every control where it was.
+    w.window->resize(start);
+    QVERIFY(!bar->isVisibleTo(w.window.get()));
+    QCOMPARE(w.c().settings_group->geometry(), QRect(251, 32, 264, 424));
+    QCOMPARE(w.c().info_line->geometry(), QRect(10, 471, 520, 24));
   }
 
   void aWindowIsPlacedInsideTheAvailableArea_data() {

@@ -79,9 +79,9 @@ class WindowDisplayTest : public QObject {
     QCOMPARE(height->text(), QStringLiteral("1"));
     Enter(height, QStringLiteral("800"));
     QCOMPARE(height->text(), QStringLiteral("800"));
-    QVERIFY2(height->toolTip().contains(QStringLiteral("several images")),
+    QVERIFY2(height->toolTip().contains(QStringLiteral("载入多张图片时")),
              qPrintable(height->toolTip()));
-    QVERIFY2(w.c().info_line->text().contains(QStringLiteral("each image cut into rows of 800 px")),
+    QVERIFY2(w.c().info_line->text().contains(QStringLiteral("每张图片各自切成800 像素高的行")),
              qPrintable(w.c().info_line->text()));
 
     const QString window_out = dir.filePath(QStringLiteral("px-window"));
@@ -200,8 +200,7 @@ class WindowDisplayTest : public QObject {
         "(--fit-width PX resizes them)");
     const QString shown = InWindowWords(reason);
     QVERIFY2(!shown.contains(QStringLiteral("--fit-width")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("common width in the slice options")),
-             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("切片选项（Ctrl+K）中设置统一宽度")), qPrintable(shown));
     QCOMPARE(InWindowWords(QStringLiteral("no reader knows it")),
              QStringLiteral("no reader knows it"));
     const QFont font = QApplication::font();
@@ -209,7 +208,18 @@ class WindowDisplayTest : public QObject {
     QVERIFY(lines.size() >= 3);
     for (const QString& line : lines)
       QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= 200, qPrintable(line));
-    QCOMPARE(lines.join(QLatin1Char(' ')), shown.simplified());  // no word split
+    // The lines give the text back, and break only at a space or beside
+    // a character that is not part of an English word.
+    const auto english = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+      while (at < shown.size() && shown[at] == QLatin1Char(' ')) ++at;
+      QCOMPARE(shown.mid(at, line.size()), line);
+      at += line.size();
+      if (at < shown.size())
+        QVERIFY2(!(english(shown[at - 1]) && english(shown[at])), qPrintable(line));
+    }
+    QCOMPARE(at, shown.size());
 
     LoadedWindow w;
     const QString tip = w.c().quality_list->toolTip();
