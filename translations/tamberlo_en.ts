@@ -720,6 +720,190 @@
         <translation>Reverse</translation>
     </message>
     <message>
+        <source>%1 个打包文件未能写入</source>
+        <translation>%1 container(s) not written</translation>
+    </message>
+    <message>
+        <source>切片即使用最低品质也超过合计大小上限</source>
+        <translation>the slices exceed the total size limit even at the lowest quality</translation>
+    </message>
+    <message>
+        <source>；已打包 %1</source>
+        <translation>; packed into %1</translation>
+    </message>
+    <message>
+        <source>；已打包 %1 个文件</source>
+        <translation>; %1 containers written</translation>
+    </message>
+    <message>
+        <source>最大宽度（像素）</source>
+        <translation>Largest width (px)</translation>
+    </message>
+    <message>
+        <source>每个切片至多</source>
+        <translation>Each slice at most</translation>
+    </message>
+    <message>
+        <source>全部切片合计至多</source>
+        <translation>All slices together at most</translation>
+    </message>
+    <message>
+        <source>画布填充颜色</source>
+        <translation>Canvas padding colour</translation>
+    </message>
+    <message>
+        <source>PDF 分辨率（dpi）</source>
+        <translation>PDF resolution (dpi)</translation>
+    </message>
+    <message>
+        <source>海报纸张</source>
+        <translation>Poster paper</translation>
+    </message>
+    <message>
+        <source>海报横向页数</source>
+        <translation>Poster pages across</translation>
+    </message>
+    <message>
+        <source>无法识别每个切片的大小上限“%1”：应写成 500K 或 2M 这样的大小</source>
+        <translation>the size limit per slice &apos;%1&apos; cannot be read: write a size like 500K or 2M</translation>
+    </message>
+    <message>
+        <source>无法识别全部切片的大小上限“%1”：应写成 500K 或 20M 这样的大小</source>
+        <translation>the total size limit &apos;%1&apos; cannot be read: write a size like 500K or 20M</translation>
+    </message>
+    <message>
+        <source>无法识别填充颜色“%1”：应为 white、black 或 #RRGGBB</source>
+        <translation>the padding colour &apos;%1&apos; cannot be read: use white, black or #RRGGBB</translation>
+    </message>
+    <message>
+        <source>海报 PDF 打印整张图片：切片数量须为 1 行 1 列，且不用智能切线和重叠</source>
+        <translation>a poster PDF prints the whole picture: set 1 row and 1 column, with no smart cuts and no overlap</translation>
+    </message>
+    <message>
+        <source>预设 %1 逐张切开每张图片：不能与拼接同用</source>
+        <translation>preset %1 cuts each picture on its own: it cannot be used with stitching</translation>
+    </message>
+    <message>
+        <source>预设 %1 自行缩放每张图片：不能与拼接的统一宽度同用</source>
+        <translation>preset %1 sizes each picture itself: it cannot be used with a common stitching width</translation>
+    </message>
+    <message>
+        <source>预设 %1</source>
+        <translation>preset %1</translation>
+    </message>
+    <message>
+        <source>海报 PDF</source>
+        <translation>Poster PDF</translation>
+    </message>
+    <message>
+        <source>打包 %1</source>
+        <translation>pack %1</translation>
+    </message>
+    <message>
+        <source>预设（按平台的限制填写选项）</source>
+        <translation>Preset (fills the options for a platform&apos;s limits)</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>不缩放</source>
+        <translation>No resizing</translation>
+    </message>
+    <message>
+        <source>比这更宽的图片先等比缩小到这个宽度再切（Lanczos-3）；0 为不缩放</source>
+        <translation>Pictures wider than this are resized to this width before cutting (aspect kept, Lanczos-3); 0 for no resizing</translation>
+    </message>
+    <message>
+        <source>不限（如 2M）</source>
+        <translation>No limit (e.g. 2M)</translation>
+    </message>
+    <message>
+        <source>每个切片至多这么大（如 500K、2M）：超出的切片降低品质重写。仅用于 JPG 和 WebP</source>
+        <translation>Each slice at most this size (e.g. 500K, 2M): larger slices are written again at a lower quality. JPG and WebP only</translation>
+    </message>
+    <message>
+        <source>不限（如 20M）</source>
+        <translation>No limit (e.g. 20M)</translation>
+    </message>
+    <message>
+        <source>全部切片合计至多这么大：所有切片一同降低品质重做，直到合计不超过。仅用于 JPG 和 WebP</source>
+        <translation>All slices together at most this size: every slice is made again at a lower quality until they fit. JPG and WebP only</translation>
+    </message>
+    <message>
+        <source>按面板或方格切的预设：画布空出部分的颜色，white、black 或 #RRGGBB</source>
+        <translation>Presets that cut panels or a grid: the colour that fills the canvas, white, black or #RRGGBB</translation>
+    </message>
+    <message>
+        <source>居中裁切（不填充）</source>
+        <translation>Centre-crop (no padding)</translation>
+    </message>
+    <message>
+        <source>按面板或方格切的预设：把图片居中裁成整数个面板或正方形，不填充</source>
+        <translation>Presets that cut panels or a grid: centre-crop the picture to whole panels or a square instead of padding it</translation>
+    </message>
+    <message>
+        <source>打包</source>
+        <translation>Pack</translation>
+    </message>
+    <message>
+        <source>把每张图片的切片（拼接时为全部切片）另存为一个文件，每个切片一页；海报 PDF 把整张图片按横向页数铺到多张纸上打印</source>
+        <translation>Also save each image&apos;s slices (all of them when stitching) as one file, a page per slice; a poster PDF prints the whole picture over several sheets, the given number across</translation>
+    </message>
+    <message>
+        <source>只留打包文件（不留单独的切片）</source>
+        <translation>Keep only the container (no loose slices)</translation>
+    </message>
+    <message>
+        <source>PDF：每页为切片的像素按这个分辨率（每英寸点数）的大小</source>
+        <translation>PDF: each page is its slice&apos;s pixels at this resolution (dots per inch)</translation>
+    </message>
+    <message>
+        <source>海报横向铺几张纸；纵向张数随图片的比例而定</source>
+        <translation>How many sheets the poster spans across; the sheets down follow from the picture&apos;s proportions</translation>
+    </message>
+    <message>
+        <source>纸张横放</source>
+        <translation>Landscape paper</translation>
+    </message>
+    <message>
+        <source>打包为</source>
+        <translation>Pack as</translation>
+    </message>
+    <message>
+        <source>不用预设：下面的值由你填写</source>
+        <translation>No preset: the values below are yours to set</translation>
+    </message>
+    <message>
+        <source>海报 PDF：%1 纸，横向 %2 页</source>
+        <translation>Poster PDF: %1 paper, %2 pages across</translation>
+    </message>
+    <message>
+        <source>，纸张横放</source>
+        <translation>, landscape</translation>
+    </message>
+    <message>
+        <source>每张图片的切片另存为一个 %1 文件（拼接时共一个），每个切片一页</source>
+        <translation>Each image&apos;s slices also saved as one %1 file (one in all when stitching), a page per slice</translation>
+    </message>
+    <message>
+        <source>不留单独的切片</source>
+        <translation>No loose slices are left</translation>
+    </message>
+    <message>
+        <source>大小上限只用于 JPG 和 WebP 切片：这次不用</source>
+        <translation>Size limits apply to JPG and WebP slices only: not used this time</translation>
+    </message>
+    <message>
+        <source>选择预设即把它的值填入下面的选项和主窗口的设置（JPG、行与列）；之后仍可修改，修改的值优先</source>
+        <translation>Choosing a preset fills its values into the options below and the main window&apos;s settings (JPG, rows and columns); they stay editable, and your changes win</translation>
+    </message>
+    <message>
         <source>撤销切线改动</source>
         <translation>Undo cut change</translation>
     </message>

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -26,9 +27,12 @@
 #include "app/folder_memory.h"
 #include "app/intake_controller.h"
 #include "app/preview_controller.h"
+#include "app/publish_options.h"
 #include "app/slice_count.h"
 #include "app/slice_options_window.h"
 #include "app/window_request.h"
+#include "export/episode_budget.h"
+#include "pack/pack_step.h"
 
 namespace tamberlo::app {
 
@@ -120,14 +124,39 @@ class ExportController::Hooks : public exporter::ExportHooks {
   bool posted_ = false;  // a progress call waits on the window thread
 };
 
-// Everything one run keeps until it has ended.
+// Everything one run keeps until it has ended: the request, the step that
+// packs each source's slices when it asks for a container, and the run, or
+// the runs of an episode budget (the command line's two ways to run).
 struct ExportController::Run {
   explicit Run(ExportController& owner, exporter::SliceRequest r)
-      : request(std::move(r)), hooks(owner), run(request, hooks) {}
+      : request(std::move(r)),
+        hooks(owner),
+        step(pack::PackStepFor(request)),
+        run(request, hooks, Control()) {}
+
+  exporter::RunControl Control() {
+    exporter::RunControl control;
+    control.stop = &stop;
+    control.step = step.get();
+    return control;
+  }
+  exporter::ExportSummary Go() {
+    if (request.episode_bytes == 0) return run.Run();
+    const exporter::EpisodeOutcome episode = exporter::RunWithinEpisode(request, hooks, Control());
+    over_budget = episode.over;
+    return episode.summary;
+  }
+  void Abort() {
+    stop.store(true);
+    run.Abort();
+  }
 
   exporter::SliceRequest request;  // the settings as they stood at the start
   Hooks hooks;
+  std::atomic<bool> stop{false};
+  std::unique_ptr<exporter::SourceStep> step;
   exporter::ExportRun run;
+  bool over_budget = false;  // read once the run has ended
 };
 
 // Passed over once the run has ended.
@@ -154,7 +183,7 @@ ExportController::~ExportController() {
   closing_down_ = true;
   if (run_) {
     close_after_run_ = true;
-    run_->run.Abort();
+    run_->Abort();
     while (!pool_.waitForDone(10)) QCoreApplication::processEvents();
   }
   pool_.waitForDone();
@@ -167,11 +196,10 @@ std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
   exporter::SliceRequest request =
       WindowRequest(c_, options, state_.file_list, std::string(), preview_.CutsForExport());
-  // A request the run cannot take (a pixel size the boxes cannot give it)
-  // runs nothing and says why.
-  if (const Status valid = exporter::Validate(request); !valid.ok()) {
-    c_.info_line->setText(QCoreApplication::translate("Tamberlo", "无法导出：") +
-                          QString::fromStdString(valid.reason()));
+  // A request the run cannot take (a pixel size the boxes cannot give it,
+  // a container the grid does not suit) runs nothing and says why.
+  if (const QString refusal = RefusalOf(options, request); !refusal.isEmpty()) {
+    c_.info_line->setText(QCoreApplication::translate("Tamberlo", "无法导出：") + refusal);
     return nullptr;
   }
   const int64_t slices = PlannedSlices(request, intake_.FileSizes(), preview_.JoinedSize());
@@ -209,7 +237,7 @@ void ExportController::ExportSlices() {
   QEventLoop until_ended;
   until_ended_ = &until_ended;
   RunInBackground(
-      pool_, this, [run] { return run->run.Run(); },
+      pool_, this, [run] { return run->Go(); },
       [this](const exporter::ExportSummary& summary) { OnRunEnded(summary); });
   until_ended.exec();
   until_ended_ = nullptr;
@@ -226,6 +254,8 @@ void ExportController::OnRunEnded(const exporter::ExportSummary& summary) {
   }
   ExportOutcome outcome = run->hooks.TakeOutcome();
   outcome.summary = summary;
+  outcome.packed = run->step != nullptr;
+  outcome.over_budget = run->over_budget;
   if (!summary.folder.empty()) {
     last_output_folder_ = QFile::decodeName(QByteArray::fromStdString(summary.folder));
   }
@@ -242,7 +272,7 @@ void ExportController::OnRunEnded(const exporter::ExportSummary& summary) {
 
 void ExportController::Abort() {
   if (!run_) return;
-  run_->run.Abort();
+  run_->Abort();
   if (progress_) progress_->ShowStopping();
 }
 

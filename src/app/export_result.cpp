@@ -102,6 +102,10 @@ QString ExportResultLine(const ExportOutcome& o) {
   }
   if (o.empty_slices > 0)
     parts << QCoreApplication::translate("Tamberlo", "%1 个切片没有像素").arg(o.empty_slices);
+  if (s.steps_failed > 0)
+    parts << QCoreApplication::translate("Tamberlo", "%1 个打包文件未能写入").arg(s.steps_failed);
+  if (o.over_budget)
+    parts << QCoreApplication::translate("Tamberlo", "切片即使用最低品质也超过合计大小上限");
 
   QString line;
   if (s.aborted) {
@@ -112,6 +116,14 @@ QString ExportResultLine(const ExportOutcome& o) {
            QCoreApplication::translate("Tamberlo", "；") + written;
   } else {
     line = QCoreApplication::translate("Tamberlo", "导出完成：") + written;
+  }
+  // The container by its name, or how many there are.
+  if (o.packed && s.step_outputs.size() == 1) {
+    line += QCoreApplication::translate("Tamberlo", "；已打包 %1")
+                .arg(QFileInfo(Decoded(s.step_outputs.front())).fileName());
+  } else if (o.packed && s.step_outputs.size() > 1) {
+    line +=
+        QCoreApplication::translate("Tamberlo", "；已打包 %1 个文件").arg(s.step_outputs.size());
   }
   // Sources whose slices took another base name, so that none replaced an
   // earlier source's slices.

@@ -31,6 +31,8 @@ struct ExportOutcome {
   bool folder_shown = true;          // false when the file browser could not be opened
   std::vector<FailedItem> failures;  // in the order the run told them
   std::string folder_to_open;        // the folder the run would show at its end
+  bool packed = false;               // the run put the slices into containers
+  bool over_budget = false;          // the slices exceed the total size budget even at quality 1
 };
 
 // The bar's position (0 to 100) as the command line draws its bar: the rows
@@ -44,6 +46,7 @@ int ProgressShare(const exporter::ExportProgress& progress);
 void ExplainFailures(ExportOutcome& outcome);
 
 // Empty when the run was cancelled before it began (no output folder).
+// Containers are counted (and the first named) after the slices.
 QString ExportResultLine(const ExportOutcome& outcome);
 // The result line, then every failure on a line of its own: the file name,
 // the folder, the reason. Empty as the line is.

@@ -1,6 +1,7 @@
 // The preview's side of hand-placed cuts: the one picture the canvas shows
 // (a single image, or several stitched: the command line applies --cuts to
-// each picture it cuts, and the canvas shows one only then), the grid's
+// each picture it cuts, and the canvas shows one only then; not a picture
+// a preset shapes, which the canvas shows unshaped), the grid's
 // row cuts the first edit starts from, the hand-placed lines drawn in place
 // of the grid's, and the smart cut rule's row near a row for snapping.
 #include <QCheckBox>
@@ -27,7 +28,8 @@ CutPicture PreviewController::ShownPicture() const {
     if (!workflow_->request || !workflow_->stitched_size.isValid()) return picture;
     picture.files = workflow_->request->files;
     picture.size = workflow_->stitched_size;
-  } else if (state_.file_list.size() == 1 && !state_.working_image->Empty()) {
+  } else if (state_.file_list.size() == 1 && !state_.working_image->Empty() &&
+             !GridSize().isValid()) {  // a picture the options shape is cut after shaping
     picture.files = state_.file_list;
     picture.size = QSize(state_.working_image->GetWidth(), state_.working_image->GetHeight());
   }

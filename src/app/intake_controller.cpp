@@ -14,6 +14,7 @@
 #include "app/folder_memory.h"
 #include "app/platform.h"
 #include "app/preview_controller.h"
+#include "app/publish_options.h"
 #include "app/settings_panel.h"
 #include "app/slice_count.h"
 #include "app/toolkit.h"
@@ -175,7 +176,7 @@ QString IntakeController::GridWarning() const {
   const exporter::AxisRequest rows{settings.RowMode(), settings.RowCount(), settings.RowHeight()};
   const exporter::AxisRequest columns{settings.ColumnMode(), settings.ColumnCount(),
                                       settings.ColumnWidth()};
-  if (const QSize joined = preview_.JoinedSize(); joined.isValid())
+  if (const QSize joined = preview_.GridSize(); joined.isValid())
     return CountWarning(joined, rows, columns);
   if (state_.file_list.size() == 1)
     return CountWarning(QSize(state_.image_width, state_.image_height), rows, columns);
@@ -217,6 +218,9 @@ void IntakeController::WriteImageInfo() {
                    QString::fromStdString(state_.file_problems[first]));
     }
   }
+  // The preset and container chosen in the slice options.
+  if (const QString note = PublishNote(preview_.CurrentSliceOptions()); !note.isEmpty())
+    info += QLatin1Char(' ') + note;
   grid_warning_ = GridWarning();
   if (!grid_warning_.isEmpty()) info += QLatin1Char(' ') + grid_warning_;
   if (busy_) info += QCoreApplication::translate("Tamberlo", " 正在载入 %1……").arg(loading_name_);

@@ -30,6 +30,7 @@
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
 #include "app/progress_window.h"
+#include "app/publish_options.h"
 #include "app/remembered_settings.h"
 #include "app/screen_fit.h"
 #include "app/settings_panel.h"
@@ -102,6 +103,7 @@ void MainWindow::MakeControllers() {
   intake_->SetReplaceCheck([this] { return cut_editor_->MayReplaceFiles(); });
   connect(preview_.get(), &PreviewController::SliceOptionsChanged, this,
           &MainWindow::OnSliceOptionsChanged);
+  connect(preview_.get(), &PreviewController::PresetChosen, this, &MainWindow::OnPresetChosen);
   connect(intake_.get(), &IntakeController::DragChanged, this, qOverload<>(&QWidget::update));
   connect(panel_.get(), &SettingsPanel::SeveralImagesNoteChanged, intake_.get(),
           &IntakeController::WriteImageInfo);
@@ -111,12 +113,21 @@ void MainWindow::MakeControllers() {
   AddCommandKeys();
 }
 
-// The slice options changed: the stitched size may have with them.
+// The slice options changed: the stitched or shaped size may have with
+// them, and the preset or container the information line names.
 void MainWindow::OnSliceOptionsChanged() {
-  const int32_t width = state_.image_width;
-  const int32_t height = state_.image_height;
   panel_->RecomputeDivision();  // redraws soon
-  if (state_.image_width != width || state_.image_height != height) intake_->WriteImageInfo();
+  intake_->WriteImageInfo();
+}
+
+// A preset chosen: the panel takes its format, rows and columns.
+void MainWindow::OnPresetChosen(const QString& name) {
+  const exporter::Preset* preset = exporter::FindPreset(name.toStdString());
+  if (preset == nullptr) return;
+  FillPanelFromPreset(c_, *preset);
+  panel_->ApplyQualityEnableRule();
+  panel_->UpdateEnableStates();  // recomputes the division
+  intake_->WriteImageInfo();
 }
 
 void MainWindow::ResolveControls() {

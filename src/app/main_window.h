@@ -130,6 +130,7 @@ class MainWindow : public QWidget, public WindowServices {
   void FitMinimumToScreen();
   void KeepFrameOnScreen();
   void OnSliceOptionsChanged();
+  void OnPresetChosen(const QString& name);
 
   SharedState& state_;
   std::unique_ptr<Ui::MainWindowForm> ui_;

@@ -91,6 +91,7 @@ void PreviewController::OnCutPreviewClicked() {
 
 void PreviewController::OnRedrawTimer() {
   RedrawPreview();
+  RefreshPublishSummary();  // the grid may have changed
   c_.redraw_timer->SetPeriod(0);
 }
 

@@ -93,6 +93,14 @@ class PreviewController : public QObject {
   bool Stitching() const;
   // While stitching: the joined picture's size; else invalid.
   QSize JoinedSize() const;
+  // The size of the picture the grid cuts where it is not the working
+  // image's: the joined picture's while stitching, else the single image
+  // as the slice options shape it (a preset's resizing, padding or
+  // cropping); invalid otherwise.
+  QSize GridSize() const;
+  // The options window's summary of the request (the preset and container
+  // in effect, or why the export would be refused), written again.
+  void RefreshPublishSummary();
   // True while the stitched strip of the preview is being read.
   bool BuildingStrip() const;
   // An export runs: the options and the cut lines cannot change.
@@ -120,6 +128,9 @@ class PreviewController : public QObject {
   // The user changed the slice options; the stitched size may have changed
   // with them.
   void SliceOptionsChanged();
+  // The user chose a preset in the options window: the settings panel is
+  // to take what it fills (see FillPanelFromPreset).
+  void PresetChosen(const QString& name);
 
  private:
   void BindSliceOptions();  // slice_options.cpp

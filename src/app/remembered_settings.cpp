@@ -6,10 +6,13 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "app/toolkit.h"
+#include "export/presets.h"
+#include "pack/pack.h"
 
 namespace tamberlo::app {
 
@@ -71,6 +74,22 @@ void SaveSettings(const MainControls& c, const SliceOptions& o) {
   store.setValue(QStringLiteral("natural_order"), o.natural_order);
   store.setValue(QStringLiteral("fit_width"), o.fit_width);
   store.setValue(QStringLiteral("overlap"), o.overlap);
+  store.setValue(QStringLiteral("preset"), QString::fromStdString(o.preset));
+  store.setValue(QStringLiteral("max_width"), o.max_width);
+  store.setValue(QStringLiteral("max_size"), QString::fromStdString(o.max_size));
+  store.setValue(QStringLiteral("max_total"), QString::fromStdString(o.max_total));
+  store.setValue(QStringLiteral("pad"), QString::fromStdString(o.pad));
+  store.setValue(QStringLiteral("crop"), o.crop);
+  // The container by the core's names: "cbz", "pdf", "epub"; "poster"; "".
+  store.setValue(QStringLiteral("pack"), o.poster ? QStringLiteral("poster")
+                                         : o.pack
+                                             ? QString::fromLatin1(pack::PackExtension(*o.pack))
+                                             : QString());
+  store.setValue(QStringLiteral("pack_only"), o.pack_only);
+  store.setValue(QStringLiteral("dpi"), o.dpi);
+  store.setValue(QStringLiteral("poster_across"), o.poster_across);
+  store.setValue(QStringLiteral("paper"), QString::fromLatin1(pack::PaperName(o.paper)));
+  store.setValue(QStringLiteral("landscape"), o.landscape);
   store.endGroup();
   store.sync();
 }
@@ -99,6 +118,30 @@ bool RestoreSettings(const MainControls& c, SliceOptions* o) {
   o->natural_order = store.value(QStringLiteral("natural_order"), o->natural_order).toBool();
   o->fit_width = store.value(QStringLiteral("fit_width"), o->fit_width).toInt();
   o->overlap = store.value(QStringLiteral("overlap"), o->overlap).toInt();
+  auto text = [&](const char* key, const std::string& fallback) {
+    return store.value(QLatin1String(key), QString::fromStdString(fallback))
+        .toString()
+        .toStdString();
+  };
+  o->preset = text("preset", o->preset);
+  if (exporter::FindPreset(o->preset) == nullptr) o->preset.clear();
+  o->max_width = std::max(0, store.value(QStringLiteral("max_width"), o->max_width).toInt());
+  o->max_size = text("max_size", o->max_size);
+  o->max_total = text("max_total", o->max_total);
+  o->pad = text("pad", o->pad);
+  o->crop = store.value(QStringLiteral("crop"), o->crop).toBool();
+  const std::string pack_name = text("pack", "");
+  o->poster = pack_name == "poster";
+  pack::PackKind kind;
+  o->pack.reset();
+  if (!o->poster && pack::ParsePackKind(pack_name, &kind)) o->pack = kind;
+  o->pack_only = store.value(QStringLiteral("pack_only"), o->pack_only).toBool();
+  o->dpi = std::max(1, store.value(QStringLiteral("dpi"), o->dpi).toInt());
+  o->poster_across =
+      std::max(1, store.value(QStringLiteral("poster_across"), o->poster_across).toInt());
+  pack::Paper paper;
+  if (pack::ParsePaper(text("paper", ""), &paper)) o->paper = paper;
+  o->landscape = store.value(QStringLiteral("landscape"), o->landscape).toBool();
   return true;
 }
 

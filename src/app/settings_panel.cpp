@@ -119,8 +119,9 @@ void SettingsPanel::WritePixelTooltips() {
 void SettingsPanel::RecomputeDivision() {
   state_.image_width = state_.working_image->GetWidth();
   state_.image_height = state_.working_image->GetHeight();
-  // Several images stitched act as one picture of their joined size.
-  if (const QSize stitched = preview_.JoinedSize(); stitched.isValid()) {
+  // Several images stitched act as one picture of their joined size, and a
+  // shaped picture as one of its shaped size.
+  if (const QSize stitched = preview_.GridSize(); stitched.isValid()) {
     state_.image_width = stitched.width();
     state_.image_height = stitched.height();
   }

@@ -1,7 +1,9 @@
 // The preview's side of the slice options: the entry point that shows
 // their window (Ctrl+K, named in the settings panel's tooltip), the options
-// taken over at every change, and the stitched strip asked for whenever the
-// file list or an option it follows changes.
+// taken over at every change, the stitched strip asked for whenever the
+// file list or an option it follows changes, the size of the picture the
+// grid cuts, and the window's summary of the request.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -12,7 +14,10 @@
 #include <algorithm>
 
 #include "app/preview_controller.h"
+#include "app/publish_options.h"
+#include "app/window_request.h"
 #include "app/workflow_preview.h"
+#include "export/shaped_source.h"
 
 namespace tamberlo::app {
 
@@ -24,6 +29,9 @@ void PreviewController::BindSliceOptions() {
   connect(shortcut, &QShortcut::activated, this, &PreviewController::ShowSliceOptions);
   c_.settings_group->setToolTip(QCoreApplication::translate(
       "Tamberlo", "更多切片选项（智能切线、拼接后切片、重叠）：Ctrl+K"));
+  // The format and quality decide whether the size budgets apply.
+  for (QComboBox* list : {c_.format_list, c_.quality_list})
+    connect(list, &QComboBox::currentIndexChanged, this, &PreviewController::RefreshPublishSummary);
 }
 
 void PreviewController::ShowSliceOptions() {
@@ -33,18 +41,26 @@ void PreviewController::ShowSliceOptions() {
     workflow_->window->SetOptions(workflow_->options);
     connect(workflow_->window, &SliceOptionsWindow::Changed, this,
             &PreviewController::OnSliceOptionsChanged);
+    connect(workflow_->window, &SliceOptionsWindow::PresetChosen, this,
+            &PreviewController::PresetChosen);
     // Beside the main window, on the right where the screen has room, so
-    // that the preview stays in sight.
+    // that the preview stays in sight; no larger than the screen (its
+    // controls scroll).
     SliceOptionsWindow* window = workflow_->window;
-    window->adjustSize();
     const QRect main = window_.frameGeometry();
     QPoint at(main.right() + 8, main.top());
     if (const QScreen* screen = window_.screen()) {
       const QRect area = screen->availableGeometry();
+      window->resize(window->FittedSize(area));
       if (at.x() + window->width() > area.right())
         at.setX(std::max(area.left(), main.left() - window->width() - 8));
+      at.setY(std::clamp(at.y(), area.top(),
+                         std::max(area.top(), area.bottom() - window->height() - 40)));
+    } else {
+      window->adjustSize();
     }
     window->move(at);
+    RefreshPublishSummary();
   }
   SliceOptionsWindow* window = workflow_->window;
   window->setEnabled(!options_locked_);
@@ -82,6 +98,28 @@ QSize PreviewController::JoinedSize() const {
   return Stitching() ? workflow_->stitched_size : QSize();
 }
 
+QSize PreviewController::GridSize() const {
+  if (Stitching()) return JoinedSize();
+  if (state_.file_list.size() != 1 || state_.working_image->Empty()) return QSize();
+  const exporter::SliceRequest request =
+      WindowRequest(c_, workflow_->options, state_.file_list, std::string());
+  const exporter::ShapeOptions shape = exporter::WorkflowOf(request, nullptr).shape;
+  if (!shape.Any() || (shape.canvas != exporter::Canvas::kNone && shape.unit <= 0)) return QSize();
+  const exporter::ShapeGeometry g =
+      exporter::ShapeOf(shape, state_.working_image->GetWidth(), state_.working_image->GetHeight());
+  return QSize(g.width, g.height);
+}
+
+void PreviewController::RefreshPublishSummary() {
+  SliceOptionsWindow* window = workflow_->window;
+  if (window == nullptr) return;
+  exporter::SliceRequest request =
+      WindowRequest(c_, workflow_->options, state_.file_list, std::string());
+  // Before any picture is loaded the rest of the request is checked.
+  if (request.files.empty()) request.files = {"picture.png"};
+  window->ShowRequest(request, RefusalOf(workflow_->options, request));
+}
+
 bool PreviewController::BuildingStrip() const { return workflow_->builder->Busy(); }
 
 void PreviewController::OnSliceOptionsChanged() {
@@ -89,6 +127,7 @@ void PreviewController::OnSliceOptionsChanged() {
   workflow_->options = workflow_->window->Options();
   RequestStitchedStrip();
   emit SliceOptionsChanged();  // the stitched size may have changed
+  RefreshPublishSummary();
 }
 
 // While stitching, the joined picture's size stands for the image size (its

@@ -1,6 +1,7 @@
 #include "app/slice_options_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -8,9 +9,13 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -48,6 +53,7 @@ void SliceOptions::FillRequest(exporter::SliceRequest& request) const {
   }
   request.fit_width = stitch ? fit_width : 0;
   request.overlap = overlap;
+  FillPublish(request);
 }
 
 exporter::WorkflowOptions SliceOptions::Workflow() const {
@@ -65,7 +71,19 @@ std::vector<std::string> SliceOptions::Ordered(const std::vector<std::string>& f
 
 SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool), ui_(std::make_unique<Ui::SliceOptionsForm>()) {
-  ui_->setupUi(this);
+  // The form's controls in a scroll area that fills the window, so that a
+  // window smaller than they need (a small screen, a large scale) scrolls.
+  content_ = new QWidget();
+  ui_->setupUi(content_);
+  setWindowTitle(content_->windowTitle());
+  scroller_ = new QScrollArea(this);
+  scroller_->setObjectName(QStringLiteral("options_scroller"));
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setWidget(content_);
+  scroller_->setWidgetResizable(true);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(scroller_);
   smart_ = Child<QGroupBox>(this, "分组框_智能切线");
   sensitivity_ = Child<QSpinBox>(this, "数值框_灵敏度");
   range_ = Child<QSpinBox>(this, "数值框_搜索范围");
@@ -120,7 +138,7 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
   buttons->addWidget(reverse);
   buttons->addStretch();
   column->addLayout(buttons);
-  if (auto* layout = qobject_cast<QBoxLayout*>(this->layout()))
+  if (auto* layout = qobject_cast<QBoxLayout*>(content_->layout()))
     layout->insertWidget(layout->indexOf(stitch_) + 1, pages);
   connect(natural, &QPushButton::clicked, this, &SliceOptionsWindow::SortPagesNaturally);
   connect(reverse, &QPushButton::clicked, this, &SliceOptionsWindow::ReversePages);
@@ -134,6 +152,42 @@ SliceOptionsWindow::SliceOptionsWindow(QWidget* owner)
   });
   connect(stitch_, &QGroupBox::toggled, pages, &QWidget::setEnabled);
   pages->setEnabled(stitch_->isChecked());
+  BuildPublishGroups();
+  // By keyboard the controls follow one another as they are laid out, top
+  // to bottom: the page order after the stitching, the publishing groups
+  // after the overlap, Close last.
+  QWidget* chain[] = {fit_width_,     pages_,     natural,
+                      reverse,        overlap_,   preset_list_,
+                      max_width_,     max_size_,  max_total_,
+                      pad_,           crop_,      pack_list_,
+                      pack_only_,     dpi_,       paper_list_,
+                      poster_across_, landscape_, Child<QPushButton>(this, "按钮_关闭")};
+  for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+  for (QWidget* box : content_->findChildren<QWidget*>()) {
+    if (qobject_cast<QAbstractSpinBox*>(box) == nullptr && qobject_cast<QComboBox*>(box) == nullptr)
+      continue;
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+  }
+}
+
+bool SliceOptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Wheel && box != nullptr && !box->hasFocus()) {
+    QCoreApplication::sendEvent(scroller_->verticalScrollBar(), event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QSize SliceOptionsWindow::FittedSize(const QRect& available) const {
+  QSize wanted = content_->sizeHint();
+  // Room for a scroll bar where one will show.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QSize room = available.size() - QSize(16, 48);  // the window manager's frame
+  if (wanted.height() > room.height()) wanted.rwidth() += bar;
+  if (wanted.width() > room.width()) wanted.rheight() += bar;
+  return wanted.boundedTo(room).expandedTo(QSize(200, 150));
 }
 
 void SliceOptionsWindow::SetFiles(const std::vector<std::string>& files) {
@@ -201,6 +255,7 @@ SliceOptions SliceOptionsWindow::Options() const {
   o.fit_width = fit_width_->value();
   o.overlap = overlap_->value();
   if (pages_arranged_) o.page_order = ListedPages();
+  ReadPublish(o);
   return o;
 }
 
@@ -218,6 +273,7 @@ void SliceOptionsWindow::SetOptions(const SliceOptions& o) {
     natural_order_->setChecked(o.natural_order);
     fit_width_->setValue(o.fit_width);
     overlap_->setValue(o.overlap);
+    WritePublish(o);
   }
   pages_arranged_ = !o.page_order.empty();
   ListPages(pages_arranged_ ? o.page_order : o.Ordered(files_));

@@ -10,6 +10,7 @@ exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& 
                                      const std::string& folder, const std::vector<int32_t>& cuts) {
   WindowSettings controls(c, files);
   exporter::SliceRequest r;
+  options.ApplyPresetFirst(r);  // the panel's values and the options go on top
   r.files = files;
   r.rows = {controls.RowMode(), controls.RowCount(), controls.RowHeight()};
   r.columns = {controls.ColumnMode(), controls.ColumnCount(), controls.ColumnWidth()};

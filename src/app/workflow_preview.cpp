@@ -202,7 +202,9 @@ bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, 
 const std::vector<exporter::Span>* PreviewController::SmartRowSpans() {
   const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
   DIB& image = *state_.working_image;
-  if (!smart || image.Empty()) return nullptr;
+  // A shaped picture (a preset's resizing) is cut by the smart rule after
+  // shaping, which the working image is not: its plain lines stand in.
+  if (!smart || image.Empty() || GridSize().isValid()) return nullptr;
   WorkflowPreview::SmartRows wanted;
   wanted.block = image.Block();
   wanted.mode =

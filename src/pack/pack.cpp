@@ -71,10 +71,24 @@ bool ParsePackKind(std::string_view name, PackKind* kind) {
 
 const char* PackExtension(PackKind kind) { return RowOf(kind).name; }
 
+std::vector<PackKind> PackKinds() {
+  std::vector<PackKind> kinds;
+  for (const KindRow& row : kKinds) kinds.push_back(row.kind);
+  return kinds;
+}
+
 bool ParsePaper(std::string_view name, Paper* paper) {
   for (const PaperRow& row : kPapers)
     if (SameName(name, row.name)) return *paper = row.paper, true;
   return false;
+}
+
+const char* PaperName(Paper paper) { return kPapers[static_cast<size_t>(paper)].name; }
+
+std::vector<Paper> Papers() {
+  std::vector<Paper> papers;
+  for (const PaperRow& row : kPapers) papers.push_back(row.paper);
+  return papers;
 }
 
 Status WritePack(PackKind kind, const std::vector<PackPage>& pages, const PackInfo& info,

@@ -22,6 +22,8 @@ enum class PackKind { kCbz, kPdf, kEpub };
 bool ParsePackKind(std::string_view name, PackKind* kind);
 // What the container's files end in, after the dot: "cbz", "pdf", "epub".
 const char* PackExtension(PackKind kind);
+// Every kind, in the order above (for a front end's list of choices).
+std::vector<PackKind> PackKinds();
 
 // One slice file of a pack, with its size in pixels and its format.
 struct PackPage {
@@ -49,6 +51,10 @@ enum class Paper { kA4, kA3, kLetter, kLegal, kTabloid };
 // The paper named name ("a4", "a3", "letter", "legal", "tabloid", any letter
 // case); false when no paper has that name.
 bool ParsePaper(std::string_view name, Paper* paper);
+// The paper's name as ParsePaper takes it ("a4"), and every paper in the
+// order above (for a front end's list of choices).
+const char* PaperName(Paper paper);
+std::vector<Paper> Papers();
 
 struct PosterSettings {
   int pages_across = 1;

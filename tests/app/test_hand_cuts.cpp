@@ -344,6 +344,27 @@ class HandCutsTest : public QObject {
     QCOMPARE(w->questions.size(), 4);
   }
 
+  // A picture the options shape (here resized to 100 pixels wide) is cut
+  // after shaping, which the canvas does not show: its lines stay the
+  // grid's, and cuts placed before apply again once it is not shaped.
+  void aShapedPictureKeepsTheGrid() {
+    auto w = FourRows();
+    const QPoint from = LineOf(*w, 1000);
+    Drag(*w, from, from + QPoint(0, 20));
+    const Cuts placed = Hand(*w).Cuts();
+    SliceOptions options;
+    options.max_width = 100;
+    Preview(*w).SetSliceOptions(options);
+    w->window->RedrawPreview();
+    QVERIFY(!Preview(*w).Placement());
+    QVERIFY(Preview(*w).CutsForExport().empty());
+    Drag(*w, from, from + QPoint(0, 40));
+    QCOMPARE(Hand(*w).Cuts(), placed);
+    Preview(*w).SetSliceOptions(SliceOptions());
+    w->window->RedrawPreview();
+    QCOMPARE(Preview(*w).CutsForExport(), placed);
+  }
+
   // While an export runs the lines cannot be moved; undo works after it.
   void theLinesAreLockedDuringAnExport() {
     auto w = FourRows();

@@ -1,6 +1,7 @@
 // What the window remembers across runs: the import and export folders kept
 // apart, the files imported last in the canvas menu's "Recent files", and
-// with "Remember settings" chosen the panel's values and slice options.
+// with "Remember settings" chosen the panel's values and slice options
+// (the preset and container among them).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
@@ -93,6 +94,16 @@ class RememberedTest : public QObject {
       SliceOptions options;
       options.smart = true;
       options.overlap = 12;
+      options.preset = "tapas";
+      options.max_width = 700;
+      options.max_size = "1M";
+      options.pad = "#102030";
+      options.pack = tamberlo::pack::PackKind::kEpub;
+      options.pack_only = true;
+      options.dpi = 150;
+      options.poster_across = 3;
+      options.paper = tamberlo::pack::Paper::kLetter;
+      options.landscape = true;
       w.window->Preview().SetSliceOptions(options);
       w.window->close();
     };
@@ -121,6 +132,16 @@ class RememberedTest : public QObject {
     QCOMPARE(next.c().format_list->currentIndex(), 1);
     QVERIFY(next.window->CurrentSliceOptions().smart);
     QCOMPARE(next.window->CurrentSliceOptions().overlap, 12);
+    // The preset and container chosen come back too.
+    const SliceOptions& kept = next.window->CurrentSliceOptions();
+    QCOMPARE(kept.preset, std::string("tapas"));
+    QCOMPARE(kept.max_width, 700);
+    QCOMPARE(kept.max_size, std::string("1M"));
+    QCOMPARE(kept.pad, std::string("#102030"));
+    QVERIFY(kept.pack == tamberlo::pack::PackKind::kEpub && !kept.poster && kept.pack_only);
+    QCOMPARE(kept.dpi, 150);
+    QCOMPARE(kept.poster_across, 3);
+    QVERIFY(kept.paper == tamberlo::pack::Paper::kLetter && kept.landscape);
     SetRememberSettings(false);
   }
 };

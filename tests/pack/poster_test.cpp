@@ -1,6 +1,7 @@
 // Poster pages: the layout's arithmetic on worked numbers, and A4 sheets
 // rendered by poppler on which a line of the picture that lies in the glue
-// margin shows on both neighbours, one overlap apart.
+// margin shows on both neighbours, one overlap apart; and the kinds and
+// papers a front end lists, by their names.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -165,6 +166,23 @@ TEST(Poster, A4SheetsOverlapByTheGlueMargin) {
   ASSERT_GT(y1, 0);
   ASSERT_GT(y2, 0);
   EXPECT_NEAR(layout->printable_height - (y1 - y2), 10 * kMm, 1.0);
+}
+
+// The lists front ends offer: every kind and paper, each found again by
+// the name it is shown under.
+TEST(PackNames, EveryKindAndPaperByItsName) {
+  EXPECT_EQ(pk::PackKinds().size(), 3u);
+  for (pk::PackKind kind : pk::PackKinds()) {
+    pk::PackKind back;
+    ASSERT_TRUE(pk::ParsePackKind(pk::PackExtension(kind), &back));
+    EXPECT_EQ(back, kind);
+  }
+  EXPECT_EQ(pk::Papers().size(), 5u);
+  for (pk::Paper paper : pk::Papers()) {
+    pk::Paper back;
+    ASSERT_TRUE(pk::ParsePaper(pk::PaperName(paper), &back)) << pk::PaperName(paper);
+    EXPECT_EQ(back, paper);
+  }
 }
 
 }  // namespace
