@@ -903,5 +903,73 @@
         <source>选择预设即把它的值填入下面的选项和主窗口的设置（JPG、行与列）；之后仍可修改，修改的值优先</source>
         <translation>Choosing a preset fills its values into the options below and the main window&apos;s settings (JPG, rows and columns); they stay editable, and your changes win</translation>
     </message>
+    <message>
+        <source>撤销切线改动</source>
+        <translation>Undo cut change</translation>
+    </message>
+    <message>
+        <source>重做切线改动</source>
+        <translation>Redo cut change</translation>
+    </message>
+    <message>
+        <source>%1 — 手动切线 %2 条（Ctrl+Z 撤销）</source>
+        <translation>%1 — %2 hand-placed cuts (Ctrl+Z undoes)</translation>
+    </message>
+    <message>
+        <source>%1 — 又按网格切分</source>
+        <translation>%1 — the grid cuts the rows again</translation>
+    </message>
+    <message>
+        <source>载入其他图片会放弃手动放置的切线。继续吗？</source>
+        <translation>Loading other images discards the hand-placed cuts. Go on?</translation>
+    </message>
+    <message>
+        <source>改变行的划分会放弃手动放置的切线。继续吗？</source>
+        <translation>Changing the row division discards the hand-placed cuts. Go on?</translation>
+    </message>
+    <message>
+        <source>已放弃手动放置的切线</source>
+        <translation>Hand-placed cuts discarded</translation>
+    </message>
+    <message>
+        <source>删去了第 %1 行的切线</source>
+        <translation>Cut at row %1 removed</translation>
+    </message>
+    <message>
+        <source>第 %1 行的切线移到了第 %2 行</source>
+        <translation>Cut at row %1 moved to row %2</translation>
+    </message>
+    <message>
+        <source>在第 %1 行加了切线</source>
+        <translation>Cut added at row %1</translation>
+    </message>
+    <message>
+        <source>已撤销：%1</source>
+        <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>已重做：%1</source>
+        <translation>Redone: %1</translation>
+    </message>
+    <message>
+        <source>拖动切线</source>
+        <translation>Drag a cut line</translation>
+    </message>
+    <message>
+        <source>移动这条切线；拖出图片即删除</source>
+        <translation>Moves it; dragged off the picture, removes it</translation>
+    </message>
+    <message>
+        <source>双击图片</source>
+        <translation>Double-click the picture</translation>
+    </message>
+    <message>
+        <source>在该处添加一条切线</source>
+        <translation>Adds a cut line there</translation>
+    </message>
+    <message>
+        <source>删除指针下（或刚选中）的切线</source>
+        <translation>Removes the cut line under the pointer (or the one just grabbed)</translation>
+    </message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 // The canvas's context menu and what it offers from the preview and the
-// export: the picture fitted to the canvas or at actual size, the slices
-// window, the slice options, the output folder and the files imported last
-// ("Recent files"), and the "Remember settings" choice. Shortcuts Ctrl+0
+// export: the picture fitted to the canvas or at actual size, undo and
+// redo of the hand-placed cuts, the slices window, the slice options, the
+// output folder and the files imported last ("Recent files"), and the
+// "Remember settings" choice. Shortcuts Ctrl+0
 // and Ctrl+1 switch between fitted and actual size.
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QShortcut>
 
+#include "app/cut_editor.h"
 #include "app/export_controller.h"
 #include "app/folder_memory.h"
 #include "app/intake_controller.h"
@@ -40,6 +42,19 @@ std::unique_ptr<QMenu> MainWindow::MakeCanvasMenu() {
   }
   fit->setChecked(!preview->ActualSize());
   actual->setChecked(preview->ActualSize());
+  menu->addSeparator();
+  // The hand-placed cuts' last edit undone, or redone.
+  CutEditor* cuts = cut_editor_.get();
+  QAction* undo = menu->addAction(QCoreApplication::translate("Tamberlo", "撤销切线改动"), cuts,
+                                  &CutEditor::Undo);
+  undo->setObjectName(QStringLiteral("undo_cut_action"));
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  undo->setEnabled(cuts->CanUndo());
+  QAction* redo = menu->addAction(QCoreApplication::translate("Tamberlo", "重做切线改动"), cuts,
+                                  &CutEditor::Redo);
+  redo->setObjectName(QStringLiteral("redo_cut_action"));
+  redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  redo->setEnabled(cuts->CanRedo());
   menu->addSeparator();
   QAction* slices = menu->addAction(QCoreApplication::translate("Tamberlo", "显示切片……"), preview,
                                     &PreviewController::ShowSlices);

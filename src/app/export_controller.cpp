@@ -190,11 +190,12 @@ ExportController::~ExportController() {
 }
 
 // The request as the window holds it, read once: the settings panel, the
-// slice options and the file list, the output folder asked first. Null
+// slice options, the hand-placed cuts and the file list, the output folder asked first. Null
 // when the request cannot run or a question is answered no.
 std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
   const SliceOptions& options = preview_.CurrentSliceOptions();
-  exporter::SliceRequest request = WindowRequest(c_, options, state_.file_list, std::string());
+  exporter::SliceRequest request =
+      WindowRequest(c_, options, state_.file_list, std::string(), preview_.CutsForExport());
   // A request the run cannot take (a pixel size the boxes cannot give it,
   // a container the grid does not suit) runs nothing and says why.
   if (const QString refusal = RefusalOf(options, request); !refusal.isEmpty()) {
@@ -220,6 +221,7 @@ std::unique_ptr<ExportController::Run> ExportController::ReadRun() {
 void ExportController::Lock(bool locked) {
   intake_.AcceptFiles(!locked);
   preview_.LockSliceOptions(locked);
+  if (locked) preview_.Hand().CancelDrag();  // the cut lines are locked too
   c_.settings_group->setEnabled(!locked);
 }
 

@@ -96,6 +96,7 @@ void IntakeController::DropCommand(const QStringList& paths) {
 // working image is empty, the information line says it is loading and the
 // cursor is busy. Every import cancels one still loading.
 void IntakeController::LoadImageList(const QStringList& paths) {
+  if (replace_check_ && !replace_check_()) return;
   loader_->Cancel();
   SetBusy(false);
   state_.file_list.clear();

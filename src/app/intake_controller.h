@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class IntakeController : public QObject {
   void OpenCommand();
   void DropCommand(const QStringList& paths);
   void LoadImageList(const QStringList& paths);
+  // Asked before an import replaces the files; false keeps them (the
+  // hand-placed cuts' question).
+  void SetReplaceCheck(std::function<bool()> check) { replace_check_ = std::move(check); }
   // True while the single file of an import is being decoded.
   bool Loading() const { return busy_; }
 
@@ -96,6 +100,7 @@ class IntakeController : public QObject {
   int check_generation_ = 0;  // the import whose headers are read
   QString grid_warning_;      // as last written
   QThreadPool check_pool_;    // one thread: the headers of several files
+  std::function<bool()> replace_check_;
 };
 
 }  // namespace tamberlo::app

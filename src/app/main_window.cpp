@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "app/about_window.h"
+#include "app/cut_editor.h"
 #include "app/export_controller.h"
 #include "app/guidance.h"
 #include "app/intake_controller.h"
@@ -98,6 +99,8 @@ void MainWindow::MakeControllers() {
   panel_ = std::make_unique<SettingsPanel>(c_, state_, *preview_);
   intake_ = std::make_unique<IntakeController>(*this, c_, state_, *this, *preview_, *panel_);
   export_ = std::make_unique<ExportController>(*this, c_, state_, *this, *intake_, *preview_);
+  cut_editor_ = std::make_unique<CutEditor>(*this, c_, *this, *preview_);
+  intake_->SetReplaceCheck([this] { return cut_editor_->MayReplaceFiles(); });
   connect(preview_.get(), &PreviewController::SliceOptionsChanged, this,
           &MainWindow::OnSliceOptionsChanged);
   connect(preview_.get(), &PreviewController::PresetChosen, this, &MainWindow::OnPresetChosen);

@@ -4,8 +4,9 @@
 // settings panel, the intake (open, drop, decode), the preview (canvas,
 // slices window, slice options) and the export. The window itself keeps its
 // layout, the About window, its frame and background, the canvas's context
-// menu (canvas_menu.cpp) and its own events. The platform services the
-// controllers call are its public fields (WindowServices).
+// menu (canvas_menu.cpp) and its own events. Hand-placed cuts are edited
+// on the canvas by their own controller (cut_editor.h). The platform
+// services the controllers call are its public fields (WindowServices).
 #pragma once
 
 #include <QMargins>
@@ -30,6 +31,7 @@ class MainWindowForm;
 
 namespace tamberlo::app {
 
+class CutEditor;
 class PageScroll;
 
 class ExportController;
@@ -61,6 +63,7 @@ class MainWindow : public QWidget, public WindowServices {
   IntakeController& Intake() { return *intake_; }
   PreviewController& Preview() { return *preview_; }
   ExportController& Export() { return *export_; }
+  CutEditor& Cuts() { return *cut_editor_; }
 
   // Created event.
   void OnMainWindowCreated();
@@ -81,8 +84,9 @@ class MainWindow : public QWidget, public WindowServices {
   static constexpr QSize kMinimumSize{420, 500};
 
   // The canvas's context menu (canvas_menu.cpp): the picture fitted to the
-  // canvas or at actual size (Ctrl+0 / Ctrl+1), the slices window, the
-  // slice options, the output folder.
+  // canvas or at actual size (Ctrl+0 / Ctrl+1), undo and redo of the
+  // hand-placed cuts, the slices window, the slice options, the output
+  // folder.
   void ShowCanvasMenu(QPoint global);
   std::unique_ptr<QMenu> MakeCanvasMenu();
 
@@ -145,6 +149,7 @@ class MainWindow : public QWidget, public WindowServices {
   std::unique_ptr<SettingsPanel> panel_;
   std::unique_ptr<IntakeController> intake_;
   std::unique_ptr<ExportController> export_;
+  std::unique_ptr<CutEditor> cut_editor_;  // hand-placed cuts on the canvas
 };
 
 }  // namespace tamberlo::app

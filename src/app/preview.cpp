@@ -1,6 +1,7 @@
 // The preview's redraw: the working image mirrored as set (fitted, or at
-// actual size), the cut lines and the base names; with several images, the
-// list of their names or the stitched strip. A rotation turns each slice on
+// actual size), the cut lines (the hand-placed ones where set) and the base
+// names; with several images, the list of their names or the stitched
+// strip. A rotation turns each slice on
 // its own, so the picture is shown unturned with its cut lines and a badge
 // in the canvas's corner says how each slice is turned.
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +53,7 @@ QString UnreadableName(const std::string& path, const std::string& problem) {
 
 void PreviewController::RedrawPreview() {
   ++redraw_count_;
+  placement_.reset();  // placed again with the lines
   PreviewCanvas* canvas = c_.canvas;
   const auto& files = state_.file_list;
 
@@ -124,11 +127,17 @@ void PreviewController::RedrawPreview() {
     picture = canvas->Surface().PictureRect();
     placed = picture.size();
   }
+  // A picture shown flipped top to bottom has its row cuts from the bottom.
+  const bool flipped = PreviewProcessing().mirror_vertical;
   // Lines closer than 3 device pixels would merge into a solid block: a
   // hatched band with their count stands for them.
   auto draw = [&](const preview::CutLines& lines, int32_t length, bool across) {
     std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
     while (!at.empty() && at.back() >= length) at.pop_back();
+    if (across && flipped) {
+      for (int32_t& p : at) p = length - p;
+      std::reverse(at.begin(), at.end());
+    }
     // Only the lines in view, placed on the canvas.
     const int32_t skip = across ? from.y() : from.x();
     const int32_t seen = across ? picture.height() : picture.width();
@@ -154,8 +163,11 @@ void PreviewController::RedrawPreview() {
       }
     }
   };
-  if (c_.cut_rows->isChecked() &&
-      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas)) {
+  if (c_.cut_rows->isChecked()) {
+    PlaceRowLines(picture, state_.image_height, placed.height(), from.y(), to_canvas, flipped);
+  }
+  if (c_.cut_rows->isChecked() && !DrawHandCuts() &&
+      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas, flipped)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
              ? preview::CountModeLines(placed.height(), rows)
@@ -173,7 +185,8 @@ void PreviewController::RedrawPreview() {
     WriteCaption(picture);
   }
   if (const QString badge = RotationBadge(); !badge.isEmpty()) canvas->DrawBadge(badge);
-  if (slices_window_ && slices_window_->isVisible()) RefreshSlices();
+  // A line being dragged: the slices follow when it is let go.
+  if (slices_window_ && slices_window_->isVisible() && !hand_cuts_->Dragging()) RefreshSlices();
 }
 
 // The base name over the canvas's corner, as the list of names writes it;

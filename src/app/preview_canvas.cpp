@@ -31,7 +31,11 @@ void PreviewCanvas::SetBackgroundPicture(preview::Picture picture) {
 }
 
 void PreviewCanvas::DrawLine(int x1, int y1, int x2, int y2) {
-  surface_.SetPen(kPenColour, 1);
+  DrawLine(x1, y1, x2, y2, kPenColour);
+}
+
+void PreviewCanvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t colour) {
+  surface_.SetPen(colour, 1);
   surface_.DrawLine(x1, y1, x2, y2);
   update();
 }

@@ -24,7 +24,9 @@ class PreviewCanvas : public QFrame {
   // Background picture assignment; repaints the whole canvas.
   void SetBackgroundPicture(preview::Picture picture);
   void SetPictureMode(int mode) { surface_.SetPictureMode(mode); }
+  // A line in the pen colour, or in `colour` (0x00BBGGRR).
   void DrawLine(int x1, int y1, int x2, int y2);
+  void DrawLine(int x1, int y1, int x2, int y2, uint32_t colour);
   void DrawBand(QRect area, const QString& label);
   void WriteAt(int x, int y, uint32_t colour, const QString& text);
   // `text` with its top-left corner at (x, y), as WriteAt writes it, on a

@@ -16,7 +16,8 @@
 namespace tamberlo::app {
 
 PreviewController::PreviewController(QWidget& window, const MainControls& c, SharedState& state)
-    : window_(window), c_(c), state_(state) {
+    : window_(window), c_(c), state_(state), hand_cuts_(new HandCuts(this)) {
+  connect(hand_cuts_, &HandCuts::Changed, this, &PreviewController::OnCutPreviewClicked);
   for (QCheckBox* box : {c_.mirror_vertical, c_.mirror_horizontal, c_.grey, c_.rotate}) {
     connect(box, &QCheckBox::clicked, this, &PreviewController::RedrawPreview);
   }
@@ -29,6 +30,7 @@ PreviewController::PreviewController(QWidget& window, const MainControls& c, Sha
 PreviewController::~PreviewController() = default;
 
 void PreviewController::StartOver() {
+  hand_cuts_->Drop();  // they belonged to the files replaced
   preview_ = PreviewImage();
   actual_size_ = false;  // a new image shows fitted
   OnFilesChanged();      // slice_options.cpp
@@ -49,6 +51,7 @@ void PreviewController::ShowFitted() {
 // The working image as the canvas's background picture, in the current
 // picture mode: the plain picture, without lines, names, mirror or rotation.
 void PreviewController::ShowPlainWorkingImage() {
+  placement_.reset();                 // no lines
   if (DrawStitchedPreview()) return;  // several images stitched: the joined strip
   if (actual_size_ && !state_.working_image->Empty()) {
     const QSize view = ViewSize();
@@ -131,7 +134,8 @@ void PreviewController::RefreshSlices() {
   }
   WindowSettings settings(c_, state_.file_list);
   slices_window_->Show(MakeSliceThumbnails(*state_.working_image, state_.file_list.front(),
-                                           settings, SlicesWindow::kLimit, SlicesWindow::kSide));
+                                           settings, SlicesWindow::kLimit, SlicesWindow::kSide,
+                                           CutsForExport()));
 }
 
 }  // namespace tamberlo::app

@@ -8,7 +8,8 @@
 //
 // Its code is spread by subject: preview_controller.cpp (the view, the
 // slices window), preview.cpp (the redraw), slice_options.cpp (the options
-// and the strip asked for), workflow_preview.cpp (smart and stitched cuts).
+// and the strip asked for), workflow_preview.cpp (smart and stitched cuts),
+// hand_cut_preview.cpp (hand-placed cuts on the picture shown).
 #pragma once
 
 #include <QObject>
@@ -19,11 +20,16 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/actual_size.h"
+#include "app/cut_editor.h"
+#include "app/hand_cuts.h"
 #include "app/image_loader.h"
 #include "app/main_controls.h"
 #include "app/shared_state.h"
+#include "export/geometry.h"
 
 class QWidget;
 
@@ -97,6 +103,26 @@ class PreviewController : public QObject {
   void RefreshPublishSummary();
   // True while the stitched strip of the preview is being read.
   bool BuildingStrip() const;
+  // An export runs: the options and the cut lines cannot change.
+  bool Locked() const { return options_locked_; }
+
+  // Hand-placed cuts (hand_cut_preview.cpp): the list and its history; the
+  // one picture the canvas shows (a single image, or several stitched;
+  // invalid otherwise); the row cuts of the grid and the ones shown (the
+  // hand-placed ones where they are set for that picture); where the last
+  // redraw placed their lines (none while no row lines are drawn on one
+  // picture); the smart cut rule's row within `reach` rows of `row` when
+  // smart cuts are on (else `row`).
+  HandCuts& Hand() { return *hand_cuts_; }
+  const HandCuts& Hand() const { return *hand_cuts_; }
+  CutPicture ShownPicture() const;
+  std::vector<int32_t> GridCuts();
+  std::vector<int32_t> ShownCuts();
+  // The hand-placed cuts of the picture shown, for the export; empty when
+  // the grid cuts it.
+  std::vector<int32_t> CutsForExport() const;
+  std::optional<CutPlacement> Placement() const { return placement_; }
+  int32_t SnapRow(int32_t row, int32_t reach);
 
  signals:
   // The user changed the slice options; the stitched size may have changed
@@ -126,9 +152,17 @@ class PreviewController : public QObject {
   // and the smart cut lines; false when they do not apply.
   bool DrawStitchedPreview();
   // `placed`: the length the lines are placed on; at actual size the view
-  // starts `from` it, at `to_canvas` logical pixels per unit.
-  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from = 0,
-                         double to_canvas = 1.0);
+  // starts `from` it, at `to_canvas` logical pixels per unit; `flipped`: the
+  // picture is shown mirrored top to bottom.
+  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from, double to_canvas,
+                         bool flipped);
+  // The smart row slices of the working image; null while smart cuts are off.
+  const std::vector<exporter::Span>* SmartRowSpans();
+  // hand_cut_preview.cpp: where the row lines of a picture `rows` high go
+  // (see CutPlacement); the hand-placed lines drawn, false when none apply.
+  void PlaceRowLines(const QRect& picture, int32_t rows, int32_t placed, int32_t from,
+                     double to_canvas, bool flipped);
+  bool DrawHandCuts();
 
   QWidget& window_;
   const MainControls& c_;
@@ -141,6 +175,8 @@ class PreviewController : public QObject {
   QPointer<SlicesWindow> slices_window_;
   bool options_locked_ = false;  // an export is running
   std::unique_ptr<WorkflowPreview> workflow_;
+  HandCuts* hand_cuts_;                    // a child
+  std::optional<CutPlacement> placement_;  // the row lines as the last redraw placed them
 };
 
 }  // namespace tamberlo::app

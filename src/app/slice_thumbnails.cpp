@@ -15,21 +15,34 @@
 namespace tamberlo::app {
 
 SliceThumbnails MakeSliceThumbnails(DIB& image, const std::string& source,
-                                    exporter::ExportSettings& settings, int limit, int side) {
+                                    exporter::ExportSettings& settings, int limit, int side,
+                                    const std::vector<int32_t>& cuts) {
   SliceThumbnails out;
   if (image.Empty()) return out;
   const exporter::FixedPlan plan = exporter::ReadFixedPlan(settings);
   const int32_t width = image.GetWidth(), height = image.GetHeight();
   const exporter::SourceGrid grid = exporter::GridOf(plan, width, height);
-  const exporter::PieceWalk row_walk(plan.row_mode, height, grid.rows, grid.row_pixels);
   const exporter::PieceWalk column_walk(plan.column_mode, width, grid.columns, grid.column_pixels);
+  // The rows: the grid's, or one from each cut to the next.
+  std::vector<exporter::PieceStep> row_steps;
+  if (cuts.empty()) {
+    const exporter::PieceWalk row_walk(plan.row_mode, height, grid.rows, grid.row_pixels);
+    for (const exporter::PieceStep& row : row_walk) row_steps.push_back(row);
+  } else {
+    int32_t top = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+      const int32_t bottom = i < cuts.size() ? std::clamp(cuts[i], top, height) : height;
+      row_steps.push_back({static_cast<int64_t>(i) + 1, 1, {top, bottom - top}});
+      top = bottom;
+    }
+  }
   int64_t rows_with_pixels = 0, columns_with_pixels = 0;
-  for (const exporter::PieceStep& row : row_walk) rows_with_pixels += row.empty() ? 0 : 1;
+  for (const exporter::PieceStep& row : row_steps) rows_with_pixels += row.empty() ? 0 : 1;
   for (const exporter::PieceStep& column : column_walk)
     columns_with_pixels += column.empty() ? 0 : 1;
   out.total = rows_with_pixels * columns_with_pixels;
 
-  for (const exporter::PieceStep& row : row_walk) {
+  for (const exporter::PieceStep& row : row_steps) {
     if (row.empty()) continue;
     const exporter::Span rows = row.span;
     const int64_t r = row.index;

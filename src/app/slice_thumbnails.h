@@ -29,8 +29,10 @@ struct SliceThumbnails {
   int64_t total = 0;                   // slices with pixels the export writes
 };
 
-// `source` is the working image's file (it gives the base name).
+// `source` is the working image's file (it gives the base name); `cuts`,
+// when not empty, the hand-placed row cuts that replace the row grid.
 SliceThumbnails MakeSliceThumbnails(DIB& image, const std::string& source,
-                                    exporter::ExportSettings& settings, int limit, int side);
+                                    exporter::ExportSettings& settings, int limit, int side,
+                                    const std::vector<int32_t>& cuts = {});
 
 }  // namespace tamberlo::app

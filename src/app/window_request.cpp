@@ -7,7 +7,7 @@ namespace tamberlo::app {
 
 exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& options,
                                      const std::vector<std::string>& files,
-                                     const std::string& folder) {
+                                     const std::string& folder, const std::vector<int32_t>& cuts) {
   WindowSettings controls(c, files);
   exporter::SliceRequest r;
   options.ApplyPresetFirst(r);  // the panel's values and the options go on top
@@ -23,6 +23,13 @@ exporter::SliceRequest WindowRequest(const MainControls& c, const SliceOptions& 
   r.quality = controls.Quality();
   r.out = folder;
   options.FillRequest(r);
+  // Hand-placed cuts replace the row grid, as --cuts does; they were
+  // placed where smart cuts would have moved them, so smart cuts are off.
+  if (!cuts.empty()) {
+    r.cuts = cuts;
+    r.rows = exporter::AxisRequest();
+    r.smart = exporter::SmartRequest();
+  }
   r.jobs = 0;
   return r;
 }

@@ -45,11 +45,56 @@ constexpr double kNearestLines = 3.0;  // device pixels
 
 int32_t ValueOf(const QLineEdit* box) { return settings::TextToInt(box->text().toStdString()); }
 
-// Cut lines at `at` (distinct, ascending, inside the picture) across or
-// along the picture; lines closer than 3 device pixels (`step` apart on
-// average) would merge, so a hatched band with their count stands for them.
-void DrawCuts(PreviewCanvas& canvas, const QRect& picture, const std::vector<int32_t>& at,
-              int64_t count, double step, bool across) {
+// The plain lines of the preview's rule for one direction.
+void DrawPlainCuts(PreviewCanvas& canvas, const QRect& picture, const preview::CutLines& lines,
+                   bool across) {
+  const int32_t length = across ? picture.height() : picture.width();
+  std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
+  while (!at.empty() && at.back() >= length) at.pop_back();
+  DrawCutLines(canvas, picture, at, lines.count, lines.step, across);
+}
+
+// The row slices' upper edges (all but the first), scaled from the
+// picture's `height` rows to the `placed` length the lines are placed on:
+// trunc(row / height × placed), that far from the bottom when the picture
+// is shown flipped; then, at actual size, seen from `from` and scaled by
+// `to_canvas` logical pixels per unit (fitted: 0 and 1, with the drawn
+// picture's height as the placed length).
+void DrawRowSpans(PreviewCanvas& canvas, const QRect& picture,
+                  const std::vector<exporter::Span>& spans, int32_t height, int32_t placed,
+                  int32_t from, double to_canvas, bool flipped) {
+  if (spans.size() < 2 || height < 1) return;
+  std::vector<int32_t> placed_at;
+  for (size_t i = 1; i < spans.size(); ++i) {
+    const auto p = static_cast<int32_t>(
+        std::trunc(static_cast<double>(spans[i].offset) / height * static_cast<double>(placed)));
+    placed_at.push_back(flipped ? placed - p : p);
+  }
+  std::sort(placed_at.begin(), placed_at.end());
+  std::vector<int32_t> at;
+  for (int32_t p : placed_at) {
+    if (p >= placed) break;
+    if (p < from) continue;
+    const auto c = static_cast<int32_t>(std::floor((p - std::max(from, 0)) * to_canvas));
+    if (c >= picture.height()) break;
+    if (at.empty() || at.back() != c) at.push_back(c);
+  }
+  DrawCutLines(canvas, picture, at, static_cast<int64_t>(spans.size()) - 1,
+               static_cast<double>(placed) / static_cast<double>(spans.size()) * to_canvas, true);
+}
+
+QString BaseName(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
+}
+
+bool SameSmart(const exporter::SmartCutSettings& a, const exporter::SmartCutSettings& b) {
+  return a.sensitivity == b.sensitivity && a.range == b.range && a.margin == b.margin;
+}
+
+}  // namespace
+
+void DrawCutLines(PreviewCanvas& canvas, const QRect& picture, const std::vector<int32_t>& at,
+                  int64_t count, double step, bool across) {
   if (at.size() >= 2 && step * canvas.devicePixelRatioF() < kNearestLines) {
     const QRect band = across ? QRect(picture.left(), picture.top() + at.front(), picture.width(),
                                       at.back() - at.front() + 1)
@@ -66,48 +111,6 @@ void DrawCuts(PreviewCanvas& canvas, const QRect& picture, const std::vector<int
     }
   }
 }
-
-// The plain lines of the preview's rule for one direction.
-void DrawPlainCuts(PreviewCanvas& canvas, const QRect& picture, const preview::CutLines& lines,
-                   bool across) {
-  const int32_t length = across ? picture.height() : picture.width();
-  std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
-  while (!at.empty() && at.back() >= length) at.pop_back();
-  DrawCuts(canvas, picture, at, lines.count, lines.step, across);
-}
-
-// The row slices' upper edges (all but the first), scaled from the
-// picture's `height` rows to the `placed` length the lines are placed on:
-// trunc(row / height × placed); then, at actual size, seen from `from` and
-// scaled by `to_canvas` logical pixels per unit (fitted: 0 and 1, with the
-// drawn picture's height as the placed length).
-void DrawRowSpans(PreviewCanvas& canvas, const QRect& picture,
-                  const std::vector<exporter::Span>& spans, int32_t height, int32_t placed,
-                  int32_t from, double to_canvas) {
-  if (spans.size() < 2 || height < 1) return;
-  std::vector<int32_t> at;
-  for (size_t i = 1; i < spans.size(); ++i) {
-    const auto p = static_cast<int32_t>(
-        std::trunc(static_cast<double>(spans[i].offset) / height * static_cast<double>(placed)));
-    if (p >= placed) break;
-    if (p < from) continue;
-    const auto c = static_cast<int32_t>(std::floor((p - std::max(from, 0)) * to_canvas));
-    if (c >= picture.height()) break;
-    if (at.empty() || at.back() != c) at.push_back(c);
-  }
-  DrawCuts(canvas, picture, at, static_cast<int64_t>(spans.size()) - 1,
-           static_cast<double>(placed) / static_cast<double>(spans.size()) * to_canvas, true);
-}
-
-QString BaseName(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(intake::GetNamePart(path, intake::kBaseName)));
-}
-
-bool SameSmart(const exporter::SmartCutSettings& a, const exporter::SmartCutSettings& b) {
-  return a.sensitivity == b.sensitivity && a.range == b.range && a.margin == b.margin;
-}
-
-}  // namespace
 
 QString InWindowWords(const QString& reason) {
   const QString cli = QString::fromUtf8(exporter::kOneWidthHint.data(),
@@ -144,12 +147,10 @@ std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int3
   return exporter::PlanSmartRows(mode, height, grid.rows, grid.row_pixels, smart, measure);
 }
 
-std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
-                                            int32_t row_height,
-                                            const exporter::SmartCutSettings& smart) {
+std::function<exporter::RowMeasure(int32_t)> ImageRowMeasure(
+    DIB& image, const exporter::SmartCutSettings& smart) {
   const int32_t width = image.GetWidth();
   const int32_t height = image.GetHeight();
-  if (image.Empty() || width < 1 || height < 1) return {};
   // A 24-bit image's rows are read where they lie (stored bottom-up, blue
   // first: the quiet test's grey is the plain mean of the three bytes, the
   // same in either order); other depths go through their pixel colours.
@@ -160,34 +161,50 @@ std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, 
     return value;
   };
   const uint64_t stride = ((uint64_t{24} * static_cast<uint64_t>(width) + 31) / 32) * 4;
-  const uint64_t first_row = 40 + uint64_t{4} * field(32, 4);
-  const bool direct = image.BlockSize() >= 40 && field(14, 2) == 24 && field(16, 4) == 0 &&
-                      static_cast<int32_t>(field(8, 4)) == height &&
+  const uint64_t first_row = block != nullptr ? 40 + uint64_t{4} * field(32, 4) : 0;
+  const bool direct = block != nullptr && image.BlockSize() >= 40 && field(14, 2) == 24 &&
+                      field(16, 4) == 0 && static_cast<int32_t>(field(8, 4)) == height &&
                       first_row + stride * static_cast<uint64_t>(height) <= image.BlockSize();
-  std::vector<uint8_t> scratch;
-  auto row = [&](int32_t r) -> const uint8_t* {
-    if (direct) return block + first_row + stride * static_cast<uint64_t>(height - 1 - r);
-    scratch.resize(static_cast<size_t>(width) * 3);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t colour = image.GetPixel(x, r);  // 0x00BBGGRR
-      scratch[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(colour);
-      scratch[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(colour >> 8);
-      scratch[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(colour >> 16);
+  return [&image, smart, width, height, block, stride, first_row, direct,
+          scratch = std::vector<uint8_t>()](int32_t r) mutable {
+    const uint8_t* row = nullptr;
+    if (direct) {
+      row = block + first_row + stride * static_cast<uint64_t>(height - 1 - r);
+    } else {
+      scratch.resize(static_cast<size_t>(width) * 3);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t colour = image.GetPixel(x, r);  // 0x00BBGGRR
+        scratch[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(colour);
+        scratch[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+        scratch[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(colour >> 16);
+      }
+      row = scratch.data();
     }
-    return scratch.data();
+    return exporter::MeasureRow(row, width, smart.sensitivity, smart.margin);
   };
-  return PlanRows(mode, count, row_height, height, smart, [&](int32_t r) {
-    return exporter::MeasureRow(row(r), width, smart.sensitivity, smart.margin);
-  });
+}
+
+std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
+                                            int32_t row_height,
+                                            const exporter::SmartCutSettings& smart) {
+  if (image.Empty() || image.GetWidth() < 1 || image.GetHeight() < 1) return {};
+  return PlanRows(mode, count, row_height, image.GetHeight(), smart, ImageRowMeasure(image, smart));
 }
 
 bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from,
-                                          double to_canvas) {
+                                          double to_canvas, bool flipped) {
+  const std::vector<exporter::Span>* spans = SmartRowSpans();
+  if (spans == nullptr) return false;
+  DrawRowSpans(*c_.canvas, picture, *spans, state_.image_height, placed, from, to_canvas, flipped);
+  return true;
+}
+
+const std::vector<exporter::Span>* PreviewController::SmartRowSpans() {
   const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
   DIB& image = *state_.working_image;
   // A shaped picture (a preset's resizing) is cut by the smart rule after
   // shaping, which the working image is not: its plain lines stand in.
-  if (!smart || image.Empty() || GridSize().isValid()) return false;
+  if (!smart || image.Empty() || GridSize().isValid()) return nullptr;
   WorkflowPreview::SmartRows wanted;
   wanted.block = image.Block();
   wanted.mode =
@@ -204,8 +221,7 @@ bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, 
         PlanRowsOfImage(image, wanted.mode, wanted.count, wanted.row_height, wanted.smart);
     kept = std::move(wanted);
   }
-  DrawRowSpans(*c_.canvas, picture, kept->spans, kept->height, placed, from, to_canvas);
-  return true;
+  return &kept->spans;
 }
 
 bool PreviewController::DrawStitchedPreview() {
@@ -241,6 +257,9 @@ bool PreviewController::DrawStitchedPreview() {
   const QRect picture = canvas->Surface().PictureRect();
   const int32_t height = strip->natural.height();
   if (c_.cut_rows->isChecked()) {
+    PlaceRowLines(picture, height, picture.height(), 0, 1.0, false);
+  }
+  if (c_.cut_rows->isChecked() && !DrawHandCuts()) {
     const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
     if (smart && strip->measures.size() == static_cast<size_t>(height)) {
       const exporter::CutMode mode =
@@ -248,7 +267,7 @@ bool PreviewController::DrawStitchedPreview() {
       const std::vector<exporter::Span> spans =
           PlanRows(mode, ValueOf(c_.row_count_box), ValueOf(c_.row_pixels_box), height, *smart,
                    [&](int32_t r) { return strip->measures[static_cast<size_t>(r)]; });
-      DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0);
+      DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0, false);
     } else {
       const int32_t rows = ValueOf(c_.row_count_box);
       DrawPlainCuts(

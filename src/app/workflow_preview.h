@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,8 @@
 
 namespace tamberlo::app {
 
+class PreviewCanvas;
+
 // The row slices of a picture as the smart cut planner gives them, with
 // the grid of a fixed run (pixel mode: the count from the picture's own
 // height). measure(r) is asked of the picture's full-size row r: the
@@ -29,11 +33,23 @@ std::vector<exporter::Span> PlanRows(exporter::CutMode mode, int32_t count, int3
                                      int32_t height, const exporter::SmartCutSettings& smart,
                                      const std::function<exporter::RowMeasure(int32_t)>& measure);
 
-// PlanRows on the rows of a bitmap object (read as the export reads its
-// 24-bit rows; other depths through their pixel colours).
+// The rows of a bitmap object as smart cuts weigh them (read as the export
+// reads its 24-bit rows; other depths through their pixel colours). The
+// image must outlive the function.
+std::function<exporter::RowMeasure(int32_t)> ImageRowMeasure(
+    DIB& image, const exporter::SmartCutSettings& smart);
+
+// PlanRows on the rows of a bitmap object (ImageRowMeasure).
 std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, int32_t count,
                                             int32_t row_height,
                                             const exporter::SmartCutSettings& smart);
+
+// Cut lines at `at` (canvas pixels from the picture's top or left edge,
+// distinct, ascending, inside the picture) across or along the picture;
+// lines closer than 3 device pixels (`step` logical pixels apart on
+// average) would merge, so a hatched band with their count stands for them.
+void DrawCutLines(PreviewCanvas& canvas, const QRect& picture, const std::vector<int32_t>& at,
+                  int64_t count, double step, bool across);
 
 // A reason from the core in the window's words: the command line's advice
 // for stitched pictures of different widths becomes the slice options'

@@ -50,6 +50,22 @@ RowMeasure MeasureRow(const uint8_t* rgb, int32_t width, int sensitivity, int32_
   return measure;
 }
 
+int32_t BestRowInReach(int32_t target, int32_t lowest,
+                       const std::function<RowMeasure(int32_t row)>& measure) {
+  int32_t best = target;
+  int64_t least = -1;
+  for (int32_t r = target; r >= lowest; --r) {
+    const RowMeasure row = measure(r);
+    if (row.quiet) return r;
+    // Strictly less: of equals, the one nearest the target.
+    if (least < 0 || row.activity < least) {
+      least = row.activity;
+      best = r;
+    }
+  }
+  return best;
+}
+
 SmartCuts::SmartCuts(CutMode mode, int32_t height, int64_t count, int32_t row_height,
                      const SmartCutSettings& settings)
     : mode_(mode), height_(std::max(height, 0)), count_(count), row_height_(row_height) {
@@ -94,19 +110,7 @@ Span SmartCuts::Next(const std::function<RowMeasure(int32_t row)>& measure) {
   if (target < height_) {
     const int32_t lowest =
         static_cast<int32_t>(std::max<int64_t>(int64_t{start_} + 1, int64_t{target} - range_));
-    int64_t least = -1;
-    for (int32_t r = target; r >= lowest; --r) {
-      const RowMeasure row = measure(r);
-      if (row.quiet) {
-        cut = r;
-        break;
-      }
-      // Strictly less: of equals, the one nearest the plain cut.
-      if (least < 0 || row.activity < least) {
-        least = row.activity;
-        cut = r;
-      }
-    }
+    if (lowest <= target) cut = BestRowInReach(target, lowest, measure);
   }
   const Span span{start_, cut - start_};
   plain_ = target;

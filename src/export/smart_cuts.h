@@ -37,6 +37,14 @@ struct RowMeasure {
 
 RowMeasure MeasureRow(const uint8_t* rgb, int32_t width, int sensitivity, int32_t margin);
 
+// The planner's choice of row for one cut: searching from `target` up to
+// `lowest` (lowest <= target), the first quiet row, else the row of least
+// activity (of equals, the one nearest `target`). The cut lies just above
+// the row chosen. measure(r) is asked from `target` upwards, and no further
+// than the first quiet row.
+int32_t BestRowInReach(int32_t target, int32_t lowest,
+                       const std::function<RowMeasure(int32_t row)>& measure);
+
 // The cut planner. Plain cuts come from the mode: in count mode the even
 // split's starts (PieceSpan), in pixel mode the previous cut plus the row
 // height. Each cut moves up to the nearest quiet row r within `range` rows
