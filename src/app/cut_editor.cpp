@@ -31,9 +31,8 @@ int32_t ValueOf(const QString& text) { return settings::TextToInt(text.toStdStri
 
 std::optional<int> CutPlacement::LineAt(int32_t row) const {
   if (!Valid()) return std::nullopt;
-  const auto down = static_cast<int32_t>(
+  const auto p = static_cast<int32_t>(
       std::trunc(static_cast<double>(row) / rows * static_cast<double>(placed)));
-  const int32_t p = flipped ? placed - down : down;
   const int32_t skip = std::max(from, 0);
   if (p >= placed || p < skip) return std::nullopt;
   const auto c = static_cast<int32_t>(std::floor((p - skip) * to_canvas));
@@ -44,8 +43,7 @@ std::optional<int> CutPlacement::LineAt(int32_t row) const {
 int32_t CutPlacement::RowAt(double y) const {
   if (!Valid()) return 0;
   const double p = std::max(from, 0) + (y - picture.top()) / to_canvas;
-  double row = p / placed * rows;
-  if (flipped) row = rows - row;
+  const double row = p / placed * rows;
   return static_cast<int32_t>(std::clamp<double>(std::lround(row), 0, rows));
 }
 

@@ -28,8 +28,8 @@ class PreviewController;
 
 // Where the row cut lines lie on the canvas, as the last redraw placed
 // them: a cut at source row r is drawn on the placed length at
-// trunc(r / rows × placed) (that far from the bottom when the picture is
-// shown flipped), then, at actual size, seen from `from` at `to_canvas` logical
+// trunc(r / rows × placed) (also on a picture shown flipped, as the grid's
+// lines are), then, at actual size, seen from `from` at `to_canvas` logical
 // pixels per unit.
 struct CutPlacement {
   QRect picture;             // the part of the canvas that shows picture (logical pixels)
@@ -37,7 +37,6 @@ struct CutPlacement {
   int32_t placed = 0;        // the length the lines are placed on
   int32_t from = 0;          // at actual size: the view's first placed unit (< 0: centred)
   double to_canvas = 1.0;    // logical canvas pixels per placed unit
-  bool flipped = false;      // the picture is shown mirrored top to bottom
   double pixel_ratio = 1.0;  // device pixels per logical pixel
 
   bool Valid() const { return rows >= 2 && placed >= 1 && !picture.isEmpty(); }

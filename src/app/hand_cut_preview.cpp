@@ -98,14 +98,13 @@ int32_t PreviewController::SnapRow(int32_t row, int32_t reach) {
 }
 
 void PreviewController::PlaceRowLines(const QRect& picture, int32_t rows, int32_t placed,
-                                      int32_t from, double to_canvas, bool flipped) {
+                                      int32_t from, double to_canvas) {
   CutPlacement placement;
   placement.picture = picture;
   placement.rows = rows;
   placement.placed = placed;
   placement.from = from;
   placement.to_canvas = to_canvas;
-  placement.flipped = flipped;
   placement.pixel_ratio = c_.canvas->devicePixelRatioF();
   if (placement.Valid() && ShownPicture().Valid()) placement_ = placement;
 }
@@ -123,7 +122,6 @@ bool PreviewController::DrawHandCuts() {
     at.push_back(*y - placement.picture.top());
     if (row == hand_cuts_->Selected()) selected = *y;
   }
-  std::sort(at.begin(), at.end());  // a flipped picture shows them bottom up
   at.erase(std::unique(at.begin(), at.end()), at.end());
   const double step = placement.placed * placement.to_canvas / static_cast<double>(cuts.size() + 1);
   DrawCutLines(*c_.canvas, placement.picture, at, static_cast<int64_t>(cuts.size()), step, true);

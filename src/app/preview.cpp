@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -127,17 +126,11 @@ void PreviewController::RedrawPreview() {
     picture = canvas->Surface().PictureRect();
     placed = picture.size();
   }
-  // A picture shown flipped top to bottom has its row cuts from the bottom.
-  const bool flipped = PreviewProcessing().mirror_vertical;
   // Lines closer than 3 device pixels would merge into a solid block: a
   // hatched band with their count stands for them.
   auto draw = [&](const preview::CutLines& lines, int32_t length, bool across) {
     std::vector<int32_t> at = preview::VisibleCutLinePositions(lines, length);
     while (!at.empty() && at.back() >= length) at.pop_back();
-    if (across && flipped) {
-      for (int32_t& p : at) p = length - p;
-      std::reverse(at.begin(), at.end());
-    }
     // Only the lines in view, placed on the canvas.
     const int32_t skip = across ? from.y() : from.x();
     const int32_t seen = across ? picture.height() : picture.width();
@@ -164,10 +157,10 @@ void PreviewController::RedrawPreview() {
     }
   };
   if (c_.cut_rows->isChecked()) {
-    PlaceRowLines(picture, state_.image_height, placed.height(), from.y(), to_canvas, flipped);
+    PlaceRowLines(picture, state_.image_height, placed.height(), from.y(), to_canvas);
   }
   if (c_.cut_rows->isChecked() && !DrawHandCuts() &&
-      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas, flipped)) {
+      !DrawSmartRowLines(picture, placed.height(), from.y(), to_canvas)) {
     const int32_t rows = ValueOf(c_.row_count_box);
     draw(c_.row_count_radio->isChecked()
              ? preview::CountModeLines(placed.height(), rows)

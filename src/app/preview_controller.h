@@ -152,16 +152,15 @@ class PreviewController : public QObject {
   // and the smart cut lines; false when they do not apply.
   bool DrawStitchedPreview();
   // `placed`: the length the lines are placed on; at actual size the view
-  // starts `from` it, at `to_canvas` logical pixels per unit; `flipped`: the
-  // picture is shown mirrored top to bottom.
-  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from, double to_canvas,
-                         bool flipped);
+  // starts `from` it, at `to_canvas` logical pixels per unit.
+  bool DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from = 0,
+                         double to_canvas = 1.0);
   // The smart row slices of the working image; null while smart cuts are off.
   const std::vector<exporter::Span>* SmartRowSpans();
   // hand_cut_preview.cpp: where the row lines of a picture `rows` high go
   // (see CutPlacement); the hand-placed lines drawn, false when none apply.
   void PlaceRowLines(const QRect& picture, int32_t rows, int32_t placed, int32_t from,
-                     double to_canvas, bool flipped);
+                     double to_canvas);
   bool DrawHandCuts();
 
   QWidget& window_;

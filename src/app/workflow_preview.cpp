@@ -56,23 +56,17 @@ void DrawPlainCuts(PreviewCanvas& canvas, const QRect& picture, const preview::C
 
 // The row slices' upper edges (all but the first), scaled from the
 // picture's `height` rows to the `placed` length the lines are placed on:
-// trunc(row / height × placed), that far from the bottom when the picture
-// is shown flipped; then, at actual size, seen from `from` and scaled by
-// `to_canvas` logical pixels per unit (fitted: 0 and 1, with the drawn
-// picture's height as the placed length).
+// trunc(row / height × placed); then, at actual size, seen from `from` and
+// scaled by `to_canvas` logical pixels per unit (fitted: 0 and 1, with the
+// drawn picture's height as the placed length).
 void DrawRowSpans(PreviewCanvas& canvas, const QRect& picture,
                   const std::vector<exporter::Span>& spans, int32_t height, int32_t placed,
-                  int32_t from, double to_canvas, bool flipped) {
+                  int32_t from, double to_canvas) {
   if (spans.size() < 2 || height < 1) return;
-  std::vector<int32_t> placed_at;
+  std::vector<int32_t> at;
   for (size_t i = 1; i < spans.size(); ++i) {
     const auto p = static_cast<int32_t>(
         std::trunc(static_cast<double>(spans[i].offset) / height * static_cast<double>(placed)));
-    placed_at.push_back(flipped ? placed - p : p);
-  }
-  std::sort(placed_at.begin(), placed_at.end());
-  std::vector<int32_t> at;
-  for (int32_t p : placed_at) {
     if (p >= placed) break;
     if (p < from) continue;
     const auto c = static_cast<int32_t>(std::floor((p - std::max(from, 0)) * to_canvas));
@@ -192,10 +186,10 @@ std::vector<exporter::Span> PlanRowsOfImage(DIB& image, exporter::CutMode mode, 
 }
 
 bool PreviewController::DrawSmartRowLines(const QRect& picture, int32_t placed, int32_t from,
-                                          double to_canvas, bool flipped) {
+                                          double to_canvas) {
   const std::vector<exporter::Span>* spans = SmartRowSpans();
   if (spans == nullptr) return false;
-  DrawRowSpans(*c_.canvas, picture, *spans, state_.image_height, placed, from, to_canvas, flipped);
+  DrawRowSpans(*c_.canvas, picture, *spans, state_.image_height, placed, from, to_canvas);
   return true;
 }
 
@@ -257,7 +251,7 @@ bool PreviewController::DrawStitchedPreview() {
   const QRect picture = canvas->Surface().PictureRect();
   const int32_t height = strip->natural.height();
   if (c_.cut_rows->isChecked()) {
-    PlaceRowLines(picture, height, picture.height(), 0, 1.0, false);
+    PlaceRowLines(picture, height, picture.height(), 0, 1.0);
   }
   if (c_.cut_rows->isChecked() && !DrawHandCuts()) {
     const std::optional<exporter::SmartCutSettings> smart = workflow_->options.Workflow().smart;
@@ -267,7 +261,7 @@ bool PreviewController::DrawStitchedPreview() {
       const std::vector<exporter::Span> spans =
           PlanRows(mode, ValueOf(c_.row_count_box), ValueOf(c_.row_pixels_box), height, *smart,
                    [&](int32_t r) { return strip->measures[static_cast<size_t>(r)]; });
-      DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0, false);
+      DrawRowSpans(*canvas, picture, spans, height, picture.height(), 0, 1.0);
     } else {
       const int32_t rows = ValueOf(c_.row_count_box);
       DrawPlainCuts(

@@ -206,9 +206,9 @@ class HandCutsTest : public QObject {
     QCOMPARE(Hand(*w).Cuts(), (Cuts{500, row, 1500}));
   }
 
-  // The grid's lines lie where the lines are grabbed, on the picture as
-  // shown: a picture flipped top to bottom has its row cuts from the
-  // bottom (an uneven pixel grid shows it), fitted and at actual size.
+  // The grid's lines lie where the lines are grabbed, fitted and at actual
+  // size; on a picture shown flipped top to bottom too, where both stay
+  // at the rows of the unflipped picture (an uneven pixel grid shows it).
   void theGridsLinesAreWhereTheyAreGrabbed() {
     for (bool actual : {false, true}) {
       for (bool flipped : {false, true}) {
