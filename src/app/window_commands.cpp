@@ -9,6 +9,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/preview_canvas.h"
 #include "app/preview_controller.h"
+#include "app/screen_fit.h"
 #include "app/view_navigation.h"
 
 namespace tamberlo::app {
@@ -75,14 +78,25 @@ void ShowKeyHelp(QWidget* owner) {
     }
     table += QStringLiteral("</table>");
     auto* layout = new QVBoxLayout(window);
-    auto* list = new QLabel(table, window);
+    auto* list = new QLabel(table);
     list->setObjectName(QStringLiteral("KeyList"));
     list->setTextFormat(Qt::RichText);
-    layout->addWidget(list);
+    // The whole list where the screen has room for it; on a small screen
+    // (or at a large scale) it scrolls.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(list);
+    QSize room(640, 480);
+    if (const QScreen* screen = owner->screen())
+      room = screen->availableGeometry().size() - QSize(60, 120);  // frame, margins, button
+    scroll->setMinimumSize(list->sizeHint().boundedTo(room));
+    layout->addWidget(scroll);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
     layout->addWidget(buttons);
   }
+  PlaceOnScreen(window);
   window->show();
   window->raise();
   window->activateWindow();
