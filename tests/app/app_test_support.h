@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QMargins>
+#include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -127,6 +128,18 @@ inline QString WriteImage(const QDir& dir, const QString& name, int width, int h
   const QString path = dir.filePath(name);
   if (!image.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
   return path;
+}
+
+// Runs tamberlo-cli with `args` (each app test is built with its path):
+// empty when it ran to success, else why not, with its error output.
+inline QString CliFailure(const QStringList& args) {
+  QProcess cli;
+  cli.start(QStringLiteral(TAMBERLO_CLI), args);
+  if (!cli.waitForFinished(120000)) return QStringLiteral("tamberlo-cli did not finish");
+  if (cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0) return QString();
+  return QStringLiteral("tamberlo-cli failed (exit %1): %2")
+      .arg(cli.exitCode())
+      .arg(QString::fromUtf8(cli.readAllStandardError()));
 }
 
 // Every file of a folder with a digest of its bytes.

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -104,10 +103,8 @@ class ExportSnapshotTest : public QObject {
     QVERIFY2(w.c().info_line->text().startsWith(QStringLiteral("导出完成")),
              qPrintable(w.c().info_line->text()));
     args << QStringLiteral("--out") << cli_out << QStringLiteral("--quiet");
-    QProcess cli;
-    cli.start(QStringLiteral(TAMBERLO_CLI), args);
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    const QString failed = CliFailure(args);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QCOMPARE(written.size(), png ? 6 : 10);
     QCOMPARE(written, FolderDigests(cli_out));

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QRadioButton>
 #include <QUndoStack>
 
@@ -455,10 +454,8 @@ class HandCutsTest : public QObject {
              qPrintable(w.c().info_line->text()));
     args << CutsArgument(cuts) << QStringLiteral("--out") << cli_out << QStringLiteral("--manifest")
          << cli_out + QStringLiteral("/m.json") << QStringLiteral("--quiet");
-    QProcess cli;
-    cli.start(QStringLiteral(TAMBERLO_CLI), args);
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    const QString failed = CliFailure(args);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QMap<QString, QByteArray> expected = FolderDigests(cli_out);
     expected.remove(QStringLiteral("m.json"));
     QCOMPARE(expected.size(), png ? 8 : 4);

@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -93,13 +92,11 @@ void CompareFolders(const QString& window_out, const QString& cli_out) {
   }
 }
 
-int RunCli(QStringList args) {
+// `tamberlo-cli slice ARGS --quiet`: empty when it succeeds, else why not.
+QString RunCli(QStringList args) {
   args.prepend(QStringLiteral("slice"));
   args << QStringLiteral("--quiet");
-  QProcess cli;
-  cli.start(QStringLiteral(TAMBERLO_CLI), args);
-  if (!cli.waitForFinished(120000)) return -1;
-  return cli.exitCode();
+  return CliFailure(args);
 }
 
 }  // namespace
@@ -226,7 +223,7 @@ class PublishTest : public QObject {
     QCOMPARE(RunCli(QStringList{source, QStringLiteral("--preset"), preset, QStringLiteral("--out"),
                                 cli_out} +
                     cliArgs),
-             0);
+             QString());
     QVERIFY(!FolderDigests(cli_out).isEmpty());
     CompareFolders(window_out, cli_out);
   }
@@ -281,7 +278,7 @@ class PublishTest : public QObject {
                  line.contains(QStringLiteral("已打包 comic.")),
              qPrintable(line));
 
-    QCOMPARE(RunCli(QStringList{source, QStringLiteral("--out"), cli_out} + cliArgs), 0);
+    QCOMPARE(RunCli(QStringList{source, QStringLiteral("--out"), cli_out} + cliArgs), QString());
     CompareFolders(window_out, cli_out);
     const int loose =
         static_cast<int>(QDir(window_out).entryList({QStringLiteral("*.JPG")}, QDir::Files).size());

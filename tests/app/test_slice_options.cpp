@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -374,10 +373,8 @@ class SliceOptionsTest : public QObject {
            << QStringLiteral("--fit-width") << QStringLiteral("40") << QStringLiteral("--overlap")
            << QStringLiteral("6");
     }
-    QProcess cli;
-    cli.start(QStringLiteral(TAMBERLO_CLI), args);
-    QVERIFY(cli.waitForFinished(60000));
-    QCOMPARE(cli.exitCode(), 0);
+    const QString failed = CliFailure(args);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     const QMap<QString, QByteArray> written = FolderDigests(window_out);
     QVERIFY(written.size() >= 4);

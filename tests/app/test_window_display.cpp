@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QRadioButton>
 
 #include "app/preview_canvas.h"
@@ -26,15 +25,10 @@ using namespace tamberlo::app::testing;
 
 namespace {
 
-// Runs tamberlo-cli; its standard output, or a failure.
-QString RunCli(const QStringList& args) {
-  QProcess cli;
-  cli.start(QStringLiteral(TAMBERLO_CLI), args);
-  if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
-    throw std::runtime_error("tamberlo-cli failed: " +
-                             QString::fromUtf8(cli.readAllStandardError()).toStdString());
-  }
-  return QString::fromUtf8(cli.readAllStandardOutput());
+// Runs tamberlo-cli, or throws why it failed.
+void RunCli(const QStringList& args) {
+  if (const QString failed = CliFailure(args); !failed.isEmpty())
+    throw std::runtime_error(failed.toStdString());
 }
 
 }  // namespace
