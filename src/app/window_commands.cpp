@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -60,6 +62,27 @@ std::vector<std::pair<QString, QString>> KeyList() {
       {QStringLiteral("F1"), QCoreApplication::translate("Tamberlo", "本帮助")},
   };
 }
+
+// Lets the window's command keys reach their shortcuts from a text box: on
+// X11 a line edit keeps Ctrl+E (to the end of the text), Ctrl+K (delete to
+// the end) and others for itself before any shortcut sees them.
+class CommandKeysFirst : public QObject {
+ public:
+  CommandKeysFirst(QList<QKeySequence> keys, QObject* parent)
+      : QObject(parent), keys_(std::move(keys)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!keys_.contains(QKeySequence(key->keyCombination()))) return false;
+    event->ignore();  // not the text box's: the shortcut runs
+    return true;
+  }
+
+ private:
+  QList<QKeySequence> keys_;
+};
 
 }  // namespace
 
@@ -115,6 +138,11 @@ void MainWindow::AddCommandKeys() {
   });
   add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
   add(QKeySequence(Qt::Key_F1), [this] { ShowKeyHelp(this); });
+  auto* first =
+      new CommandKeysFirst({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_E),
+                            QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_K)},
+                           this);
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(first);
   new ViewNavigation(*this, *c_.canvas, *preview_);  // scroll bars and keys at actual size
 
   // After an export the details add every failure with its reason.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -195,7 +196,16 @@ class WindowCommandsTest : public QObject {
     w.window->RedrawPreview();
     QVERIFY(w.c().export_button->isEnabled());
     w.chosen_folder = dir_->path();
-    QTest::keyClick(w.window.get(), Qt::Key_E, Qt::ControlModifier);
+    // From a text box too, where X11's keys would move Ctrl+E to the end of
+    // the text; the box keeps its own keys such as Ctrl+Z.
+    for (auto [key, kept] : {std::pair{Qt::Key_E, false}, std::pair{Qt::Key_Z, true}}) {
+      QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+      override.setAccepted(false);
+      QApplication::sendEvent(w.c().row_count_box, &override);
+      QCOMPARE(override.isAccepted(), kept);
+    }
+    w.c().row_count_box->setFocus();
+    QTest::keyClick(w.c().row_count_box, Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(w.folder_browsers_shown, 1);
     QVERIFY(QFile::exists(QDir(dir_->path()).filePath(QStringLiteral("k_1_1.JPG"))));
 
