@@ -92,6 +92,20 @@ void CompareFolders(const QString& window_out, const QString& cli_out) {
   }
 }
 
+// A picture to export, and the folders the window's export and
+// tamberlo-cli's write it into.
+struct Compared {
+  QString source, window_out, cli_out;
+};
+Compared Comparison(const QString& root, const QString& name, QSize picture) {
+  QDir dir(root);
+  Compared c{WriteImage(dir, name, picture.width(), picture.height()),
+             dir.filePath(QStringLiteral("window")), dir.filePath(QStringLiteral("cli"))};
+  if (!dir.mkpath(c.window_out) || !dir.mkpath(c.cli_out))
+    throw std::runtime_error("cannot make the output folders");
+  return c;
+}
+
 // `tamberlo-cli slice ARGS --quiet`: empty when it succeeds, else why not.
 QString RunCli(QStringList args) {
   args.prepend(QStringLiteral("slice"));
@@ -192,12 +206,8 @@ class PublishTest : public QObject {
     QFETCH(QSize, picture);
     QFETCH(QString, edit);
     QFETCH(QStringList, cliArgs);
-    QDir dir(dir_->path());
-    const QString source =
-        WriteImage(dir, QStringLiteral("page.png"), picture.width(), picture.height());
-    const QString window_out = dir.filePath(QStringLiteral("window"));
-    const QString cli_out = dir.filePath(QStringLiteral("cli"));
-    QVERIFY(dir.mkpath(window_out) && dir.mkpath(cli_out));
+    const auto [source, window_out, cli_out] =
+        Comparison(dir_->path(), QStringLiteral("page.png"), picture);
 
     LoadedWindow w;
     LoadAndWait(*w.window, {source});
@@ -244,11 +254,8 @@ class PublishTest : public QObject {
   void eachPackExportsAsTheCommandLine() {
     QFETCH(int, packIndex);
     QFETCH(QStringList, cliArgs);
-    QDir dir(dir_->path());
-    const QString source = WriteImage(dir, QStringLiteral("comic.png"), 300, 900);
-    const QString window_out = dir.filePath(QStringLiteral("window"));
-    const QString cli_out = dir.filePath(QStringLiteral("cli"));
-    QVERIFY(dir.mkpath(window_out) && dir.mkpath(cli_out));
+    const auto [source, window_out, cli_out] =
+        Comparison(dir_->path(), QStringLiteral("comic.png"), QSize(300, 900));
 
     LoadedWindow w;
     LoadAndWait(*w.window, {source});
