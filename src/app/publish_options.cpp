@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -38,20 +36,6 @@ QString Translated(const char* text) { return QCoreApplication::translate("Tambe
 // The pack list's item data: a kind of the core's, or these.
 constexpr int kNoPack = -1;
 constexpr int kPosterPack = -2;
-
-// "white", "black" or "#RRGGBB", as the command line's --pad takes it.
-std::optional<std::array<uint8_t, 3>> PadColour(const std::string& text) {
-  static const QRegularExpression kColour(QStringLiteral("^(white|black|#?[0-9A-Fa-f]{6})$"));
-  const QString typed = QString::fromStdString(text);
-  if (!kColour.match(typed).hasMatch()) return std::nullopt;
-  const QColor colour = QColor::fromString(typed.startsWith(QLatin1Char('#')) || typed.size() != 6
-                                               ? typed
-                                               : QStringLiteral("#") + typed);
-  if (!colour.isValid()) return std::nullopt;
-  return std::array<uint8_t, 3>{static_cast<uint8_t>(colour.red()),
-                                static_cast<uint8_t>(colour.green()),
-                                static_cast<uint8_t>(colour.blue())};
-}
 
 QString PaperText(pack::Paper paper) {
   QString name = QString::fromLatin1(pack::PaperName(paper));
@@ -90,7 +74,7 @@ void SliceOptions::FillPublish(exporter::SliceRequest& r) const {
   // Cropped or padded, as the command line takes --crop or --pad.
   if (r.shape.canvas != exporter::Canvas::kNone) {
     r.shape.crop = crop;
-    if (const auto colour = crop ? std::nullopt : PadColour(pad)) {
+    if (const auto colour = crop ? std::nullopt : exporter::ParsePadColour(pad)) {
       r.shape.pad = *colour;
       r.pad_text = pad;
     }
@@ -120,7 +104,7 @@ QString SliceOptions::Problem() const {
     return QCoreApplication::translate(
                "Tamberlo", "无法识别全部切片的大小上限“%1”：应写成 500K 或 20M 这样的大小")
         .arg(QString::fromStdString(max_total));
-  if (!pad.empty() && !crop && !PadColour(pad))
+  if (!pad.empty() && !crop && !exporter::ParsePadColour(pad))
     return QCoreApplication::translate("Tamberlo",
                                        "无法识别填充颜色“%1”：应为 white、black 或 #RRGGBB")
         .arg(QString::fromStdString(pad));

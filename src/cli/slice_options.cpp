@@ -97,21 +97,6 @@ Status Cuts(std::string_view text, std::vector<int32_t>& cuts) {
   }
 }
 
-// A colour: white, black, or #RRGGBB (the '#' may be left out).
-std::optional<std::array<uint8_t, 3>> Colour(std::string_view text) {
-  if (text == "white") return std::array<uint8_t, 3>{255, 255, 255};
-  if (text == "black") return std::array<uint8_t, 3>{0, 0, 0};
-  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() != 6) return std::nullopt;
-  std::array<uint8_t, 3> colour{};
-  for (size_t i = 0; i < 3; ++i) {
-    const std::string_view pair = text.substr(i * 2, 2);
-    const auto result = std::from_chars(pair.data(), pair.data() + 2, colour[i], 16);
-    if (result.ec != std::errc() || result.ptr != pair.data() + 2) return std::nullopt;
-  }
-  return colour;
-}
-
 constexpr const char* kDivision = "Division (default: 1 row, 1 column)";
 constexpr const char* kProcessing = "Processing, in this order";
 constexpr const char* kOutput = "Output";
@@ -375,7 +360,7 @@ constexpr Row kRows[] = {
      "canvas",
      nullptr,
      [](Target& t, const char* v) {
-       const auto colour = Colour(v);
+       const auto colour = exporter::ParsePadColour(v);
        if (!colour)
          return Usage(std::string("--pad needs white, black or #RRGGBB, not '") + v + "'");
        t.request.shape.pad = *colour;

@@ -2,6 +2,7 @@
 // calls, and what the run derives from the request.
 #include "export/slice_request.h"
 
+#include <charconv>
 #include <numeric>
 #include <thread>
 
@@ -79,6 +80,20 @@ Status CheckShape(const SliceRequest& r) {
 }
 
 }  // namespace
+
+std::optional<std::array<uint8_t, 3>> ParsePadColour(std::string_view text) {
+  if (text == "white") return std::array<uint8_t, 3>{255, 255, 255};
+  if (text == "black") return std::array<uint8_t, 3>{0, 0, 0};
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return std::nullopt;
+  std::array<uint8_t, 3> colour{};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string_view pair = text.substr(i * 2, 2);
+    const auto result = std::from_chars(pair.data(), pair.data() + 2, colour[i], 16);
+    if (result.ec != std::errc() || result.ptr != pair.data() + 2) return std::nullopt;
+  }
+  return colour;
+}
 
 Status Validate(const SliceRequest& r) {
   if (r.files.empty()) return Refused("no image files given");

@@ -7,9 +7,11 @@
 // next to its source.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/format_table.h"
@@ -112,6 +114,10 @@ struct SliceRequest {
   // Running: threads (0: one per core).
   int jobs = 0;
 };
+
+// A padding colour as every front end takes it: white, black, or #RRGGBB
+// (the '#' may be left out); none for anything else ("#12345", "red").
+std::optional<std::array<uint8_t, 3>> ParsePadColour(std::string_view text);
 
 // Every rule that ties options together, in the order the command line
 // tells them: the first broken one, worded for the command line's options

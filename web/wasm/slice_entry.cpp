@@ -48,19 +48,6 @@ EM_JS(void, TellSliceFailed, (const char* path, const char* reason, double count
 });
 // clang-format on
 
-// "#RRGGBB" as red, green and blue.
-std::optional<std::array<uint8_t, 3>> Colour(const std::string& text) {
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  std::array<uint8_t, 3> colour{};
-  for (size_t i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    const std::string pair = text.substr(1 + i * 2, 2);
-    colour[i] = static_cast<uint8_t>(std::strtoul(pair.c_str(), &end, 16));
-    if (end != pair.c_str() + 2) return std::nullopt;
-  }
-  return colour;
-}
-
 // The slice request from the page's JSON (web/site/worker.js names the
 // fields); an empty text on success, else what is wrong. As on the command
 // line, a preset fills the request first and the form's values (which the
@@ -105,7 +92,7 @@ std::string ReadRequest(const char* text, ex::SliceRequest& r) {
     if (r.shape.canvas != ex::Canvas::kNone) {
       r.shape.crop = j.value("crop", false);
       if (const std::string pad = j.value("pad", std::string()); !pad.empty()) {
-        const auto colour = Colour(pad);
+        const auto colour = ex::ParsePadColour(pad);
         if (!colour) return "the padding colour is no #RRGGBB";
         r.shape.pad = *colour;
         r.pad_text = pad;
